@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/PlatformServices.h"
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Answers every desktop request the way the test says and records what was asked. Installs
+// itself on creation and restores the real services when destroyed. Its program folder is a
+// fresh temporary folder, unless the test gives one.
+class FakePlatformServices : public PlatformServices
+{
+public:
+    struct Message
+    {
+        QString text;
+        int style = 0;
+        QString title;
+    };
+    struct FileDialog
+    {
+        QString filter;
+        QString initialPath;
+    };
+
+    FakePlatformServices();
+    ~FakePlatformServices() override;
+
+    int messageBox(const QString &text, int style, const QString &title) override;
+    std::optional<QString> openFileName(QWidget *parent, const QString &filter,
+                                        const QString &initialPath) override;
+    void openInBrowser(const QString &url) override { browserUrls << url; }
+    void downloadWithDialog(const QString &url) override { downloads << url; }
+    bool anotherCopyRunning() override { return otherCopyRunning; }
+    QString commandLine() override { return commandLineText; }
+    void endNow() override { ++endCount; }
+    QString programFolder() override { return folder; }
+    bool isKeyDown(int qtKey) override { return keysDown.contains(qtKey); }
+    QPoint cursorPos() override { return cursor; }
+    QWidget *widgetAt(const QPoint &globalPos) override;
+    int showCursor(bool show) override { return cursorCount += show ? 1 : -1; }
+    QRect screenGeometry() override { return screen; }
+    void setAlwaysOnTop(QWidget *window, bool onTop) override;
+
+    // Answers
+    std::function<int(const Message &)> messageAnswer; // default: the first button (OK / Yes)
+    QList<std::optional<QString>> fileAnswers; // taken in turn; empty list: cancel
+    bool otherCopyRunning = false;
+    QString commandLineText;
+    QSet<int> keysDown;
+    QPoint cursor;
+    std::function<QWidget *(const QPoint &)> widgetAtAnswer; // default: nothing under the pointer
+    QRect screen {0, 0, 1280, 1024};
+
+    // What was asked
+    QList<Message> messages;
+    QList<FileDialog> fileDialogs;
+    QStringList browserUrls;
+    QStringList downloads;
+    QList<QPair<QWidget *, bool>> topRequests;
+    int endCount = 0;
+    int cursorCount = 0;
+
+    QString folder;
+
+private:
+    QTemporaryDir m_dir;
+};
