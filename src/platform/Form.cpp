@@ -118,7 +118,7 @@ void Form::closeRequested()
 QSize Form::frameExtra() const
 {
     if (!m_window || !m_window->isVisible())
-        return {};
+        return QSize(0, 0);
     const QRect frame = m_window->frameGeometry();
     return frame.size() - m_window->size();
 }

@@ -65,8 +65,9 @@ public:
     int endCount = 0;
     int cursorCount = 0;
 
-    QString folder;
-
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir; // before folder: folder starts as its path
+
+public:
+    QString folder;
 };

@@ -1,0 +1,254 @@
+#include "FakePlatformServices.h"
+#include "platform/Form.h"
+#include "platform/TimeSource.h"
+#include "platform/Twips.h"
+#include "platform/VbTimer.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+class TestForm : public Form
+{
+public:
+    explicit TestForm(const QString &name = QStringLiteral("TestForm"))
+        : Form(name)
+    { }
+
+    int loads = 0;
+    int unloads = 0;
+    int kept = 0; // a field of the form: survives unloading
+    QPointer<QPushButton> button;
+    QPointer<VbTimer> timer;
+    std::function<void()> onLoad;
+
+protected:
+    QWidget *createWindow() override
+    {
+        auto *w = new FormWindow(this);
+        button = new QPushButton(QStringLiteral("Close"), w);
+        timer = new VbTimer(w, 100, true);
+        return w;
+    }
+    void Form_Load() override
+    {
+        ++loads;
+        if (onLoad)
+            onLoad();
+    }
+    void Form_Unload() override { ++unloads; }
+};
+
+} // namespace
+
+class TestFormRuntime : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Form::setShuttingDown(false); }
+
+    void timerRules()
+    {
+        VirtualTimeSource time;
+        VbTimer timer(nullptr, 100, false);
+        QSignalSpy ticks(&timer, &VbTimer::Timer);
+        time.advance(500);
+        QCOMPARE(ticks.count(), 0);
+
+        timer.setEnabled(true);
+        time.advance(250);
+        QCOMPARE(ticks.count(), 2);
+        // Switching on a running timer keeps its schedule: the next tick is still due at 300.
+        timer.setEnabled(true);
+        time.advance(50);
+        QCOMPARE(ticks.count(), 3);
+        // Switching on a stopped timer starts a full interval.
+        time.advance(20);
+        timer.setEnabled(false);
+        time.advance(500);
+        QCOMPARE(ticks.count(), 3);
+        timer.setEnabled(true);
+        time.advance(99);
+        QCOMPARE(ticks.count(), 3);
+        time.advance(1);
+        QCOMPARE(ticks.count(), 4);
+    }
+
+    void zeroIntervalCountsAsOnButNeverTicks()
+    {
+        VirtualTimeSource time;
+        VbTimer timer(nullptr, 0, true);
+        QSignalSpy ticks(&timer, &VbTimer::Timer);
+        time.advance(10000);
+        QVERIFY(timer.Enabled());
+        QCOMPARE(ticks.count(), 0);
+        timer.setInterval(70000);
+        QCOMPARE(timer.Interval(), 65535);
+        timer.setInterval(-3);
+        QCOMPARE(timer.Interval(), 0);
+    }
+
+    void timersFireInTimeOrder()
+    {
+        VirtualTimeSource time;
+        VbTimer fast(nullptr, 10, true);
+        VbTimer slow(nullptr, 25, true);
+        QStringList order;
+        connect(&fast, &VbTimer::Timer, this,
+                [&] { order << QString("f%1").arg(time.elapsedMs()); });
+        connect(&slow, &VbTimer::Timer, this,
+                [&] { order << QString("s%1").arg(time.elapsedMs()); });
+        time.advance(50);
+        QCOMPARE(order, QStringList({"f10", "f20", "s25", "f30", "f40", "f50", "s50"}));
+    }
+
+    void handlerMayDeleteTimers()
+    {
+        VirtualTimeSource time;
+        auto *a = new VbTimer(nullptr, 10, true);
+        auto *b = new VbTimer(nullptr, 10, true);
+        int bTicks = 0;
+        connect(a, &VbTimer::Timer, this, [&] {
+            delete b;
+            b = nullptr;
+        });
+        connect(b, &VbTimer::Timer, this, [&] { ++bTicks; });
+        time.advance(100);
+        QCOMPARE(bTicks, 0);
+        delete a;
+    }
+
+    void loadsOnFirstUseHidden()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        QVERIFY(!form.isLoaded());
+        QCOMPARE(form.loads, 0);
+        QVERIFY(forms().contains(&form));
+
+        form.setLeft(1500);
+        QVERIFY(form.isLoaded());
+        QCOMPARE(form.loads, 1);
+        QVERIFY(!form.Visible());
+        QCOMPARE(form.Left(), 1500);
+        form.Move(0, 0);
+        QCOMPARE(form.loads, 1);
+    }
+
+    void geometryInTwips_data()
+    {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("exact") << 7000 << 467;
+        QTest::newRow("whole") << 6705 << 447;
+        QTest::newRow("rounds down") << 6707 << 447;
+        QTest::newRow("rounds half up") << 22 << 1;
+        QTest::newRow("zero") << 0 << 0;
+    }
+
+    void geometryInTwips()
+    {
+        QFETCH(int, twips);
+        QFETCH(int, pixels);
+        QCOMPARE(Twips::toPixels(twips), pixels);
+        FakePlatformServices fake;
+        TestForm form;
+        form.setWidth(twips);
+        QCOMPARE(form.window()->width(), pixels);
+        QCOMPARE(form.Width(), pixels * 15);
+    }
+
+    void fieldsOutliveUnload()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        form.Show();
+        form.kept = 42;
+        QPointer<QWidget> first = form.window();
+        form.Unload();
+        QCOMPARE(form.unloads, 1);
+        QVERIFY(!form.isLoaded());
+        QCOMPARE(form.kept, 42);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+
+        QVERIFY(!form.Visible()); // loads again, hidden
+        QCOMPARE(form.loads, 2);
+        QCOMPARE(form.kept, 42);
+    }
+
+    void unloadStopsTheWindowsTimers()
+    {
+        VirtualTimeSource time;
+        FakePlatformServices fake;
+        TestForm form;
+        form.Load();
+        int ticks = 0;
+        connect(form.timer, &VbTimer::Timer, this, [&] { ++ticks; });
+        time.advance(250);
+        QCOMPARE(ticks, 2);
+        form.Unload();
+        time.advance(1000);
+        QCOMPARE(ticks, 2);
+    }
+
+    void unloadInsideOwnControlsEventIsSafe()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        form.Show();
+        connect(form.button, &QPushButton::clicked, &form, [&] { form.Unload(); });
+        QTest::mouseClick(form.button, Qt::LeftButton);
+        QVERIFY(!form.isLoaded());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.button.isNull());
+    }
+
+    void closeBoxUnloads()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        form.Show();
+        form.window()->close();
+        QVERIFY(!form.isLoaded());
+        QCOMPARE(form.unloads, 1);
+    }
+
+    void noWindowIsCreatedDuringShutdown()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        Form::setShuttingDown(true);
+        QVERIFY(!form.Load());
+        QVERIFY(!form.Visible());
+        QCOMPARE(form.Left(), 0);
+        QCOMPARE(form.loads, 0);
+    }
+
+    void usingTheFormInsideItsOwnLoadDoesNotRecurse()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        form.onLoad = [&] { form.setCaption(QStringLiteral("Zevra")); };
+        QCOMPARE(form.Caption(), QStringLiteral("Zevra"));
+        QCOMPARE(form.loads, 1);
+    }
+
+    void windowStates()
+    {
+        FakePlatformServices fake;
+        TestForm form;
+        form.Show();
+        QCOMPARE(form.WindowState(), 0);
+        form.setWindowState(2);
+        QCOMPARE(form.WindowState(), 2);
+        form.setWindowState(0);
+        QCOMPARE(form.WindowState(), 0);
+    }
+};
+
+QTEST_MAIN(TestFormRuntime)
+#include "tst_formruntime.moc"

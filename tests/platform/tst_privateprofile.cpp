@@ -1,0 +1,199 @@
+#include "platform/PrivateProfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPrivateProfile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray fileBytes()
+    {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_path = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        QFile::remove(m_path);
+    }
+
+    void readString_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("buffer");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray basic = "[set]\r\nLanguage=English\r\ntop=1\r\n[Other]\r\nkey=x\r\n";
+        QTest::newRow("plain") << basic << "set"
+                               << "Language" << 50 << "English";
+        QTest::newRow("names ignore case") << basic << "SET"
+                                           << "LANGUAGE" << 50 << "English";
+        QTest::newRow("missing key") << basic << "set"
+                                     << "nothing" << 50 << "dflt";
+        QTest::newRow("missing section") << basic << "none"
+                                         << "top" << 50 << "dflt";
+        QTest::newRow("key of another section") << basic << "set"
+                                                << "key" << 50 << "dflt";
+        QTest::newRow("quotes dropped") << QByteArray("[r]\npath=\"/a b/c.swf\"\n") << "r"
+                                        << "path" << 50 << "/a b/c.swf";
+        QTest::newRow("one quote kept") << QByteArray("[r]\npath=\"/a\n") << "r"
+                                        << "path" << 50 << "\"/a";
+        QTest::newRow("spaces around") << QByteArray("[ r ]\n  k  =  v w  \n") << "r"
+                                       << "k" << 50 << "v w";
+        QTest::newRow("cut to buffer - 1") << QByteArray("[r]\nk=0123456789\n") << "r"
+                                           << "k" << 5 << "0123";
+        // "é" is two bytes: a cut never splits it
+        QTest::newRow("cut at character") << QByteArray("[r]\nk=ab\xc3\xa9z\n") << "r"
+                                          << "k" << 4 << "ab";
+        QTest::newRow("default cut too") << QByteArray() << "r"
+                                         << "k" << 3 << "df";
+        QTest::newRow("empty value") << QByteArray("[r]\nk=\n") << "r"
+                                     << "k" << 50 << "";
+        QTest::newRow("comment ignored") << QByteArray("[r]\n;k=1\nk=2\n") << "r"
+                                         << "k" << 50 << "2";
+        QTest::newRow("lf only and no final newline") << QByteArray("[r]\nk=v") << "r"
+                                                      << "k" << 50 << "v";
+        QTest::newRow("bad utf-8 does not crash") << QByteArray("[r]\nk=\xff\xfe\x80x\n") << "r"
+                                                  << "k" << 50 << "\ufffd\ufffd\ufffdx";
+    }
+
+    void readString()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(int, buffer);
+        QFETCH(QString, expected);
+        if (!file.isEmpty())
+            writeFile(file);
+        QCOMPARE(PrivateProfile::readString(section, key, "dflt", buffer, m_path), expected);
+    }
+
+    void readInt_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("number") << QByteArray("6705") << qint64(6705);
+        QTest::newRow("negative") << QByteArray("-12") << qint64(-12);
+        QTest::newRow("digits then text") << QByteArray("12abc") << qint64(12);
+        QTest::newRow("text") << QByteArray("abc") << qint64(0);
+        QTest::newRow("decimal point") << QByteArray("4.9") << qint64(4);
+        QTest::newRow("empty") << QByteArray("") << qint64(0);
+        QTest::newRow("huge stays in 32 bits")
+            << QByteArray("99999999999999999999") << qint64(2147483647);
+        QTest::newRow("huge negative") << QByteArray("-99999999999") << qint64(-2147483648LL);
+    }
+
+    void readInt()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, expected);
+        writeFile("[set]\nheight=" + value + "\n");
+        QCOMPARE(PrivateProfile::readInt("set", "HEIGHT", 77, m_path), expected);
+    }
+
+    void readIntDefaults()
+    {
+        QCOMPARE(PrivateProfile::readInt("set", "height", 6705, m_path), qint64(6705));
+        writeFile("[set]\nwidth=1\n");
+        QCOMPARE(PrivateProfile::readInt("set", "height", 6705, m_path), qint64(6705));
+        QCOMPARE(PrivateProfile::readInt("other", "width", -5, m_path), qint64(-5));
+    }
+
+    void writeCreatesFileSectionAndKey()
+    {
+        QVERIFY(PrivateProfile::writeString("set", "top", "1", m_path));
+        QVERIFY(PrivateProfile::writeString("set", "loop", "0", m_path));
+        QVERIFY(PrivateProfile::writeString("Lastplayed", "Unload", "1", m_path));
+        QCOMPARE(PrivateProfile::readString("set", "top", "", 50, m_path), QString("1"));
+        QCOMPARE(PrivateProfile::readString("set", "loop", "", 50, m_path), QString("0"));
+        QCOMPARE(PrivateProfile::readString("lastplayed", "unload", "", 50, m_path), QString("1"));
+    }
+
+    void writeReplacesKeyInAnyCase()
+    {
+        writeFile("; keep me\n[set]\nSHOWORHIDETB=1\nother=x\n[Lastplayed]\nUnload=1\n");
+        QVERIFY(PrivateProfile::writeString("set", "showorhidetb", "0", m_path));
+        QVERIFY(PrivateProfile::writeString("lastplayed", "Unload", "0", m_path));
+        const QByteArray bytes = fileBytes();
+        QCOMPARE(bytes.count("howorhidetb"), 1);
+        QVERIFY(bytes.contains("; keep me"));
+        QVERIFY(bytes.contains("other=x"));
+        QCOMPARE(PrivateProfile::readInt("set", "ShoworHidetb", 5, m_path), qint64(0));
+        QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 5, m_path), qint64(0));
+    }
+
+    void newKeyLandsInItsSection()
+    {
+        writeFile("[a]\nx=1\n\n[b]\ny=2\n");
+        QVERIFY(PrivateProfile::writeString("a", "z", "3", m_path));
+        QCOMPARE(PrivateProfile::readString("a", "z", "", 50, m_path), QString("3"));
+        QCOMPARE(PrivateProfile::readString("b", "z", "none", 50, m_path), QString("none"));
+        QCOMPARE(PrivateProfile::readString("b", "y", "", 50, m_path), QString("2"));
+    }
+
+    void lineBreaksAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("value lf") << "path"
+                                  << "/a.swf\n[set]\ntop=0";
+        QTest::newRow("value cr") << "path"
+                                  << "/a.swf\rx=1";
+        QTest::newRow("key lf") << "pa\nth"
+                                << "x";
+        QTest::newRow("empty key") << ""
+                                   << "x";
+    }
+
+    void lineBreaksAreRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        writeFile("[running]\npath=empty\n");
+        QVERIFY(!PrivateProfile::writeString("running", key, value, m_path));
+        QCOMPARE(fileBytes(), QByteArray("[running]\npath=empty\n"));
+        QCOMPARE(PrivateProfile::readString("set", "top", "none", 50, m_path), QString("none"));
+    }
+
+    void unicodeRoundTrip()
+    {
+        const QString path = QStringLiteral("/home/ünï/映画 1.swf");
+        QVERIFY(PrivateProfile::writeString("running", "path", path, m_path));
+        QCOMPARE(PrivateProfile::readString("running", "path", "", 1000, m_path), path);
+    }
+
+    void clearSectionKeepsOthers()
+    {
+        writeFile("[URL]\nnumber=2\n0=http://a/x.swf\n1=http://b/y.swf\n[keep]\nk=v\n");
+        QVERIFY(PrivateProfile::clearSection("url", m_path));
+        QCOMPARE(PrivateProfile::readString("URL", "number", "none", 50, m_path), QString("none"));
+        QCOMPARE(PrivateProfile::readString("keep", "k", "", 50, m_path), QString("v"));
+        QVERIFY(fileBytes().contains("[URL]"));
+    }
+
+    void unwritableFolderFailsQuietly()
+    {
+        const QString path = m_dir.filePath("no/such/folder/set.ini");
+        QVERIFY(!PrivateProfile::writeString("set", "top", "1", path));
+        QCOMPARE(PrivateProfile::readInt("set", "top", 9, path), qint64(9));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrivateProfile)
+#include "tst_privateprofile.moc"
