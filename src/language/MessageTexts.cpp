@@ -1,0 +1,7 @@
+#include "language/MessageTexts.h"
+
+MessageTexts &messageTexts()
+{
+    static MessageTexts texts;
+    return texts;
+}
