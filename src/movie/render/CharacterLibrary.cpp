@@ -1,0 +1,302 @@
+#include "movie/render/CharacterLibrary.h"
+
+#include "movie/SwfReader.h"
+#include "movie/render/BitmapDecoder.h"
+#include "movie/render/ShapeParser.h"
+
+#include <algorithm>
+
+namespace {
+
+// Morph ratios kept per morph shape; a tween seldom uses more.
+constexpr int morphCacheSize = 256;
+
+CharacterLibrary::Kind kindOfTag(quint16 code)
+{
+    using Kind = CharacterLibrary::Kind;
+    switch (code) {
+    case 2:
+    case 22:
+    case 32:
+    case 83:
+        return Kind::Shape;
+    case 46:
+    case 84:
+        return Kind::Morph;
+    case 6:
+    case 20:
+    case 21:
+    case 35:
+    case 36:
+    case 90:
+        return Kind::Bitmap;
+    case 39:
+        return Kind::Sprite;
+    case 11:
+    case 33:
+        return Kind::Text;
+    case 37:
+        return Kind::EditText;
+    case 7:
+    case 34:
+        return Kind::Button;
+    case 10:
+    case 48:
+    case 75:
+        return Kind::Font;
+    case 14: // sound
+    case 60: // video stream
+    case 87: // binary data
+    case 91: // DefineFont4
+        return Kind::Other;
+    default:
+        return Kind::Missing;
+    }
+}
+
+} // namespace
+
+bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, quint16 *id,
+                             ButtonDefinition *button)
+{
+    SwfStream in(payload);
+    *id = in.readU16();
+    const bool version2 = tagCode == 34;
+    if (version2) {
+        in.readU8(); // track as menu
+        in.readU16(); // action offset
+    }
+    while (in.ok()) {
+        const quint8 flags = in.readU8();
+        if (flags == 0 || !in.ok())
+            break;
+        ButtonRecord record;
+        record.characterId = in.readU16();
+        record.depth = in.readU16();
+        record.matrix = in.readMatrix();
+        if (version2) {
+            record.colorTransform = SwfColorTransform::read(in, true);
+            if ((flags & 0x10) && !TimelineTags::skipFilterList(in))
+                break;
+            if (flags & 0x20)
+                in.readU8(); // blend mode
+        }
+        if (in.ok() && (flags & 0x01))
+            button->upState.append(record);
+    }
+    std::stable_sort(
+        button->upState.begin(), button->upState.end(),
+        [](const ButtonRecord &a, const ButtonRecord &b) { return a.depth < b.depth; });
+    return true;
+}
+
+CharacterLibrary::CharacterLibrary(std::shared_ptr<const SwfMovie> movie)
+    : m_movie(std::move(movie))
+{
+    const SwfMovie &m = *m_movie;
+    for (int i = 0; i < m.tags.size(); ++i) {
+        const SwfTag &tag = m.tags[i];
+        if (tag.offset < 0 || tag.length < 2 || tag.offset + tag.length > m.body.size()) {
+            if (tag.code == 8 && m_jpegTables < 0 && tag.length >= 0)
+                m_jpegTables = i;
+            continue;
+        }
+        const QByteArrayView payload = m.payload(tag);
+        const quint16 id = quint16(quint8(payload[0]) | (quint8(payload[1]) << 8));
+        if (tag.code == 8) {
+            if (m_jpegTables < 0)
+                m_jpegTables = i;
+        } else if (tag.code == 13 || tag.code == 62) {
+            if (!m_fontInfo.contains(id))
+                m_fontInfo.insert(id, i);
+        } else if (kindOfTag(tag.code) != Kind::Missing && !m_definitions.contains(id)) {
+            m_definitions.insert(id, i);
+        }
+    }
+}
+
+const SwfTag *CharacterLibrary::definitionTag(quint16 id) const
+{
+    const auto it = m_definitions.constFind(id);
+    return it == m_definitions.constEnd() ? nullptr : &m_movie->tags[it.value()];
+}
+
+CharacterLibrary::Kind CharacterLibrary::kind(quint16 id) const
+{
+    const SwfTag *tag = definitionTag(id);
+    return tag ? kindOfTag(tag->code) : Kind::Missing;
+}
+
+BitmapLookup CharacterLibrary::bitmapLookup()
+{
+    return [this](quint16 id) { return bitmap(id); };
+}
+
+QImage CharacterLibrary::bitmap(quint16 id)
+{
+    const auto cached = m_bitmaps.constFind(id);
+    if (cached != m_bitmaps.constEnd())
+        return cached.value();
+    QImage image;
+    const SwfTag *tag = definitionTag(id);
+    if (tag && kindOfTag(tag->code) == Kind::Bitmap) {
+        QByteArrayView tables;
+        if (m_jpegTables >= 0)
+            tables = m_movie->payload(m_movie->tags[m_jpegTables]);
+        quint16 decodedId = 0;
+        image = BitmapDecoder::decodeTag(tag->code, m_movie->payload(*tag), tables, &decodedId);
+    }
+    m_bitmaps.insert(id, image);
+    return image;
+}
+
+const Font *CharacterLibrary::font(quint16 id)
+{
+    const auto cached = m_fonts.constFind(id);
+    if (cached != m_fonts.constEnd())
+        return cached.value().get();
+    std::shared_ptr<Font> font;
+    const SwfTag *tag = definitionTag(id);
+    if (tag && kindOfTag(tag->code) == Kind::Font) {
+        font = std::make_shared<Font>();
+        quint16 decodedId = 0;
+        if (!Font::parse(m_movie->payload(*tag), tag->code, &decodedId, font.get()))
+            font->glyphs.clear();
+        const auto info = m_fontInfo.constFind(id);
+        if (tag->code == 10 && info != m_fontInfo.constEnd()) {
+            const SwfTag &infoTag = m_movie->tags[info.value()];
+            quint16 fontId = 0;
+            Font::parseInfo(m_movie->payload(infoTag), infoTag.code, m_movie->header.version,
+                            &fontId, &font->codes);
+        }
+    }
+    m_fonts.insert(id, font);
+    return font.get();
+}
+
+const ButtonDefinition *CharacterLibrary::button(quint16 id)
+{
+    const auto cached = m_buttons.constFind(id);
+    if (cached != m_buttons.constEnd())
+        return cached.value().get();
+    std::shared_ptr<ButtonDefinition> button;
+    const SwfTag *tag = definitionTag(id);
+    if (tag && kindOfTag(tag->code) == Kind::Button) {
+        button = std::make_shared<ButtonDefinition>();
+        quint16 decodedId = 0;
+        ButtonDefinition::parse(m_movie->payload(*tag), tag->code, &decodedId, button.get());
+    }
+    m_buttons.insert(id, button);
+    return button.get();
+}
+
+const TimelineScript &CharacterLibrary::rootScript()
+{
+    if (!m_root)
+        m_root = std::make_unique<TimelineScript>(TimelineScript::decode(*m_movie, m_movie->tags));
+    return *m_root;
+}
+
+const TimelineScript *CharacterLibrary::spriteScript(quint16 id)
+{
+    const auto cached = m_sprites.constFind(id);
+    if (cached != m_sprites.constEnd())
+        return cached.value().get();
+    std::shared_ptr<TimelineScript> script;
+    const SwfTag *tag = definitionTag(id);
+    if (tag && tag->code == 39) {
+        const std::optional<SwfTimelineData> sprite = SwfReader::parseSprite(*m_movie, *tag);
+        script = std::make_shared<TimelineScript>(
+            TimelineScript::decode(*m_movie, sprite ? sprite->tags : QVector<SwfTag> {}));
+    }
+    m_sprites.insert(id, script);
+    return script.get();
+}
+
+ShapeGeometryPtr CharacterLibrary::geometry(quint16 id)
+{
+    const auto cached = m_geometry.constFind(id);
+    if (cached != m_geometry.constEnd())
+        return cached.value();
+    // Insert first: a text whose font lookup comes back here cannot recurse.
+    m_geometry.insert(id, nullptr);
+    ShapeGeometryPtr geometry = decodeGeometry(id);
+    m_geometry.insert(id, geometry);
+    return geometry;
+}
+
+ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
+{
+    const SwfTag *tag = definitionTag(id);
+    if (!tag)
+        return nullptr;
+    const QByteArrayView payload = m_movie->payload(*tag);
+    quint16 decodedId = 0;
+    switch (kindOfTag(tag->code)) {
+    case Kind::Shape: {
+        ShapeOutline outline;
+        // A shape that breaks off midway keeps the edges read before the break.
+        ShapeParser::parseDefineShape(payload, tag->code, bitmapLookup(), &decodedId, &outline);
+        return std::make_shared<ShapeGeometry>(buildShapeGeometry(outline));
+    }
+    case Kind::Text: {
+        StaticText text;
+        StaticText::parse(payload, tag->code, &decodedId, &text);
+        return std::make_shared<ShapeGeometry>(
+            buildTextGeometry(text, [this](quint16 fontId) { return font(fontId); }));
+    }
+    case Kind::EditText: {
+        EditText edit;
+        if (!EditText::parse(payload, m_movie->header.version, &decodedId, &edit))
+            return nullptr;
+        const Font *embedded = edit.hasFont ? font(edit.fontId) : nullptr;
+        return std::make_shared<ShapeGeometry>(buildEditTextGeometry(edit, embedded));
+    }
+    case Kind::Bitmap: {
+        const QImage image = bitmap(id);
+        if (image.isNull())
+            return nullptr;
+        ShapeGeometry geometry;
+        ShapePart part;
+        part.path.addRect(QRectF(0, 0, image.width() * 20.0, image.height() * 20.0));
+        part.fill.type = FillStyle::Type::Bitmap;
+        part.fill.bitmapId = id;
+        part.fill.bitmap = image;
+        part.fill.repeat = false;
+        part.fill.matrix = QTransform::fromScale(20, 20);
+        part.brush = part.fill.makeBrush();
+        geometry.bounds = part.path.boundingRect();
+        geometry.parts.append(part);
+        return std::make_shared<ShapeGeometry>(geometry);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+ShapeGeometryPtr CharacterLibrary::morphGeometry(quint16 id, quint16 ratio)
+{
+    auto it = m_morphs.find(id);
+    if (it == m_morphs.end()) {
+        MorphEntry entry;
+        const SwfTag *tag = definitionTag(id);
+        if (tag && kindOfTag(tag->code) == Kind::Morph) {
+            quint16 decodedId = 0;
+            entry.valid = MorphShape::parse(m_movie->payload(*tag), tag->code, bitmapLookup(),
+                                            &decodedId, &entry.shape);
+        }
+        it = m_morphs.insert(id, std::move(entry));
+    }
+    MorphEntry &entry = it.value();
+    if (!entry.valid)
+        return nullptr;
+    const auto cached = entry.byRatio.constFind(ratio);
+    if (cached != entry.byRatio.constEnd())
+        return cached.value();
+    if (entry.byRatio.size() >= morphCacheSize)
+        entry.byRatio.clear();
+    auto geometry =
+        std::make_shared<ShapeGeometry>(buildShapeGeometry(entry.shape.outlineAt(ratio / 65535.0)));
+    entry.byRatio.insert(ratio, geometry);
+    return geometry;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "movie/SwfMovie.h"
+#include "movie/render/FontText.h"
+#include "movie/render/MorphShape.h"
+#include "movie/render/ShapeGeometry.h"
+#include "movie/render/TimelineScript.h"
+
+#include <QHash>
+#include <QImage>
+
+#include <memory>
+
+// What a button shows in its up state: a fixed little display list.
+struct ButtonRecord
+{
+    quint16 characterId = 0;
+    int depth = 0;
+    QTransform matrix;
+    SwfColorTransform colorTransform;
+};
+
+struct ButtonDefinition
+{
+    QVector<ButtonRecord> upState; // ascending depth
+    static bool parse(QByteArrayView payload, quint16 tagCode, quint16 *id,
+                      ButtonDefinition *button);
+};
+
+// The movie's dictionary: character id -> definition, decoded the first time it is asked for
+// and kept. A definition that does not decode gives an empty result, never an error.
+class CharacterLibrary
+{
+public:
+    enum class Kind { Missing, Shape, Morph, Bitmap, Sprite, Text, EditText, Button, Font, Other };
+
+    explicit CharacterLibrary(std::shared_ptr<const SwfMovie> movie);
+
+    const SwfMovie &movie() const { return *m_movie; }
+    Kind kind(quint16 id) const;
+
+    // Shapes, static and edit texts and bitmaps as paths with styles; null when the id is none
+    // of these or does not decode.
+    ShapeGeometryPtr geometry(quint16 id);
+    // A morph shape at ratio 0..65535.
+    ShapeGeometryPtr morphGeometry(quint16 id, quint16 ratio);
+    QImage bitmap(quint16 id);
+    const Font *font(quint16 id);
+    const ButtonDefinition *button(quint16 id);
+
+    const TimelineScript &rootScript();
+    // Null when the id is not a sprite.
+    const TimelineScript *spriteScript(quint16 id);
+
+private:
+    struct MorphEntry
+    {
+        bool valid = false;
+        MorphShape shape;
+        QHash<quint16, ShapeGeometryPtr> byRatio;
+    };
+
+    const SwfTag *definitionTag(quint16 id) const;
+    ShapeGeometryPtr decodeGeometry(quint16 id);
+    BitmapLookup bitmapLookup();
+
+    std::shared_ptr<const SwfMovie> m_movie;
+    QHash<quint16, int> m_definitions; // id -> tag index, first definition wins
+    QHash<quint16, int> m_fontInfo; // font id -> DefineFontInfo tag index
+    int m_jpegTables = -1;
+
+    QHash<quint16, ShapeGeometryPtr> m_geometry;
+    QHash<quint16, MorphEntry> m_morphs;
+    QHash<quint16, QImage> m_bitmaps;
+    QHash<quint16, std::shared_ptr<Font>> m_fonts;
+    QHash<quint16, std::shared_ptr<ButtonDefinition>> m_buttons;
+    QHash<quint16, std::shared_ptr<TimelineScript>> m_sprites;
+    std::unique_ptr<TimelineScript> m_root;
+};
+
+using CharacterLibraryPtr = std::shared_ptr<CharacterLibrary>;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "movie/render/ShapeGeometry.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QPainterPath>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// Glyph outlines of DefineFont, DefineFont2 or DefineFont3, with the code table and layout
+// when the font carries them. Glyph paths are in font units (emSize to the em square).
+struct Font
+{
+    QVector<QPainterPath> glyphs;
+    QVector<quint16> codes; // character code of each glyph
+    QVector<double> advances; // font units, when hasLayout
+    double emSize = 1024;
+    double ascent = 0; // font units
+    double descent = 0;
+    double leading = 0;
+    bool hasLayout = false;
+
+    int glyphForCode(quint16 code) const;
+    // Tag code 10, 48 or 75.
+    static bool parse(QByteArrayView payload, quint16 tagCode, quint16 *id, Font *font);
+    // DefineFontInfo (13) / DefineFontInfo2 (62) give a DefineFont its code table.
+    static bool parseInfo(QByteArrayView payload, quint16 tagCode, int swfVersion, quint16 *fontId,
+                          QVector<quint16> *codes);
+};
+
+// One run of glyphs of a DefineText/DefineText2, positions in text space (twips).
+struct TextRun
+{
+    quint16 fontId = 0;
+    QColor color = Qt::black;
+    double height = 240; // twips
+    QVector<int> glyphs;
+    QVector<QPointF> origins;
+};
+
+struct StaticText
+{
+    QTransform matrix;
+    QVector<TextRun> runs;
+
+    // Tag code 11 or 33.
+    static bool parse(QByteArrayView payload, quint16 tagCode, quint16 *id, StaticText *text);
+};
+
+// The parts of a DefineEditText that decide how its initial text looks.
+struct EditText
+{
+    QRectF bounds; // twips
+    quint16 fontId = 0;
+    bool hasFont = false;
+    double height = 240;
+    QColor color = Qt::black;
+    int align = 0; // 0 left, 1 right, 2 centre, 3 justify
+    double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;
+    bool wordWrap = false, multiline = false, password = false, border = false, html = false;
+    bool useOutlines = false;
+    QString text;
+
+    static bool parse(QByteArrayView payload, int swfVersion, quint16 *id, EditText *edit);
+    // Visible text of the initial value: HTML tags dropped, entities decoded.
+    QString plainText() const;
+};
+
+// Paths for drawing: glyphs placed and scaled, one solid fill per colour, in the character's
+// own space.
+ShapeGeometry buildTextGeometry(const StaticText &text,
+                                const std::function<const Font *(quint16)> &fonts);
+ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font);

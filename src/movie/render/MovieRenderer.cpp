@@ -1,0 +1,401 @@
+#include "movie/render/MovieRenderer.h"
+
+#include "movie/render/PainterBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Beyond this many changed rectangles their bounding box is drawn again instead.
+constexpr int maxDirtyRects = 32;
+constexpr double coordinateLimit = 1 << 24;
+
+void appendDepth(QByteArray *key, char marker, int depth)
+{
+    key->append(marker);
+    key->append(static_cast<char>(depth & 0xff));
+    key->append(static_cast<char>((depth >> 8) & 0xff));
+}
+
+quint64 hashTransform(quint64 seed, const QTransform &t)
+{
+    return qHashMulti(seed, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
+}
+
+bool isFinite(const QTransform &t)
+{
+    return std::isfinite(t.m11()) && std::isfinite(t.m12()) && std::isfinite(t.m21()) &&
+        std::isfinite(t.m22()) && std::isfinite(t.dx()) && std::isfinite(t.dy());
+}
+
+} // namespace
+
+struct MovieRenderer::Op
+{
+    enum class Kind { Geometry, Bitmap, PushClip, PopClip, PushColor, PopColor };
+    Kind kind = Kind::Geometry;
+    ShapeGeometryPtr geometry;
+    QImage image;
+    QTransform toDevice;
+    QRect bounds;
+    QVector<ClipShape> clip;
+    SwfColorTransform color;
+};
+
+struct MovieRenderer::Walk
+{
+    CharacterLibrary &library;
+    QVector<Op> ops;
+    QHash<QByteArray, Leaf> leaves;
+    SwfColorTransform color; // composed down the tree
+    quint64 clip = 0; // the masks in force
+    double stageScale = 1;
+};
+
+bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
+{
+    return geometry == other.geometry && image == other.image && toDevice == other.toDevice &&
+        color == other.color && clip == other.clip;
+}
+
+MovieRenderer::MovieRenderer(std::unique_ptr<RenderBackend> backend)
+    : m_backend(backend ? std::move(backend) : std::make_unique<PainterBackend>())
+{ }
+
+MovieRenderer::~MovieRenderer() = default;
+
+void MovieRenderer::setView(const QTransform &stageToDevice, const QSize &deviceSize)
+{
+    if (stageToDevice == m_view && deviceSize == m_size)
+        return;
+    m_view = stageToDevice;
+    m_size = deviceSize;
+    m_fullRedraw = true;
+}
+
+void MovieRenderer::setQuality(RenderQuality quality)
+{
+    if (quality == m_quality)
+        return;
+    m_quality = quality;
+    m_fullRedraw = true;
+}
+
+QTransform MovieRenderer::showAll(const QRect &stageTwips, const QSize &device)
+{
+    QTransform transform;
+    if (stageTwips.width() <= 0 || stageTwips.height() <= 0 || device.isEmpty()) {
+        transform.scale(1 / 20.0, 1 / 20.0);
+        return transform;
+    }
+    const double scale = std::min(device.width() / double(stageTwips.width()),
+                                  device.height() / double(stageTwips.height()));
+    transform.translate((device.width() - stageTwips.width() * scale) / 2,
+                        (device.height() - stageTwips.height() * scale) / 2);
+    transform.scale(scale, scale);
+    transform.translate(-stageTwips.x(), -stageTwips.y());
+    return transform;
+}
+
+QRect MovieRenderer::deviceBounds(const QRectF &local, const QTransform &toDevice,
+                                  double margin) const
+{
+    const QRectF mapped = toDevice.mapRect(local);
+    if (!std::isfinite(mapped.left()) || !std::isfinite(mapped.top()) ||
+        !std::isfinite(mapped.right()) || !std::isfinite(mapped.bottom()))
+        return QRect(-1, -1, int(coordinateLimit), int(coordinateLimit));
+    const auto clamp = [](double v) { return std::clamp(v, -coordinateLimit, coordinateLimit); };
+    const QRectF clamped(QPointF(clamp(mapped.left() - margin), clamp(mapped.top() - margin)),
+                         QPointF(clamp(mapped.right() + margin), clamp(mapped.bottom() + margin)));
+    return clamped.toAlignedRect();
+}
+
+const TimelineState *MovieRenderer::staticSprite(quint16 id, CharacterLibrary &library)
+{
+    const auto cached = m_staticSprites.constFind(id);
+    if (cached != m_staticSprites.constEnd())
+        return cached.value().get();
+    std::shared_ptr<TimelineState> state;
+    const TimelineScript *script = library.spriteScript(id);
+    if (script && script->frameCount() > 0) {
+        state = std::make_shared<TimelineState>();
+        state->spriteId = id;
+        state->frame = 0;
+        for (const PlaceCommand &command : script->frames.first().commands) {
+            if (command.remove) {
+                state->objects.erase(command.depth);
+                continue;
+            }
+            auto it = state->objects.find(command.depth);
+            if (!command.characterId && it == state->objects.end())
+                continue;
+            DisplayObject &object = state->objects[command.depth];
+            if (command.characterId)
+                object.characterId = *command.characterId;
+            if (command.matrix)
+                object.matrix = *command.matrix;
+            if (command.colorTransform)
+                object.colorTransform = *command.colorTransform;
+            if (command.ratio)
+                object.ratio = *command.ratio;
+            if (command.clipDepth)
+                object.clipDepth = *command.clipDepth;
+        }
+    }
+    m_staticSprites.insert(id, state);
+    return state.get();
+}
+
+void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransform &toDevice,
+                                Walk &walk, const QByteArray &key)
+{
+    if (!geometry || geometry->isEmpty() || !isFinite(toDevice) || !toDevice.isInvertible())
+        return;
+    const double margin = 2 + geometry->cosmeticMargin * std::max(1.0, walk.stageScale);
+    Op op;
+    op.kind = Op::Kind::Geometry;
+    op.geometry = geometry;
+    op.toDevice = toDevice;
+    op.bounds = deviceBounds(geometry->bounds, toDevice, margin);
+    walk.leaves.insert(key, Leaf {geometry, 0, toDevice, walk.color, walk.clip, op.bounds});
+    walk.ops.append(std::move(op));
+}
+
+void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
+                                QVector<ClipShape> *shapes, quint64 *signature, int nesting)
+{
+    *signature = hashTransform(qHashMulti(*signature, object.characterId, object.ratio), toDevice);
+    if (nesting > MovieTimeline::maxNesting || !isFinite(toDevice))
+        return;
+    CharacterLibrary &library = walk.library;
+    ShapeGeometryPtr geometry;
+    switch (library.kind(object.characterId)) {
+    case CharacterLibrary::Kind::Shape:
+    case CharacterLibrary::Kind::Text:
+    case CharacterLibrary::Kind::EditText:
+    case CharacterLibrary::Kind::Bitmap:
+        geometry = library.geometry(object.characterId);
+        break;
+    case CharacterLibrary::Kind::Morph:
+        geometry = library.morphGeometry(object.characterId, object.ratio);
+        break;
+    case CharacterLibrary::Kind::Sprite: {
+        const TimelineState *state =
+            object.sprite ? object.sprite.get() : staticSprite(object.characterId, library);
+        if (!state)
+            return;
+        for (const auto &[depth, child] : state->objects) {
+            if (child.clipDepth == 0)
+                collectMask(child, child.matrix * toDevice, walk, shapes, signature, nesting + 1);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+    if (!geometry)
+        return;
+    for (const ShapePart &part : geometry->parts) {
+        if (part.kind == ShapePart::Kind::Fill)
+            shapes->append({part.path, toDevice});
+    }
+}
+
+void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDevice, Walk &walk,
+                             const QByteArray &key, int nesting)
+{
+    struct ActiveMask
+    {
+        int clipDepth;
+        quint64 outerClip;
+    };
+    QVector<ActiveMask> masks;
+    const auto closeMask = [&] {
+        walk.ops.append(Op {Op::Kind::PopClip, {}, {}, {}, {}, {}, {}});
+        walk.clip = masks.last().outerClip;
+        masks.removeLast();
+    };
+    for (const auto &[depth, object] : state.objects) {
+        while (!masks.isEmpty() && depth > masks.last().clipDepth)
+            closeMask();
+        const QTransform world = object.matrix * toDevice;
+        QByteArray childKey = key;
+        appendDepth(&childKey, 'd', depth);
+        if (object.clipDepth > 0) {
+            Op op;
+            op.kind = Op::Kind::PushClip;
+            quint64 signature = 0;
+            collectMask(object, world, walk, &op.clip, &signature, nesting);
+            masks.append({object.clipDepth, walk.clip});
+            walk.clip = qHashMulti(walk.clip, signature, depth);
+            walk.ops.append(std::move(op));
+            continue;
+        }
+        if (object.visible)
+            walkObject(object, world, walk, childKey, nesting);
+    }
+    while (!masks.isEmpty())
+        closeMask();
+}
+
+void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
+                               const QByteArray &key, int nesting)
+{
+    if (nesting > MovieTimeline::maxNesting)
+        return;
+    const bool tinted = !object.colorTransform.isIdentity();
+    const SwfColorTransform outerColor = walk.color;
+    if (tinted) {
+        Op op;
+        op.kind = Op::Kind::PushColor;
+        op.color = object.colorTransform;
+        walk.ops.append(std::move(op));
+        walk.color = outerColor.combinedWith(object.colorTransform);
+    }
+    CharacterLibrary &library = walk.library;
+    switch (library.kind(object.characterId)) {
+    case CharacterLibrary::Kind::Shape:
+    case CharacterLibrary::Kind::Text:
+    case CharacterLibrary::Kind::EditText:
+        addGeometry(library.geometry(object.characterId), toDevice, walk, key);
+        break;
+    case CharacterLibrary::Kind::Morph:
+        addGeometry(library.morphGeometry(object.characterId, object.ratio), toDevice, walk, key);
+        break;
+    case CharacterLibrary::Kind::Bitmap: {
+        const QImage image = library.bitmap(object.characterId);
+        const QTransform pixels = QTransform::fromScale(20, 20) * toDevice;
+        if (image.isNull() || !isFinite(pixels) || !pixels.isInvertible())
+            break;
+        Op op;
+        op.kind = Op::Kind::Bitmap;
+        op.image = image;
+        op.toDevice = pixels;
+        op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
+        walk.leaves.insert(
+            key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
+        walk.ops.append(std::move(op));
+        break;
+    }
+    case CharacterLibrary::Kind::Sprite: {
+        const TimelineState *state =
+            object.sprite ? object.sprite.get() : staticSprite(object.characterId, library);
+        if (state)
+            walkList(*state, toDevice, walk, key, nesting + 1);
+        break;
+    }
+    case CharacterLibrary::Kind::Button: {
+        const ButtonDefinition *button = library.button(object.characterId);
+        if (!button)
+            break;
+        for (const ButtonRecord &record : button->upState) {
+            DisplayObject part;
+            part.characterId = record.characterId;
+            part.colorTransform = record.colorTransform;
+            QByteArray partKey = key;
+            appendDepth(&partKey, 'b', record.depth);
+            walkObject(part, record.matrix * toDevice, walk, partKey, nesting + 1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (tinted) {
+        walk.ops.append(Op {Op::Kind::PopColor, {}, {}, {}, {}, {}, {}});
+        walk.color = outerColor;
+    }
+}
+
+QRegion MovieRenderer::render(const MovieTimeline &timeline)
+{
+    if (timeline.libraryPtr() != m_library) {
+        m_library = timeline.libraryPtr();
+        m_staticSprites.clear();
+        m_fullRedraw = true;
+    }
+    const QColor background = m_library->movie().background;
+    if (background != m_background) {
+        m_background = background;
+        m_fullRedraw = true;
+    }
+    const QSize size = m_size.isEmpty() ? QSize(1, 1) : m_size;
+    if (m_backend->size() != size) {
+        m_backend->resize(size);
+        m_fullRedraw = true;
+    }
+
+    Walk walk {*m_library, {}, {}, {}, 0, 1};
+    walk.stageScale = std::sqrt(std::abs(m_view.determinant())) * 20;
+    walk.leaves.reserve(m_leaves.size());
+    walkList(timeline.root(), m_view, walk, QByteArray(), 0);
+
+    const QRect full(QPoint(0, 0), size);
+    QRegion area;
+    if (m_fullRedraw || !m_dirtyRegions) {
+        area = full;
+    } else {
+        QVector<QRect> changed;
+        for (auto it = walk.leaves.constBegin(); it != walk.leaves.constEnd(); ++it) {
+            const auto old = m_leaves.constFind(it.key());
+            if (old == m_leaves.constEnd()) {
+                changed.append(it->bounds);
+            } else if (!old->sameLook(*it)) {
+                changed.append(it->bounds);
+                changed.append(old->bounds);
+            }
+        }
+        for (auto it = m_leaves.constBegin(); it != m_leaves.constEnd(); ++it) {
+            if (!walk.leaves.contains(it.key()))
+                changed.append(it->bounds);
+        }
+        if (changed.size() > maxDirtyRects) {
+            QRect box;
+            for (const QRect &rect : changed)
+                box |= rect & full;
+            area = box;
+        } else {
+            for (const QRect &rect : changed)
+                area += rect & full;
+        }
+    }
+    m_leaves = std::move(walk.leaves);
+    m_fullRedraw = false;
+    if (area.isEmpty())
+        return area;
+
+    m_backend->begin(area, m_background, m_quality, walk.stageScale);
+    for (const Op &op : walk.ops) {
+        switch (op.kind) {
+        case Op::Kind::Geometry:
+            if (!area.intersects(op.bounds))
+                break;
+            for (const ShapePart &part : op.geometry->parts) {
+                if (part.kind == ShapePart::Kind::Fill)
+                    m_backend->fillPath(part, op.toDevice);
+                else
+                    m_backend->strokePath(part, op.toDevice);
+            }
+            break;
+        case Op::Kind::Bitmap:
+            if (area.intersects(op.bounds))
+                m_backend->drawBitmap(op.image, op.toDevice, true);
+            break;
+        case Op::Kind::PushClip:
+            m_backend->pushClip(op.clip);
+            break;
+        case Op::Kind::PopClip:
+            m_backend->popClip();
+            break;
+        case Op::Kind::PushColor:
+            m_backend->pushColorTransform(op.color);
+            break;
+        case Op::Kind::PopColor:
+            m_backend->popColorTransform();
+            break;
+        }
+    }
+    m_backend->end();
+    return area;
+}

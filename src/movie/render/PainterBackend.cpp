@@ -1,0 +1,202 @@
+#include "movie/render/PainterBackend.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int tintCacheSize = 64;
+
+QRgb tintPixel(QRgb pixel, const SwfColorTransform &transform)
+{
+    const int a = qAlpha(pixel);
+    if (a == 0 && transform.alphaAdd <= 0)
+        return 0;
+    const QColor straight = a == 0
+        ? QColor(0, 0, 0, 0)
+        : QColor(qRed(pixel) * 255 / a, qGreen(pixel) * 255 / a, qBlue(pixel) * 255 / a, a);
+    const QColor tinted = transform.apply(straight);
+    return qPremultiply(tinted.rgba());
+}
+
+} // namespace
+
+size_t qHash(const PainterBackend::ImageKey &key, size_t seed)
+{
+    const SwfColorTransform &t = key.transform;
+    return qHashMulti(seed, key.image, t.redMult, t.greenMult, t.blueMult, t.alphaMult, t.redAdd,
+                      t.greenAdd, t.blueAdd, t.alphaAdd);
+}
+
+PainterBackend::PainterBackend() = default;
+
+PainterBackend::~PainterBackend()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PainterBackend::resize(const QSize &size)
+{
+    if (size == m_image.size())
+        return;
+    m_image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_image.fill(Qt::white);
+}
+
+void PainterBackend::begin(const QRegion &area, const QColor &background, RenderQuality quality,
+                           double stageScale)
+{
+    if (!m_painter)
+        m_painter = std::make_unique<QPainter>();
+    m_painter->begin(&m_image);
+    m_quality = quality;
+    m_stageScale = stageScale;
+    m_colorStack.clear();
+    m_clipDepth = 0;
+    m_painter->setClipRegion(area);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &rect : area)
+        m_painter->fillRect(rect, background);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setRenderHint(QPainter::Antialiasing, quality != RenderQuality::Low);
+    setSmoothing(quality == RenderQuality::High);
+}
+
+void PainterBackend::end()
+{
+    while (m_clipDepth > 0)
+        popClip();
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PainterBackend::setSmoothing(bool smooth)
+{
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform,
+                             smooth && m_quality == RenderQuality::High);
+}
+
+QImage PainterBackend::transformedImage(const QImage &image)
+{
+    if (m_colorStack.isEmpty() || m_colorStack.last().isIdentity())
+        return image;
+    const ImageKey key {image.cacheKey(), m_colorStack.last()};
+    const auto cached = m_tinted.constFind(key);
+    if (cached != m_tinted.constEnd())
+        return cached.value();
+    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tinted.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < tinted.width(); ++x)
+            line[x] = tintPixel(line[x], key.transform);
+    }
+    if (m_tinted.size() >= tintCacheSize)
+        m_tinted.clear();
+    m_tinted.insert(key, tinted);
+    return tinted;
+}
+
+QBrush PainterBackend::brushFor(const QBrush &brush, const FillStyle &style)
+{
+    if (m_colorStack.isEmpty() || m_colorStack.last().isIdentity())
+        return brush;
+    const SwfColorTransform &transform = m_colorStack.last();
+    if (const QGradient *gradient = brush.gradient()) {
+        QGradient copy = *gradient;
+        QGradientStops stops = copy.stops();
+        for (auto &stop : stops)
+            stop.second = transform.apply(stop.second);
+        copy.setStops(stops);
+        QBrush tinted(copy);
+        tinted.setTransform(brush.transform());
+        return tinted;
+    }
+    if (brush.style() == Qt::TexturePattern) {
+        QBrush tinted(transformedImage(brush.textureImage()));
+        tinted.setTransform(brush.transform());
+        return tinted;
+    }
+    if (brush.style() == Qt::NoBrush)
+        return brush;
+    Q_UNUSED(style);
+    return QBrush(transform.apply(brush.color()));
+}
+
+void PainterBackend::fillPath(const ShapePart &part, const QTransform &toDevice)
+{
+    const bool bitmap = part.fill.type == FillStyle::Type::Bitmap;
+    if (bitmap)
+        setSmoothing(part.fill.smooth);
+    m_painter->setTransform(toDevice);
+    m_painter->fillPath(part.path, brushFor(part.brush, part.fill));
+    if (bitmap)
+        setSmoothing(true);
+}
+
+void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevice)
+{
+    const LineStyle &line = part.line;
+    QPen pen(brushFor(part.brush, line.hasFill ? line.fill : FillStyle {}), line.width,
+             Qt::SolidLine, line.startCap, line.join);
+    pen.setMiterLimit(line.miterLimit);
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    if (line.noHScale || line.noVScale) {
+        pen.setCosmetic(true);
+        pen.setWidthF(std::max(1.0, line.width / 20.0 * m_stageScale));
+    } else if (line.width * scale < 1.0) {
+        pen.setCosmetic(true); // hairlines stay one device pixel wide
+        pen.setWidthF(1.0);
+    }
+    m_painter->setTransform(toDevice);
+    m_painter->strokePath(part.path, pen);
+}
+
+void PainterBackend::drawBitmap(const QImage &image, const QTransform &toDevice, bool smooth)
+{
+    setSmoothing(smooth);
+    m_painter->setTransform(toDevice);
+    m_painter->drawImage(QPointF(0, 0), transformedImage(image));
+    setSmoothing(true);
+}
+
+void PainterBackend::pushClip(const QVector<ClipShape> &shapes)
+{
+    m_painter->save();
+    ++m_clipDepth;
+    if (shapes.isEmpty()) {
+        m_painter->resetTransform();
+        m_painter->setClipRect(QRect(), Qt::IntersectClip);
+        return;
+    }
+    if (shapes.size() == 1) {
+        m_painter->setTransform(shapes.first().toDevice);
+        m_painter->setClipPath(shapes.first().path, Qt::IntersectClip);
+        return;
+    }
+    QPainterPath area;
+    for (const ClipShape &shape : shapes)
+        area = area.united(shape.toDevice.map(shape.path));
+    m_painter->resetTransform();
+    m_painter->setClipPath(area, Qt::IntersectClip);
+}
+
+void PainterBackend::popClip()
+{
+    if (m_clipDepth == 0)
+        return;
+    --m_clipDepth;
+    m_painter->restore();
+}
+
+void PainterBackend::pushColorTransform(const SwfColorTransform &transform)
+{
+    m_colorStack.append(m_colorStack.isEmpty() ? transform
+                                               : m_colorStack.last().combinedWith(transform));
+}
+
+void PainterBackend::popColorTransform()
+{
+    if (!m_colorStack.isEmpty())
+        m_colorStack.removeLast();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "movie/SwfStream.h"
+#include "movie/render/ShapeGeometry.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+#include <QVector>
+
+enum class RenderQuality {
+    High, // antialiased, smoothed bitmaps
+    Medium, // antialiased
+    Low, // neither
+};
+
+// A shape that masks what follows, in its own space with the transform to the device.
+struct ClipShape
+{
+    QPainterPath path;
+    QTransform toDevice;
+};
+
+// What the display list needs from whatever paints the pixels. Transforms map twips to device
+// pixels. Clips and colour transforms nest: each push is matched by a pop.
+class RenderBackend
+{
+public:
+    virtual ~RenderBackend() = default;
+
+    virtual void resize(const QSize &size) = 0;
+    virtual QSize size() const = 0;
+    // The frame as drawn so far; kept between frames.
+    virtual QImage image() const = 0;
+
+    // Starts a frame: only `area` is drawn to, and it is first cleared to `background`.
+    // `stageScale` is device pixels per stage pixel (for strokes that do not scale).
+    virtual void begin(const QRegion &area, const QColor &background, RenderQuality quality,
+                       double stageScale) = 0;
+    virtual void end() = 0;
+
+    virtual void fillPath(const ShapePart &part, const QTransform &toDevice) = 0;
+    virtual void strokePath(const ShapePart &part, const QTransform &toDevice) = 0;
+    virtual void drawBitmap(const QImage &image, const QTransform &toDevice, bool smooth) = 0;
+
+    // Intersects the clip with the union of the shapes' fill areas.
+    virtual void pushClip(const QVector<ClipShape> &shapes) = 0;
+    virtual void popClip() = 0;
+    // Applies `transform` (after any already pushed) to every colour drawn until the pop.
+    virtual void pushColorTransform(const SwfColorTransform &transform) = 0;
+    virtual void popColorTransform() = 0;
+};

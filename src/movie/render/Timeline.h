@@ -1,0 +1,116 @@
+#pragma once
+
+#include "movie/SwfStream.h"
+#include "movie/render/CharacterLibrary.h"
+
+#include <QString>
+#include <QTransform>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+struct TimelineState;
+
+// One entry of a display list. Sprite instances own their timeline's state; copying an object
+// copies that state deeply (snapshots rely on it).
+struct DisplayObject
+{
+    quint16 characterId = 0;
+    QTransform matrix;
+    SwfColorTransform colorTransform;
+    quint16 ratio = 0;
+    QString name;
+    int clipDepth = 0; // > 0: a mask for the depths above it up to clipDepth
+    bool visible = true;
+    std::unique_ptr<TimelineState> sprite;
+
+    DisplayObject();
+    DisplayObject(const DisplayObject &other);
+    DisplayObject &operator=(const DisplayObject &other);
+    DisplayObject(DisplayObject &&) noexcept;
+    DisplayObject &operator=(DisplayObject &&) noexcept;
+    ~DisplayObject();
+};
+
+// The state of one timeline: the movie's (spriteId 0) or a sprite instance's.
+struct TimelineState
+{
+    quint16 spriteId = 0;
+    int frame = -1; // -1 before the first frame is entered
+    bool playing = true;
+    std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
+};
+
+// What the movie's own frame actions ask of the clock, resolved to a frame number.
+struct FrameActions
+{
+    std::optional<int> gotoFrame; // 0-based
+    std::optional<bool> playing;
+
+    bool isEmpty() const { return !gotoFrame && !playing; }
+    bool operator==(const FrameActions &) const = default;
+};
+
+// The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
+// timelines advance with each tick of the movie's clock, also while the movie itself stands
+// still; their frame actions run as they are entered. The movie's own actions are only
+// reported (the clock that owns its frame applies them).
+class MovieTimeline
+{
+public:
+    explicit MovieTimeline(CharacterLibraryPtr library);
+
+    int frameCount() const;
+    int currentFrame() const { return m_root.frame; }
+    const TimelineState &root() const { return m_root; }
+    CharacterLibrary &library() const { return *m_library; }
+    const CharacterLibraryPtr &libraryPtr() const { return m_library; }
+
+    // The actions of frame 0, entered on construction.
+    FrameActions initialActions() const { return m_initialActions; }
+
+    // One tick of the clock. With advanceRoot the movie enters its next frame (frame 0 after
+    // the last); playing sprites advance in any case. Returns the entered frame's actions.
+    FrameActions tick(bool advanceRoot);
+    // Shows `frame` exactly as playing from frame 0 up to it does (sprite actions on the way
+    // run, the movie's own do not). With runActions the target frame's actions are returned.
+    FrameActions seek(int frame, bool runActions = false);
+
+    // Kept states for backward seeks: one every `interval` frames, within a memory budget.
+    void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
+    int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
+    int framesReplayedBySeek() const { return m_lastReplayed; }
+
+    // Caps that keep hostile movies bounded.
+    static constexpr int maxNesting = 16;
+    static constexpr int maxObjects = 100000;
+    static constexpr qint64 snapshotBudget = 2000000; // objects over all snapshots
+
+private:
+    struct Step;
+
+    const TimelineScript *scriptOf(const TimelineState &state) const;
+    const ActionList *stepTimeline(TimelineState &state, Step &step, int nesting);
+    void tickChildren(TimelineState &state, Step &step, int nesting,
+                      const QVector<const TimelineState *> &fresh);
+    void tickSprite(TimelineState &state, Step &step, int nesting);
+    void applyCommand(TimelineState &state, const PlaceCommand &command, Step &step, int nesting,
+                      QVector<const TimelineState *> *fresh);
+    void startSprite(DisplayObject &object, Step &step, int nesting);
+    void runActions(TimelineState &self, const ActionList &actions, Step &step, int nesting);
+    void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
+    void stepRoot(Step &step);
+    void maybeSnapshot();
+
+    CharacterLibraryPtr m_library;
+    TimelineState m_root;
+    bool m_pure = true; // m_root equals a replay from frame 0 to its frame
+    std::map<int, TimelineState> m_snapshots;
+    qint64 m_snapshotObjects = 0;
+    int m_snapshotInterval = 30;
+    int m_lastReplayed = 0;
+    FrameActions m_initialActions;
+};
+
+int countObjects(const TimelineState &state);

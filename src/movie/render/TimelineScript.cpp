@@ -1,0 +1,175 @@
+#include "movie/render/TimelineScript.h"
+
+namespace TimelineTags {
+
+bool skipFilterList(SwfStream &in)
+{
+    const int count = in.readU8();
+    for (int i = 0; i < count && in.ok(); ++i) {
+        const int id = in.readU8();
+        switch (id) {
+        case 0:
+            in.skip(23);
+            break;
+        case 1:
+            in.skip(9);
+            break;
+        case 2:
+            in.skip(15);
+            break;
+        case 3:
+            in.skip(27);
+            break;
+        case 4:
+        case 7: {
+            const int colours = in.readU8();
+            in.skip(5 * colours + 19);
+            break;
+        }
+        case 5: {
+            const int columns = in.readU8();
+            const int rows = in.readU8();
+            in.skip(13 + 4 * columns * rows);
+            break;
+        }
+        case 6:
+            in.skip(80);
+            break;
+        default:
+            return false;
+        }
+    }
+    return in.ok();
+}
+
+bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceCommand *command)
+{
+    SwfStream in(payload);
+    switch (code) {
+    case 4:
+        command->characterId = in.readU16();
+        command->depth = in.readU16();
+        command->matrix = in.readMatrix();
+        if (in.ok() && in.remaining() > 0)
+            command->colorTransform = SwfColorTransform::read(in, false);
+        return in.ok();
+    case 5:
+        command->remove = true;
+        in.readU16();
+        command->depth = in.readU16();
+        return in.ok();
+    case 28:
+        command->remove = true;
+        command->depth = in.readU16();
+        return in.ok();
+    case 26:
+    case 70: {
+        const quint8 flags = in.readU8();
+        const quint8 flags2 = code == 70 ? in.readU8() : 0;
+        command->depth = in.readU16();
+        command->move = flags & 0x01;
+        const bool hasCharacter = flags & 0x02;
+        if (code == 70 && ((flags2 & 0x08) || ((flags2 & 0x10) && hasCharacter)))
+            in.readString(swfVersion); // class name
+        if (hasCharacter)
+            command->characterId = in.readU16();
+        if (flags & 0x04)
+            command->matrix = in.readMatrix();
+        if (flags & 0x08)
+            command->colorTransform = SwfColorTransform::read(in, true);
+        if (flags & 0x10)
+            command->ratio = in.readU16();
+        if (flags & 0x20)
+            command->name = in.readString(swfVersion);
+        if (flags & 0x40)
+            command->clipDepth = in.readU16();
+        if (!in.ok())
+            return false;
+        if (code == 70) {
+            // Later fields are optional extras: a broken one keeps what came before.
+            if ((flags2 & 0x01) && !skipFilterList(in))
+                return true;
+            if (flags2 & 0x02)
+                in.readU8(); // blend mode
+            if (flags2 & 0x04)
+                in.readU8(); // bitmap cache
+            if (flags2 & 0x20) {
+                const quint8 visible = in.readU8();
+                if (in.ok())
+                    command->visible = visible != 0;
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace TimelineTags
+
+int TimelineScript::frameOfLabel(const QString &label) const
+{
+    const auto exact = labels.constFind(label);
+    if (exact != labels.constEnd())
+        return exact.value();
+    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it) {
+        if (it.key().compare(label, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return -1;
+}
+
+TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTag> &tags)
+{
+    TimelineScript script;
+    const int version = movie.header.version;
+    bool avm2 = false; // such movies keep their code in DoABC; DoAction is not run
+    for (const SwfTag &tag : movie.tags) {
+        if (tag.code == 69 && tag.length >= 1 && tag.offset + tag.length <= movie.body.size())
+            avm2 = movie.payload(tag)[0] & 0x08;
+    }
+    FrameScript current;
+    bool pending = false; // control tags seen since the last ShowFrame
+    for (const SwfTag &tag : tags) {
+        if (tag.offset < 0 || tag.length < 0 || tag.offset + tag.length > movie.body.size())
+            continue;
+        const QByteArrayView payload = movie.payload(tag);
+        switch (tag.code) {
+        case 1:
+            script.frames.append(std::move(current));
+            current = FrameScript {};
+            pending = false;
+            break;
+        case 4:
+        case 5:
+        case 26:
+        case 28:
+        case 70: {
+            PlaceCommand command;
+            if (TimelineTags::decodePlace(tag.code, payload, version, &command))
+                current.commands.append(std::move(command));
+            pending = true;
+            break;
+        }
+        case 12:
+            if (!avm2)
+                current.actions += parseDoAction(payload, version);
+            pending = true;
+            break;
+        case 43: {
+            SwfStream in(payload);
+            const QString name = in.readString(version);
+            if (!name.isEmpty() && !script.labels.contains(name))
+                script.labels.insert(name, static_cast<int>(script.frames.size()));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // A timeline that never shows a frame still shows what it placed.
+    if (pending && script.frames.isEmpty())
+        script.frames.append(std::move(current));
+    return script;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "movie/SwfMovie.h"
+#include "movie/SwfStream.h"
+#include "movie/render/ActionList.h"
+
+#include <QHash>
+#include <QTransform>
+#include <QVector>
+
+#include <optional>
+
+// A PlaceObject/RemoveObject decoded once: only the fields the tag carries are set.
+struct PlaceCommand
+{
+    bool remove = false;
+    int depth = 0;
+    bool move = false;
+    std::optional<quint16> characterId;
+    std::optional<QTransform> matrix;
+    std::optional<SwfColorTransform> colorTransform;
+    std::optional<quint16> ratio;
+    std::optional<QString> name;
+    std::optional<int> clipDepth;
+    std::optional<bool> visible;
+};
+
+struct FrameScript
+{
+    QVector<PlaceCommand> commands; // in tag order
+    ActionList actions; // every DoAction of the frame, in order
+};
+
+// A timeline (the movie's or a sprite's) with its control tags decoded per frame.
+struct TimelineScript
+{
+    QVector<FrameScript> frames;
+    QHash<QString, int> labels;
+
+    int frameCount() const { return static_cast<int>(frames.size()); }
+    // Exact name first, then ignoring case; -1 when unknown.
+    int frameOfLabel(const QString &label) const;
+
+    // Frames end at ShowFrame; definition tags met on the way are ignored here.
+    static TimelineScript decode(const SwfMovie &movie, const QVector<SwfTag> &tags);
+};
+
+namespace TimelineTags {
+
+bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceCommand *command);
+// Skips a FILTERLIST; false on an unknown filter.
+bool skipFilterList(SwfStream &in);
+
+} // namespace TimelineTags
