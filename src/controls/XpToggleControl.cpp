@@ -1,0 +1,88 @@
+#include "controls/XpToggleControl.h"
+
+#include "controls/DesignProperties.h"
+#include "platform/Twips.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+constexpr int glyphTwips = 240;
+const QColor captionDisabled(161, 161, 146);
+
+// Half a difference of whole twips, dropping the remainder toward zero.
+int halfOf(int differenceTwips)
+{
+    return differenceTwips / 2;
+}
+} // namespace
+
+XpToggleControl::XpToggleControl(const QString &name, QWidget *parent, int captionLeftTwips,
+                                 LookOrder order)
+    : XpTextControl(name, parent, true, order)
+    , m_captionLeftTwips(captionLeftTwips)
+{
+    resize(120, 17);
+}
+
+void XpToggleControl::setBackColor(OleColor color)
+{
+    m_BackColor = color;
+    update();
+}
+
+void XpToggleControl::setForeColor(OleColor color)
+{
+    m_ForeColor = color;
+    update();
+}
+
+void XpToggleControl::showGlyph(int index)
+{
+    if (index == m_shownGlyph)
+        return;
+    m_shownGlyph = index;
+    update(m_glyphRect);
+}
+
+void XpToggleControl::readColors(const DesignProperties &design)
+{
+    setBackColor(design.colorValue(QStringLiteral("BackColor"), OleColors::buttonFace));
+    setForeColor(design.colorValue(QStringLiteral("ForeColor"), 0));
+}
+
+void XpToggleControl::layoutParts()
+{
+    const int heightTwips = Twips::fromPixels(height());
+    const int glyphTop = halfOf(heightTwips - glyphTwips);
+    m_glyphRect = QRect(0, Twips::toPixels(glyphTop), Twips::toPixels(glyphTwips),
+                        Twips::toPixels(glyphTwips));
+    const QSize text = captionSize();
+    const int captionTop = halfOf(heightTwips - Twips::fromPixels(text.height()));
+    setCaptionRect(
+        QRect(QPoint(Twips::toPixels(m_captionLeftTwips), Twips::toPixels(captionTop)), text));
+    update();
+}
+
+void XpToggleControl::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), OleColors::toQColor(m_BackColor));
+    painter.save();
+    painter.setClipRect(m_glyphRect);
+    painter.drawImage(m_glyphRect.topLeft(), glyphPicture(m_shownGlyph));
+    painter.restore();
+    drawCaption(painter, isEnabled() ? OleColors::toQColor(m_ForeColor) : captionDisabled);
+}
+
+void XpToggleControl::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled())
+            DrawNormal();
+        else
+            DrawDisabled();
+        update();
+    }
+    XpTextControl::changeEvent(event);
+}
