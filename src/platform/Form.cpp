@@ -28,7 +28,10 @@ bool FormWindow::event(QEvent *event)
 {
     if (m_form && m_form->m_window == this && m_form->windowEvent(event))
         return true;
-    return QWidget::event(event);
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Show && m_form && m_form->m_window == this)
+        m_form->applyPendingOuterSize();
+    return result;
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)
@@ -237,14 +240,36 @@ void Form::setTop(int twips)
 
 void Form::setWidth(int twips)
 {
-    if (QWidget *w = window())
+    if (QWidget *w = window()) {
         w->resize(std::max(0, Twips::toPixels(twips) - frameExtra().width()), w->height());
+        if (!w->isVisible())
+            m_pendingOuter.setWidth(Twips::toPixels(twips));
+    }
 }
 
 void Form::setHeight(int twips)
 {
-    if (QWidget *w = window())
+    if (QWidget *w = window()) {
         w->resize(w->width(), std::max(0, Twips::toPixels(twips) - frameExtra().height()));
+        if (!w->isVisible())
+            m_pendingOuter.setHeight(Twips::toPixels(twips));
+    }
+}
+
+void Form::applyPendingOuterSize()
+{
+    // An outer size set while hidden did not know the frame; take it off now that it shows.
+    const QSize pending = m_pendingOuter;
+    m_pendingOuter = QSize();
+    const QSize extra = frameExtra();
+    if (!m_window || extra.isNull() || m_window->windowState() != Qt::WindowNoState)
+        return;
+    QSize size = m_window->size();
+    if (pending.width() >= 0)
+        size.setWidth(std::max(0, pending.width() - extra.width()));
+    if (pending.height() >= 0)
+        size.setHeight(std::max(0, pending.height() - extra.height()));
+    m_window->resize(size);
 }
 
 void Form::Move(int left, int top)

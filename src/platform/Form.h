@@ -93,11 +93,13 @@ protected:
 private:
     friend class FormWindow;
     QSize frameExtra() const;
+    void applyPendingOuterSize();
 
     QString m_name;
     QPointer<QWidget> m_window;
     bool m_loading = false;
     bool m_unloading = false;
+    QSize m_pendingOuter; // outer size in pixels asked for while hidden; -1 where not asked
 };
 
 // The program's windows, in the order they came into being.

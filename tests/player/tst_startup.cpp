@@ -1,0 +1,284 @@
+#include "FakePlatformServices.h"
+#include "movie/MoviePlayer.h"
+#include "platform/PrivateProfile.h"
+#include "platform/TimeSource.h"
+#include "platform/VbTimer.h"
+#include "player/CheckValueStandIn.h"
+#include "player/Main.h"
+#include "player/PlayerState.h"
+#include "player/ProgramFiles.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+// Start-up, settings and shutdown of the main window, against a temporary program folder.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualTimeSource> m_time;
+    std::unique_ptr<FakePlatformServices> m_services;
+
+    QString file(const QString &name) const { return m_services->folder + "/" + name; }
+    QString setValue(const QString &key)
+    {
+        return PrivateProfile::readString("set", key, "<missing>", 50, file("set.ini"));
+    }
+    void writeIni(const QString &name, const QByteArray &text)
+    {
+        QFile f(file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    std::unique_ptr<Main> startMain()
+    {
+        auto main = std::make_unique<Main>();
+        main->start();
+        return main;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_time = std::make_unique<VirtualTimeSource>();
+        m_services = std::make_unique<FakePlatformServices>();
+        playerState() = PlayerState {};
+        Form::setShuttingDown(false);
+    }
+    void cleanup()
+    {
+        m_services.reset();
+        m_time.reset();
+        Form::setShuttingDown(false);
+    }
+
+    void firstStartTakesTheDefaults()
+    {
+        auto main = startMain();
+        const PlayerState &state = playerState();
+        QVERIFY(main->Visible());
+        QCOMPARE(state.ToolbarShown, qint16(0));
+        QCOMPARE(main->Ctop()->Value(), 1);
+        QCOMPARE(main->Cloop()->Value(), 1);
+        QCOMPARE(state.ButtonStyle, qint16(2));
+        QCOMPARE(state.ChromeHeight, qint16(2440));
+        QCOMPARE(state.ToolbarAdjust, qint16(810));
+        QCOMPARE(state.StartWindowState, qint16(2));
+        QCOMPARE(main->WindowState(), 2);
+        QCOMPARE(state.ButtonsPosition, qint16(5));
+        QCOMPARE(state.StayValue, qint16(1));
+        QCOMPARE(state.LanguageName, QString("English"));
+        QVERIFY(state.IsPaused);
+        QVERIFY(!state.IsPlaying);
+        QCOMPARE(state.SpeedPreset, qint16(2));
+        QCOMPARE(state.SpeedSeconds, QString("1"));
+        QVERIFY(!state.SpeedMode);
+
+        QVERIFY(main->menuItem("muLoop")->isChecked());
+        QVERIFY(main->menuItem("muFFCRight_Loop")->isChecked());
+        QVERIFY(main->menuItem("muTop")->isChecked());
+        QVERIFY(main->menuItem("muFFCRight_Top")->isChecked());
+        QVERIFY(main->menuItem("muHigh")->isChecked());
+        QVERIFY(!main->menuItem("muMedium")->isChecked());
+        QVERIFY(!main->menuItem("muLow")->isChecked());
+
+        QVERIFY(main->ShockwaveFlash1());
+        QVERIFY(main->ShockwaveFlash1()->isVisible());
+        QVERIFY(m_services->topRequests.contains(qMakePair(main->window(), true)));
+    }
+
+    void recorderMarksTheRunEverySecond()
+    {
+        auto main = startMain();
+        const QString unload =
+            PrivateProfile::readString("Lastplayed", "Unload", "", 50, file("set.ini"));
+        QCOMPARE(unload, QString());
+        m_time->advance(1000);
+        QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 0, file("set.ini")), qint64(1));
+        // A normal exit marks it closed.
+        main->muExit_Click();
+        QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 5, file("set.ini")), qint64(0));
+    }
+
+    void normalExitWhileMaximisedKeepsTheNormalSize()
+    {
+        writeIni("set.ini", "[set]\nheight=5000\nwidth=8000\n");
+        auto main = startMain();
+        main->Cloop()->setValue(0);
+        main->muExit_Click();
+        QVERIFY(!main->isLoaded());
+        QCOMPARE(setValue("top"), QString("1"));
+        QCOMPARE(setValue("loop"), QString("0"));
+        QCOMPARE(setValue("StartWindowState"), QString("2"));
+        QCOMPARE(setValue("Buttons Position"), QString("5"));
+        QCOMPARE(setValue("height"), QString("5000"));
+        QCOMPARE(setValue("width"), QString("8000"));
+        QCOMPARE(setValue("showorhidetb"), QString("0"));
+        QCOMPARE(setValue("Buttons"), QString("2"));
+        QCOMPARE(setValue("Language"), QString("English"));
+        QVERIFY(QFile::exists(file("positions.ini")));
+        QCOMPARE(PrivateProfile::readString("10", "x", "", 50, file("positions.ini")).isEmpty(),
+                 false);
+    }
+
+    void normalExitInTheNormalStateSavesTheSize()
+    {
+        writeIni("set.ini", "[set]\nStartWindowState=0\nheight=5000\nWidth=8000\n");
+        writeIni("positions.ini", "[10]\nx=3000\ny=1500\n");
+        auto main = startMain();
+        QCOMPARE(main->WindowState(), 0);
+        QCOMPARE(main->Left(), 3000);
+        QCOMPARE(main->Top(), 1500);
+        // Whole pixels: 5000 twips is 333.3 pixels, 8000 is 533.3
+        QCOMPARE(main->Height(), 4995);
+        QCOMPARE(main->Width(), 7995);
+        main->muExit_Click();
+        QCOMPARE(setValue("StartWindowState"), QString("0"));
+        QCOMPARE(setValue("height"), QString("4995"));
+        QCOMPARE(setValue("width"), QString("7995"));
+        QCOMPARE(PrivateProfile::readInt("10", "x", 0, file("positions.ini")), qint64(3000));
+        QCOMPARE(PrivateProfile::readInt("10", "y", 0, file("positions.ini")), qint64(1500));
+    }
+
+    void settingsRoundTrip()
+    {
+        {
+            auto main = startMain();
+            main->Ctop()->setValue(0);
+            main->Cloop()->setValue(0);
+            playerState().LanguageName = "Deutsch";
+            main->muExit_Click();
+        }
+        playerState() = PlayerState {};
+        Form::setShuttingDown(false); // a new run
+        auto main = startMain();
+        QCOMPARE(main->Ctop()->Value(), 0);
+        QCOMPARE(main->Cloop()->Value(), 0);
+        QVERIFY(!main->menuItem("muLoop")->isChecked());
+        QVERIFY(!main->menuItem("muTop")->isChecked());
+        QCOMPARE(playerState().LanguageName, QString("Deutsch"));
+        QVERIFY(m_services->topRequests.contains(qMakePair(main->window(), false)));
+    }
+
+    void handEditedSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("toolbar");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("stay");
+
+        QTest::newRow("capitals") << QByteArray("[SET]\nSHOWORHIDETB=1\nBUTTONS=3\nTOP=0\nSTAY=0\n")
+                                  << 1 << 3 << 0 << 0;
+        QTest::newRow("beyond 16 bits is clamped")
+            << QByteArray("[set]\nShoworHidetb=99999\nButtons=-70000\ntop=123456\nStay=40000\n")
+            << 32767 << -32768 << 32767 << 32767;
+        QTest::newRow("text reads as 0")
+            << QByteArray("[set]\nShoworHidetb=yes\nButtons=x\n") << 0 << 0 << 1 << 1;
+        QTest::newRow("third state reaches the box")
+            << QByteArray("[set]\ntop=2\n") << 0 << 2 << 2 << 1;
+    }
+
+    void handEditedSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, toolbar);
+        QFETCH(int, buttons);
+        QFETCH(int, top);
+        QFETCH(int, stay);
+        writeIni("set.ini", ini);
+        auto main = startMain();
+        QCOMPARE(int(playerState().ToolbarShown), toolbar);
+        QCOMPARE(int(playerState().ButtonStyle), buttons);
+        QCOMPARE(main->Ctop()->Value(), top);
+        QCOMPARE(int(playerState().StayValue), stay);
+        // Values that nothing uses as they stand go back to the file unchanged.
+        main->muExit_Click();
+        QCOMPARE(setValue("showorhidetb").toInt(), toolbar);
+        QCOMPARE(setValue("Buttons").toInt(), buttons);
+        QCOMPARE(setValue("top").toInt(), top);
+    }
+
+    void sizesAreRaisedToTheMinimum_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("too small")
+            << QByteArray("[set]\nStartWindowState=0\nheight=100\nwidth=100\n") << 6705 << 3000;
+        QTest::newRow("zero and negative")
+            << QByteArray("[set]\nStartWindowState=0\nheight=0\nwidth=-5\n") << 7005 << 6705;
+    }
+
+    void sizesAreRaisedToTheMinimum()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        writeIni("set.ini", ini);
+        auto main = startMain();
+        QCOMPARE(main->Width(), width);
+        QCOMPARE(main->Height(), height);
+    }
+
+    void secondCopyHandsOverAndEnds()
+    {
+        m_services->otherCopyRunning = true;
+        m_services->commandLineText = "\"/movies/a b.swf\"";
+        auto main = startMain();
+        QVERIFY(main->endedAtOnce());
+        QCOMPARE(m_services->endCount, 1);
+        QVERIFY(!main->isLoaded() || !main->window()->isVisible());
+        QCOMPARE(PrivateProfile::readString("running", "path", "", 1000, file("running.dat")),
+                 QString("/movies/a b.swf"));
+        QVERIFY(QFile(file("running.dat")).open(QIODevice::ReadOnly));
+        QFile raw(file("running.dat"));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().contains("path=\"/movies/a b.swf\""));
+        QVERIFY(!QFile::exists(file("set.ini")));
+    }
+
+    void secondCopyWithoutCommandLineWritesNothing()
+    {
+        m_services->otherCopyRunning = true;
+        auto main = startMain();
+        QCOMPARE(m_services->endCount, 1);
+        QVERIFY(!QFile::exists(file("running.dat")));
+    }
+
+    void startAfterAKilledRunFindsTheOpenRecord()
+    {
+        writeIni("set.ini", "[Lastplayed]\nUnload=1\n");
+        auto main = startMain();
+        QVERIFY(main->Visible());
+        m_time->advance(1000);
+        QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 0, file("set.ini")), qint64(1));
+    }
+
+    void unwritableFolderStillRuns()
+    {
+        m_services->folder = m_services->folder + "/missing/folder";
+        auto main = startMain();
+        QVERIFY(main->Visible());
+        m_time->advance(3000);
+        main->muExit_Click();
+        QVERIFY(!main->isLoaded());
+        QVERIFY(!QDir(m_services->folder).exists());
+    }
+
+    void noWindowComesBackAfterShutdown()
+    {
+        auto main = startMain();
+        main->muExit_Click();
+        QVERIFY(!main->isLoaded());
+        QVERIFY(!main->Visible());
+        QVERIFY(!main->isLoaded());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
