@@ -1,0 +1,361 @@
+#include "movie/MoviePlayer.h"
+
+#include "movie/MovieLoader.h"
+#include "platform/TimeSource.h"
+#include "platform/VbTimer.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double DefaultFrameRate = 12;
+// More ticks than this due at once means the program stalled: go on from now instead of racing.
+constexpr qint64 MaxCatchUpTicks = 4;
+// Frame actions that keep jumping (goto into a goto) are followed this far in one tick.
+constexpr int MaxChainedGotos = 16;
+
+} // namespace
+
+MoviePlayer::MoviePlayer(QWidget *parent)
+    : QWidget(parent)
+    , m_loader(std::make_unique<MovieLoader>())
+    , m_timer(new VbTimer(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_timer, &VbTimer::Timer, this, &MoviePlayer::advanceClock);
+    m_view.setViewport(size());
+}
+
+MoviePlayer::~MoviePlayer() = default;
+
+void MoviePlayer::setMovie(const QString &pathOrUrl)
+{
+    load(pathOrUrl, nullptr);
+}
+
+bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
+{
+    const int before = m_frame;
+    m_moviePath = pathOrUrl;
+    m_lastError.clear();
+    unloadMovie();
+    if (pathOrUrl.isEmpty()) {
+        notifyFrame(before);
+        emit movieChanged();
+        return true;
+    }
+    QString message;
+    if (!m_loader->start(pathOrUrl, &message)) {
+        m_lastError = message;
+        if (error)
+            *error = message;
+        notifyFrame(before);
+        emit movieChanged();
+        emit loadFailed(message);
+        update();
+        return false;
+    }
+    m_movie = m_loader->movie();
+    m_view.setStage(m_movie->header.frameSize);
+    m_view.resetZoom();
+    m_frame = 0;
+    m_playing = false;
+    const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
+    setPlayingState(m_autoPlay);
+    apply(first);
+    restartClock();
+    updateClock();
+    notifyFrame(before);
+    emit movieChanged();
+    update();
+    return true;
+}
+
+void MoviePlayer::unloadMovie()
+{
+    if (m_scene && m_movie)
+        m_scene->setMovie(nullptr);
+    m_loader->clear();
+    m_movie.reset();
+    m_frame = -1;
+    setPlayingState(false);
+    m_view.setStage(QRect());
+    m_view.resetZoom();
+    updateClock();
+}
+
+int MoviePlayer::TotalFrames() const
+{
+    return m_movie ? int(m_movie->frames.size()) : 0;
+}
+
+void MoviePlayer::setPlaying(bool playing)
+{
+    if (playing)
+        Play();
+    else
+        Stop();
+}
+
+void MoviePlayer::Play()
+{
+    if (!m_movie)
+        return;
+    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1)
+        seekTo(0);
+    setPlayingState(true);
+}
+
+void MoviePlayer::Stop()
+{
+    setPlayingState(false);
+}
+
+void MoviePlayer::Back()
+{
+    GotoFrame(std::max(0, m_frame - 1));
+}
+
+void MoviePlayer::Forward()
+{
+    GotoFrame(m_frame + 1);
+}
+
+void MoviePlayer::Rewind()
+{
+    GotoFrame(0);
+}
+
+void MoviePlayer::GotoFrame(int frame)
+{
+    if (!m_movie)
+        return;
+    seekTo(frame);
+    setPlayingState(false);
+}
+
+void MoviePlayer::seekTo(int frame)
+{
+    const int before = m_frame;
+    frame = std::clamp(frame, 0, lastLoadedFrame());
+    if (m_scene)
+        m_scene->seek(frame, false);
+    m_frame = frame;
+    notifyFrame(before);
+    update();
+}
+
+int MoviePlayer::lastLoadedFrame() const
+{
+    return std::max(0, m_loader->framesLoaded() - 1);
+}
+
+void MoviePlayer::setPlayingState(bool playing)
+{
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    updateClock();
+    emit playingChanged(playing);
+}
+
+void MoviePlayer::apply(MovieScene::Request request)
+{
+    for (int i = 0; i < MaxChainedGotos && !request.isEmpty(); ++i) {
+        if (request.playing)
+            setPlayingState(*request.playing);
+        if (!request.gotoFrame)
+            break;
+        const int target = std::clamp(*request.gotoFrame, 0, lastLoadedFrame());
+        m_frame = target;
+        request = m_scene ? m_scene->seek(target, true) : MovieScene::Request {};
+    }
+}
+
+void MoviePlayer::Zoom(int percent)
+{
+    m_view.zoom(percent);
+    update();
+}
+
+void MoviePlayer::setScaleMode(int mode)
+{
+    m_view.setScaleMode(mode);
+    update();
+}
+
+QString MoviePlayer::Quality2() const
+{
+    switch (m_quality) {
+    case MovieQuality::High:
+        return QStringLiteral("High");
+    case MovieQuality::Medium:
+        return QStringLiteral("Medium");
+    case MovieQuality::Low:
+        return QStringLiteral("Low");
+    }
+    return {};
+}
+
+void MoviePlayer::setQuality2(const QString &quality)
+{
+    const QString q = quality.trimmed();
+    if (q.compare(QLatin1String("High"), Qt::CaseInsensitive) == 0)
+        m_quality = MovieQuality::High;
+    else if (q.compare(QLatin1String("Medium"), Qt::CaseInsensitive) == 0)
+        m_quality = MovieQuality::Medium;
+    else if (q.compare(QLatin1String("Low"), Qt::CaseInsensitive) == 0)
+        m_quality = MovieQuality::Low;
+    else
+        return;
+    update();
+}
+
+int MoviePlayer::PercentLoaded() const
+{
+    return m_movie ? m_loader->percentLoaded() : 0;
+}
+
+bool MoviePlayer::FrameLoaded(int frame) const
+{
+    return m_movie && frame >= 0 && frame < m_loader->framesLoaded();
+}
+
+double MoviePlayer::frameRate() const
+{
+    const double rate = m_movie ? m_movie->header.frameRate : 0;
+    return rate > 0 ? rate : DefaultFrameRate;
+}
+
+void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
+{
+    if (m_scene && m_movie)
+        m_scene->setMovie(nullptr);
+    m_scene = std::move(scene);
+    if (m_scene && m_movie) {
+        m_scene->setMovie(m_movie);
+        if (m_frame > 0)
+            m_scene->seek(m_frame, false);
+    }
+    updateClock();
+    update();
+}
+
+void MoviePlayer::tick()
+{
+    if (!m_movie)
+        return;
+    const int before = m_frame;
+    const int total = TotalFrames();
+    bool advance = false;
+    if (m_playing) {
+        if (m_frame + 1 < total || m_loop)
+            advance = true;
+        else
+            setPlayingState(false); // the last frame, no loop
+    }
+    const MovieScene::Request request = m_scene ? m_scene->tick(advance) : MovieScene::Request {};
+    if (advance)
+        m_frame = (m_frame + 1) % std::max(1, total);
+    apply(request);
+    notifyFrame(before);
+    if (advance || m_scene)
+        update();
+}
+
+bool MoviePlayer::clockNeeded() const
+{
+    return m_movie && (m_playing || m_scene);
+}
+
+void MoviePlayer::updateClock()
+{
+    const bool needed = clockNeeded();
+    if (needed == m_timer->Enabled())
+        return;
+    if (needed) {
+        restartClock();
+        m_timer->setEnabled(true);
+    } else {
+        m_timer->setEnabled(false);
+    }
+}
+
+void MoviePlayer::restartClock()
+{
+    m_clockOrigin = TimeSource::current().elapsedMs();
+    m_ticksDone = 0;
+    rearmClock();
+}
+
+// Aims the timer at the next tick's exact time, so the average rate is the movie's own.
+void MoviePlayer::rearmClock()
+{
+    const double period = 1000.0 / frameRate();
+    const qint64 nextDue = m_clockOrigin + qint64(std::ceil((m_ticksDone + 1) * period));
+    const qint64 now = TimeSource::current().elapsedMs();
+    m_timer->setInterval(int(std::clamp<qint64>(nextDue - now, 1, 65535)));
+}
+
+void MoviePlayer::advanceClock()
+{
+    if (!clockNeeded())
+        return;
+    const qint64 now = TimeSource::current().elapsedMs();
+    const qint64 due = qint64(std::floor((now - m_clockOrigin) * frameRate() / 1000.0));
+    qint64 count = due - m_ticksDone;
+    if (count > MaxCatchUpTicks) {
+        m_clockOrigin = now;
+        m_ticksDone = 0;
+        count = 1;
+    } else {
+        m_ticksDone = std::max(m_ticksDone, due);
+    }
+    for (qint64 i = 0; i < count && clockNeeded(); ++i)
+        tick();
+    if (clockNeeded())
+        rearmClock();
+}
+
+void MoviePlayer::notifyFrame(int before)
+{
+    if (m_frame != before)
+        emit frameChanged(m_frame);
+}
+
+void MoviePlayer::setOutsideColor(const QColor &color)
+{
+    m_outsideColor = color;
+    update();
+}
+
+QSize MoviePlayer::sizeHint() const
+{
+    if (m_movie && !m_movie->header.frameSize.isEmpty())
+        return m_movie->header.frameSize.size() / 20;
+    return QSize(550, 400);
+}
+
+void MoviePlayer::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_outsideColor);
+    if (!m_movie)
+        return;
+    painter.save();
+    painter.setClipRect(m_view.stageRect());
+    painter.fillRect(m_view.stageRect(), m_movie->background);
+    painter.restore();
+    if (m_scene)
+        m_scene->paint(painter, m_view, m_quality);
+}
+
+void MoviePlayer::resizeEvent(QResizeEvent *event)
+{
+    m_view.setViewport(event->size());
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "movie/MovieScene.h"
+#include "movie/MovieView.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <memory>
+
+class MovieLoader;
+class VbTimer;
+
+// The movie player control the windows hold. Members keep the names the windows use.
+//
+// Loading: writing Movie (setMovie) or calling load() reads the movie at once. A movie that
+// cannot be read leaves an empty player (FrameNum -1, TotalFrames 0, Movie() still gives the
+// value written); load() then returns false with a message for the user, and both report it
+// through lastError() and loadFailed(). An empty value unloads.
+//
+// Playing: a new movie starts at frame 0 and plays when autoPlay is on (the default). The clock
+// runs at the movie's own frame rate (12 fps when it gives 0) from the program's TimeSource, so
+// virtual time in tests drives it; it keeps running while a movie is stopped when a scene is
+// plugged in, so sprites go on. Past the last frame: Loop on goes to frame 0 and on, Loop off
+// stops on the last frame. Play on the last frame with Loop off starts again from frame 0.
+//
+// Seeking (GotoFrame, FrameNum, Back, Forward, Rewind) shows the frame and stops; it runs no
+// frame actions. GotoFrame(-1) stands stopped at frame 0; frames past the last loaded one go
+// to that one. Back on frame 0 and Forward on the last frame stay and stop. Rewind goes to
+// frame 0 and stops.
+//
+// Create a test's VirtualTimeSource before the player: its timer comes from the source current
+// at construction.
+class MoviePlayer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MoviePlayer(QWidget *parent = nullptr);
+    ~MoviePlayer() override;
+
+    QString Movie() const { return m_moviePath; }
+    void setMovie(const QString &pathOrUrl);
+    bool load(const QString &pathOrUrl, QString *error = nullptr);
+    QString lastError() const { return m_lastError; }
+    bool hasMovie() const { return m_movie != nullptr; }
+    std::shared_ptr<const SwfMovie> movie() const { return m_movie; }
+
+    int FrameNum() const { return m_frame; } // from 0; -1 with no movie
+    void setFrameNum(int frame) { GotoFrame(frame); }
+    int TotalFrames() const;
+    bool Playing() const { return m_playing; }
+    void setPlaying(bool playing);
+
+    void Play();
+    void Stop();
+    void Back();
+    void Forward();
+    void Rewind();
+    void GotoFrame(int frame);
+
+    void Zoom(int percent);
+    int ScaleMode() const { return m_view.scaleMode(); }
+    void setScaleMode(int mode);
+    // "High", "Medium" or "Low" (any case); other values are ignored.
+    QString Quality2() const;
+    void setQuality2(const QString &quality);
+    MovieQuality quality() const { return m_quality; }
+    bool Loop() const { return m_loop; }
+    void setLoop(bool loop) { m_loop = loop; }
+
+    int PercentLoaded() const;
+    bool FrameLoaded(int frame) const;
+
+    bool autoPlay() const { return m_autoPlay; }
+    void setAutoPlay(bool on) { m_autoPlay = on; }
+    double frameRate() const; // frames per second the clock runs at
+    const MovieView &view() const { return m_view; }
+
+    // The display list and its drawing; without a scene only the stage is painted.
+    void setScene(std::unique_ptr<MovieScene> scene);
+    MovieScene *scene() const { return m_scene.get(); }
+
+    // Runs every tick that is due by the time source (the timer calls it).
+    void advanceClock();
+    // One tick of the clock now.
+    void tick();
+
+    // Painted around the stage and where there is no movie.
+    QColor outsideColor() const { return m_outsideColor; }
+    void setOutsideColor(const QColor &color);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void movieChanged();
+    void frameChanged(int frame);
+    void playingChanged(bool playing);
+    void loadFailed(const QString &error);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void unloadMovie();
+    void seekTo(int frame);
+    void setPlayingState(bool playing);
+    void apply(MovieScene::Request request);
+    int lastLoadedFrame() const;
+    bool clockNeeded() const;
+    void updateClock();
+    void restartClock();
+    void rearmClock();
+    void notifyFrame(int before);
+
+    std::unique_ptr<MovieLoader> m_loader;
+    std::unique_ptr<MovieScene> m_scene;
+    std::shared_ptr<const SwfMovie> m_movie;
+    VbTimer *m_timer = nullptr;
+    MovieView m_view;
+    QString m_moviePath;
+    QString m_lastError;
+    QColor m_outsideColor = QColor(64, 64, 64);
+    MovieQuality m_quality = MovieQuality::High;
+    int m_frame = -1;
+    bool m_playing = false;
+    bool m_loop = true;
+    bool m_autoPlay = true;
+    qint64 m_clockOrigin = 0;
+    qint64 m_ticksDone = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "movie/SwfMovie.h"
+
+#include <memory>
+#include <optional>
+
+class MovieView;
+class QPainter;
+
+enum class MovieQuality { High, Medium, Low };
+
+// What keeps a movie's display list and draws it, plugged into MoviePlayer. The player owns
+// the clock and the movie's playhead; the scene follows them and reports what the movie's own
+// frame actions ask for. Frame numbers are 0-based and follow SwfMovie::frames.
+class MovieScene
+{
+public:
+    // Asked by the frame actions just run (e.g. Stop, GotoFrame, Play).
+    struct Request
+    {
+        std::optional<int> gotoFrame;
+        std::optional<bool> playing;
+
+        bool isEmpty() const { return !gotoFrame && !playing; }
+    };
+
+    virtual ~MovieScene() = default;
+
+    // A new movie (null: none); frame 0 is entered and its actions reported.
+    virtual Request setMovie(std::shared_ptr<const SwfMovie> movie) = 0;
+    // One clock tick: with advanceRoot the movie enters its next frame (frame 0 after the
+    // last); sprites advance in any case. Reports the movie's entered frame's actions.
+    virtual Request tick(bool advanceRoot) = 0;
+    // Shows `frame` as playing up to it would. A user's seek runs no actions; a frame action's
+    // goto (runActions) reports the target frame's actions.
+    virtual Request seek(int frame, bool runActions) = 0;
+    // Draws the current frame; the stage is already filled with the movie's background.
+    virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
+};
