@@ -1,0 +1,47 @@
+// swfinfo MOVIE: prints the movie's header and tag counts as one JSON object.
+
+#include "movie/SwfReader.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: swfinfo MOVIE\n");
+        return 2;
+    }
+    QString error;
+    const auto movie = SwfReader::readFile(args[1], &error);
+    if (!movie) {
+        std::fprintf(stderr, "swfinfo: %s\n", qPrintable(error));
+        return 1;
+    }
+    const SwfHeader &h = movie->header;
+    QMap<int, int> counts;
+    for (const SwfTag &tag : movie->tags)
+        ++counts[tag.code];
+    QJsonObject tags;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        tags.insert(QString::number(it.key()), it.value());
+
+    QJsonObject info;
+    info.insert("signature", QString::fromLatin1(h.signature));
+    info.insert("version", h.version);
+    info.insert("width", h.frameSize.width() / 20.0);
+    info.insert("height", h.frameSize.height() / 20.0);
+    info.insert("frameRate", h.frameRate);
+    info.insert("frameCount", int(movie->frames.size()));
+    info.insert("headerFrameCount", h.headerFrameCount);
+    info.insert("tags", tags);
+    info.insert("background", movie->background.name(QColor::HexRgb));
+    std::fputs(QJsonDocument(info).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
