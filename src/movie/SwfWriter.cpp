@@ -603,6 +603,14 @@ QTransform SwfWriter::Fill::gradientBox(const QRectF &twips)
     return QTransform(sx, 0, 0, sy, twips.center().x(), twips.center().y());
 }
 
+SwfWriter::Line SwfWriter::Line::solid(quint16 width, const QColor &color)
+{
+    Line line;
+    line.width = width;
+    line.color = color;
+    return line;
+}
+
 // ---- SwfWriter::Shape ----
 
 SwfWriter::Shape::Shape(QVector<Fill> fillStyles, QVector<Line> lineStyles)

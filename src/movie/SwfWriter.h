@@ -176,6 +176,8 @@ public:
         double miterLimit = 3;
         bool noHScale = false, noVScale = false, pixelHinting = false, noClose = false;
         std::optional<Fill> fill;
+
+        static Line solid(quint16 width, const QColor &color);
     };
 
     // Style arrays plus shape records drawn with absolute coordinates in twips.
