@@ -243,8 +243,15 @@ void SwfLoader::damage(const QString &message)
 void SwfLoader::feed(QByteArrayView bytes)
 {
     m_inputBytes += bytes.size();
-    if (m_complete || bytes.isEmpty())
-        return;
+    // Slices keep each decoder call small (zlib counts in 32 bits) and let the End tag stop
+    // the work early.
+    constexpr qsizetype slice = qsizetype(1) << 20;
+    for (qsizetype pos = 0; pos < bytes.size() && !m_complete; pos += slice)
+        feedSlice(bytes.sliced(pos, std::min(slice, bytes.size() - pos)));
+}
+
+void SwfLoader::feedSlice(QByteArrayView bytes)
+{
     if (!m_fileHeaderParsed) {
         m_prefix.append(bytes);
         if (!parseFileHeader())

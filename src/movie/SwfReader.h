@@ -62,6 +62,7 @@ public:
     int percentLoaded() const; // 0..100; 100 once complete
 
 private:
+    void feedSlice(QByteArrayView bytes);
     void fail(const QString &message);
     void damage(const QString &message);
     bool parseFileHeader();

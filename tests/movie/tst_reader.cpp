@@ -101,6 +101,8 @@ private slots:
     void declaredLengthFarTooLarge();
     void bodyIsCapped_data();
     void bodyIsCapped();
+    void mutatedInputNeverBreaksBounds_data();
+    void mutatedInputNeverBreaksBounds();
     void incrementalFeeding_data();
     void incrementalFeeding();
     void corpusAst_data();
@@ -499,6 +501,59 @@ void TestReader::bodyIsCapped()
     QVERIFY(loader.damaged());
     QVERIFY(loader.movie().body.size() <= cap);
     QCOMPARE(loader.framesLoaded(), 1);
+}
+
+void TestReader::mutatedInputNeverBreaksBounds_data()
+{
+    QTest::addColumn<Compression>("compression");
+    for (Compression c : allCompressions)
+        QTest::newRow(name(c)) << c;
+}
+
+void TestReader::mutatedInputNeverBreaksBounds()
+{
+    // Flipped bytes and cuts anywhere: the reader either refuses with a message or gives a
+    // movie whose every tag, frame and sprite stays inside what was read.
+    QFETCH(Compression, compression);
+    const QByteArray original = richMovie().bytes(compression);
+    quint32 seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = original;
+        const int flips = 1 + int(next() % 4);
+        for (int i = 0; i < flips; ++i)
+            bytes[qsizetype(next() % quint32(bytes.size()))] = char(next());
+        if (round % 3 == 0)
+            bytes.truncate(qsizetype(next() % quint32(bytes.size())));
+        QString error;
+        const auto movie = SwfReader::read(bytes, &error, qsizetype(1) << 20);
+        if (!movie) {
+            QVERIFY(!error.isEmpty());
+            continue;
+        }
+        QVERIFY(movie->body.size() <= qsizetype(1) << 20);
+        QVERIFY(!movie->frames.isEmpty());
+        for (const SwfTag &tag : movie->tags) {
+            QVERIFY(tag.offset >= 0 && tag.length >= 0);
+            QVERIFY(tag.offset + tag.length <= movie->body.size());
+            if (tag.code != 39)
+                continue;
+            if (const auto sprite = SwfReader::parseSprite(*movie, tag)) {
+                for (const SwfTag &nested : sprite->tags)
+                    QVERIFY(nested.offset >= tag.offset &&
+                            nested.offset + nested.length <= tag.offset + tag.length);
+            }
+        }
+        int covered = 0;
+        for (const SwfFrame &frame : movie->frames) {
+            QCOMPARE(frame.firstTag, covered);
+            covered += frame.tagCount;
+        }
+        QVERIFY(covered <= movie->tags.size());
+    }
 }
 
 void TestReader::incrementalFeeding_data()
