@@ -67,8 +67,7 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
     const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
     setPlayingState(m_autoPlay);
     apply(first);
-    restartClock();
-    updateClock();
+    updateClock(); // a stopped movie with a scene still ticks
     notifyFrame(before);
     emit movieChanged();
     update();
