@@ -206,8 +206,8 @@ const TimelineScript *CharacterLibrary::spriteScript(quint16 id)
     const SwfTag *tag = definitionTag(id);
     if (tag && tag->code == 39) {
         const std::optional<SwfTimelineData> sprite = SwfReader::parseSprite(*m_movie, *tag);
-        script = std::make_shared<TimelineScript>(
-            TimelineScript::decode(*m_movie, sprite ? sprite->tags : QVector<SwfTag> {}));
+        script = std::make_shared<TimelineScript>(TimelineScript::decode(
+            *m_movie, sprite ? sprite->tags : QVector<SwfTag> {}, m_definitions.value(id)));
     }
     m_sprites.insert(id, script);
     return script.get();

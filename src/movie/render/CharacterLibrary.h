@@ -38,6 +38,8 @@ public:
 
     const SwfMovie &movie() const { return *m_movie; }
     Kind kind(quint16 id) const;
+    // Index of the id's definition among the movie's tags; -1 when it has none.
+    int definitionIndex(quint16 id) const { return m_definitions.value(id, -1); }
 
     // Shapes, static and edit texts and bitmaps as paths with styles; null when the id is none
     // of these or does not decode.

@@ -25,6 +25,7 @@ public:
     // Off: every frame is drawn whole (for comparisons and measurements).
     void setDirtyRegions(bool enabled) { m_dirtyRegions = enabled; }
     void invalidate() { m_fullRedraw = true; }
+    bool needsFullRedraw() const { return m_fullRedraw; }
 
     // Draws the timeline's current frame; returns the region that was drawn again.
     QRegion render(const MovieTimeline &timeline);

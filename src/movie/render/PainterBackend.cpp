@@ -126,12 +126,25 @@ QBrush PainterBackend::brushFor(const QBrush &brush, const FillStyle &style)
 void PainterBackend::fillPath(const ShapePart &part, const QTransform &toDevice)
 {
     const bool bitmap = part.fill.type == FillStyle::Type::Bitmap;
-    if (bitmap)
-        setSmoothing(part.fill.smooth);
-    m_painter->setTransform(toDevice);
-    m_painter->fillPath(part.path, brushFor(part.brush, part.fill));
-    if (bitmap)
-        setSmoothing(true);
+    if (!bitmap) {
+        m_painter->setTransform(toDevice);
+        m_painter->fillPath(part.path, brushFor(part.brush, part.fill));
+        return;
+    }
+    setSmoothing(part.fill.smooth);
+    if (part.fill.repeat || part.fill.bitmap.isNull()) {
+        m_painter->setTransform(toDevice);
+        m_painter->fillPath(part.path, brushFor(part.brush, part.fill));
+    } else {
+        // A clipped bitmap is drawn once, inside the shape.
+        m_painter->save();
+        m_painter->setTransform(toDevice);
+        m_painter->setClipPath(part.path, Qt::IntersectClip);
+        m_painter->setTransform(part.fill.matrix * toDevice);
+        m_painter->drawImage(QPointF(0, 0), transformedImage(part.fill.bitmap));
+        m_painter->restore();
+    }
+    setSmoothing(true);
 }
 
 void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevice)

@@ -133,8 +133,9 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
             object.visible = *command.visible;
         return;
     }
-    if (step.allowance <= 0)
-        return;
+    const int definedAt = m_library->definitionIndex(*command.characterId);
+    if (definedAt < 0 || definedAt > command.tagIndex || step.allowance <= 0)
+        return; // not defined (yet): the tag is skipped
     --step.allowance;
     DisplayObject object;
     object.characterId = *command.characterId;

@@ -120,7 +120,8 @@ int TimelineScript::frameOfLabel(const QString &label) const
     return -1;
 }
 
-TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTag> &tags)
+TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTag> &tags,
+                                      int tagIndex)
 {
     TimelineScript script;
     const int version = movie.header.version;
@@ -131,7 +132,8 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
     }
     FrameScript current;
     bool pending = false; // control tags seen since the last ShowFrame
-    for (const SwfTag &tag : tags) {
+    for (int index = 0; index < tags.size(); ++index) {
+        const SwfTag &tag = tags[index];
         if (tag.offset < 0 || tag.length < 0 || tag.offset + tag.length > movie.body.size())
             continue;
         const QByteArrayView payload = movie.payload(tag);
@@ -147,6 +149,7 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
         case 28:
         case 70: {
             PlaceCommand command;
+            command.tagIndex = tagIndex >= 0 ? tagIndex : index;
             if (TimelineTags::decodePlace(tag.code, payload, version, &command))
                 current.commands.append(std::move(command));
             pending = true;

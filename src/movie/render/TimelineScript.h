@@ -23,6 +23,7 @@ struct PlaceCommand
     std::optional<QString> name;
     std::optional<int> clipDepth;
     std::optional<bool> visible;
+    int tagIndex = 0; // where it stands in the movie's tags: definitions must come before
 };
 
 struct FrameScript
@@ -42,7 +43,10 @@ struct TimelineScript
     int frameOfLabel(const QString &label) const;
 
     // Frames end at ShowFrame; definition tags met on the way are ignored here.
-    static TimelineScript decode(const SwfMovie &movie, const QVector<SwfTag> &tags);
+    // For a sprite, `tagIndex` is the DefineSprite's own index among the movie's tags; for the
+    // movie's timeline (-1) each command takes its tag's index.
+    static TimelineScript decode(const SwfMovie &movie, const QVector<SwfTag> &tags,
+                                 int tagIndex = -1);
 };
 
 namespace TimelineTags {

@@ -1,0 +1,74 @@
+#include "movie/render/RenderScene.h"
+
+#include "movie/MovieView.h"
+
+#include <QPainter>
+
+RenderScene::RenderScene() = default;
+RenderScene::~RenderScene() = default;
+
+RenderQuality RenderScene::renderQuality(MovieQuality quality)
+{
+    switch (quality) {
+    case MovieQuality::High:
+        return RenderQuality::High;
+    case MovieQuality::Medium:
+        return RenderQuality::Medium;
+    case MovieQuality::Low:
+        return RenderQuality::Low;
+    }
+    return RenderQuality::High;
+}
+
+MovieScene::Request RenderScene::toRequest(const FrameActions &actions)
+{
+    Request request;
+    request.gotoFrame = actions.gotoFrame;
+    request.playing = actions.playing;
+    return request;
+}
+
+MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
+{
+    m_changed = true;
+    m_renderer.invalidate();
+    if (!movie) {
+        m_timeline.reset();
+        return {};
+    }
+    m_timeline =
+        std::make_unique<MovieTimeline>(std::make_shared<CharacterLibrary>(std::move(movie)));
+    return toRequest(m_timeline->initialActions());
+}
+
+MovieScene::Request RenderScene::tick(bool advanceRoot)
+{
+    if (!m_timeline)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->tick(advanceRoot));
+}
+
+MovieScene::Request RenderScene::seek(int frame, bool runActions)
+{
+    if (!m_timeline)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->seek(frame, runActions));
+}
+
+void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality quality)
+{
+    if (!m_timeline || view.viewport().isEmpty())
+        return;
+    m_renderer.setView(view.stageToViewport(), view.viewport());
+    m_renderer.setQuality(renderQuality(quality));
+    if (m_changed || m_renderer.needsFullRedraw()) {
+        m_renderer.render(*m_timeline);
+        m_changed = false;
+    }
+    painter.save();
+    painter.setClipRect(view.stageRect());
+    painter.drawImage(QPoint(0, 0), m_renderer.image());
+    painter.restore();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "movie/MovieScene.h"
+#include "movie/render/MovieRenderer.h"
+#include "movie/render/Timeline.h"
+
+#include <memory>
+
+// The scene MoviePlayer draws with: the movie's timeline and a renderer that keeps the last
+// frame, so a paint after a tick draws again only what changed.
+class RenderScene : public MovieScene
+{
+public:
+    RenderScene();
+    ~RenderScene() override;
+
+    Request setMovie(std::shared_ptr<const SwfMovie> movie) override;
+    Request tick(bool advanceRoot) override;
+    Request seek(int frame, bool runActions) override;
+    void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
+
+    const MovieTimeline *timeline() const { return m_timeline.get(); }
+    MovieRenderer &renderer() { return m_renderer; }
+    // The frame as the last paint drew it (viewport-sized).
+    QImage frameImage() const { return m_renderer.image(); }
+
+    static RenderQuality renderQuality(MovieQuality quality);
+    static Request toRequest(const FrameActions &actions);
+
+private:
+    std::unique_ptr<MovieTimeline> m_timeline;
+    MovieRenderer m_renderer;
+    bool m_changed = true;
+};

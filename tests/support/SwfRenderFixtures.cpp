@@ -1,0 +1,380 @@
+#include "SwfRenderFixtures.h"
+
+#include "movie/SwfReader.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+RenderHarness::RenderHarness(const QByteArray &swf, QSize size, RenderQuality quality)
+{
+    std::optional<SwfMovie> movie = SwfReader::read(swf, &m_error);
+    if (!movie)
+        return;
+    const QRect stage = movie->header.frameSize;
+    if (size.isEmpty())
+        size = QSize(qRound(stage.width() / 20.0), qRound(stage.height() / 20.0));
+    m_library =
+        std::make_shared<CharacterLibrary>(std::make_shared<const SwfMovie>(std::move(*movie)));
+    m_timeline = std::make_unique<MovieTimeline>(m_library);
+    m_renderer.setView(MovieRenderer::showAll(stage, size), size);
+    m_renderer.setQuality(quality);
+}
+
+QImage RenderHarness::render()
+{
+    m_renderer.render(*m_timeline);
+    m_last = m_renderer.image();
+    return m_last;
+}
+
+QImage RenderHarness::frame(int frame)
+{
+    m_timeline->seek(frame);
+    return render();
+}
+
+namespace RenderFixtures {
+
+namespace {
+
+QRgb premultipliedPixel(const QImage &image, int x, int y)
+{
+    return qPremultiply(image.pixel(x, y));
+}
+
+} // namespace
+
+void defineLossless(SwfWriter &swf, quint16 id, const QImage &source, int format, int version)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const bool alpha = version == 2;
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeU8(static_cast<quint8>(format));
+    w.writeU16(static_cast<quint16>(image.width()));
+    w.writeU16(static_cast<quint16>(image.height()));
+    QByteArray data;
+    if (format == 3) {
+        QVector<QRgb> palette;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (!palette.contains(image.pixel(x, y)))
+                    palette.append(image.pixel(x, y));
+        w.writeU8(static_cast<quint8>(palette.size() - 1));
+        for (QRgb c : palette) {
+            const QRgb p = alpha ? qPremultiply(c) : c;
+            data.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
+            if (alpha)
+                data.append(char(qAlpha(p)));
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            QByteArray row;
+            for (int x = 0; x < image.width(); ++x)
+                row.append(char(palette.indexOf(image.pixel(x, y))));
+            while (row.size() % 4)
+                row.append('\0');
+            data += row;
+        }
+    } else if (format == 4) {
+        for (int y = 0; y < image.height(); ++y) {
+            QByteArray row;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                const int v = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+                row.append(char(v >> 8)).append(char(v & 0xff));
+            }
+            while (row.size() % 4)
+                row.append('\0');
+            data += row;
+        }
+    } else {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = alpha ? premultipliedPixel(image, x, y) : image.pixel(x, y);
+                data.append(alpha ? char(qAlpha(p)) : '\0');
+                data.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
+            }
+        }
+    }
+    w.writeBytes(SwfWriter::zlibCompress(data));
+    swf.addTag(version == 2 ? 36 : 20, w.data());
+}
+
+QByteArray jpegBytes(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+void defineJpeg2(SwfWriter &swf, quint16 id, const QImage &image, int quality)
+{
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeBytes(jpegBytes(image, quality));
+    swf.addTag(21, w.data());
+}
+
+void defineJpeg3(SwfWriter &swf, quint16 id, const QImage &source, int quality)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QByteArray jpeg = jpegBytes(image, quality);
+    QByteArray alpha;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            alpha.append(char(qAlpha(image.pixel(x, y))));
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeU32(static_cast<quint32>(jpeg.size()));
+    w.writeBytes(jpeg);
+    w.writeBytes(SwfWriter::zlibCompress(alpha));
+    swf.addTag(35, w.data());
+}
+
+void defineBitsWithTables(SwfWriter &swf, quint16 id, const QImage &image, int quality)
+{
+    const QByteArray jpeg = jpegBytes(image, quality);
+    // Walk the marker segments up to the scan: quantisation and Huffman tables go to JPEGTables.
+    QByteArray tables("\xFF\xD8", 2);
+    QByteArray rest("\xFF\xD8", 2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const quint8 marker = static_cast<quint8>(jpeg[at + 1]);
+        const int length = (quint8(jpeg[at + 2]) << 8) | quint8(jpeg[at + 3]);
+        if (marker == 0xDA) {
+            rest += jpeg.mid(at);
+            break;
+        }
+        const QByteArray segment = jpeg.mid(at, 2 + length);
+        if (marker == 0xDB || marker == 0xC4)
+            tables += segment;
+        else
+            rest += segment;
+        at += 2 + length;
+    }
+    tables += QByteArray("\xFF\xD9", 2);
+    swf.addTag(8, tables);
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeBytes(rest);
+    swf.addTag(6, w.data());
+}
+
+void defineFont(SwfWriter &swf, quint16 id, int version, const QVector<SwfWriter::Shape> &glyphs,
+                const QVector<quint16> &codes, const QVector<qint16> &advances, int ascent,
+                int descent)
+{
+    QVector<QByteArray> shapes;
+    for (const SwfWriter::Shape &glyph : glyphs)
+        shapes.append(glyph.encode(1, false));
+    SwfBitWriter w;
+    w.writeU16(id);
+    if (version == 1) {
+        quint16 offset = static_cast<quint16>(2 * shapes.size());
+        for (const QByteArray &shape : shapes) {
+            w.writeU16(offset);
+            offset = static_cast<quint16>(offset + shape.size());
+        }
+        for (const QByteArray &shape : shapes)
+            w.writeBytes(shape);
+        swf.addTag(10, w.data());
+        return;
+    }
+    const bool layout = !advances.isEmpty();
+    w.writeU8(static_cast<quint8>((layout ? 0x80 : 0) | 0x08 | 0x04)); // wide offsets and codes
+    w.writeU8(0);
+    const QByteArray name("Test");
+    w.writeU8(static_cast<quint8>(name.size()));
+    w.writeBytes(name);
+    w.writeU16(static_cast<quint16>(shapes.size()));
+    quint32 offset = static_cast<quint32>(4 * shapes.size() + 4);
+    for (const QByteArray &shape : shapes) {
+        w.writeU32(offset);
+        offset += static_cast<quint32>(shape.size());
+    }
+    w.writeU32(offset); // code table
+    for (const QByteArray &shape : shapes)
+        w.writeBytes(shape);
+    for (int i = 0; i < shapes.size(); ++i)
+        w.writeU16(codes.value(i, static_cast<quint16>('A' + i)));
+    if (layout) {
+        w.writeU16(static_cast<quint16>(ascent));
+        w.writeU16(static_cast<quint16>(descent));
+        w.writeS16(0);
+        for (int i = 0; i < shapes.size(); ++i)
+            w.writeS16(advances.value(i));
+        for (int i = 0; i < shapes.size(); ++i)
+            w.writeRect(0, 0, 0, 0);
+        w.writeU16(0); // kerning
+    }
+    swf.addTag(version == 3 ? 75 : 48, w.data());
+}
+
+void defineText(SwfWriter &swf, quint16 id, int version, const QRect &bounds,
+                const QTransform &matrix, quint16 fontId, int height, const QColor &color,
+                QPoint origin, const QVector<TextGlyph> &glyphs)
+{
+    int glyphBits = 1, advanceBits = 1;
+    for (const TextGlyph &g : glyphs) {
+        glyphBits = std::max(glyphBits, SwfBitWriter::unsignedBits({quint64(g.index)}));
+        advanceBits = std::max(advanceBits, SwfBitWriter::signedBits({g.advance}));
+    }
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeRect(bounds);
+    w.writeMatrix(matrix);
+    w.writeU8(static_cast<quint8>(glyphBits));
+    w.writeU8(static_cast<quint8>(advanceBits));
+    w.writeU8(0x80 | 0x08 | 0x04 | 0x02 | 0x01);
+    w.writeU16(fontId);
+    if (version == 2)
+        w.writeRgba(color);
+    else
+        w.writeRgb(color);
+    w.writeS16(static_cast<qint16>(origin.x()));
+    w.writeS16(static_cast<qint16>(origin.y()));
+    w.writeU16(static_cast<quint16>(height));
+    w.writeU8(static_cast<quint8>(glyphs.size()));
+    for (const TextGlyph &g : glyphs) {
+        w.writeUB(static_cast<quint32>(g.index), glyphBits);
+        w.writeSB(g.advance, advanceBits);
+    }
+    w.flush();
+    w.writeU8(0);
+    swf.addTag(version == 2 ? 33 : 11, w.data());
+}
+
+void defineEditText(SwfWriter &swf, quint16 id, const QRect &bounds, std::optional<quint16> fontId,
+                    int height, const QColor &color, const QString &text, bool html, bool border)
+{
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeRect(bounds);
+    quint8 first = 0x80 | 0x04; // has text, has colour
+    if (fontId)
+        first |= 0x01;
+    quint8 second = 0x10; // read only look: no layout block
+    if (border)
+        second |= 0x08;
+    if (html)
+        second |= 0x02;
+    if (fontId)
+        second |= 0x01; // use outlines
+    w.writeU8(first);
+    w.writeU8(second);
+    if (fontId) {
+        w.writeU16(*fontId);
+        w.writeU16(static_cast<quint16>(height));
+    }
+    w.writeRgba(color);
+    w.writeString(QStringLiteral("field"));
+    w.writeString(text);
+    swf.addTag(37, w.data());
+}
+
+void defineMorph(SwfWriter &swf, quint16 id, int version, const QVector<MorphStyle> &fills,
+                 const SwfWriter::Shape &start, const SwfWriter::Shape &end)
+{
+    SwfBitWriter styles;
+    styles.writeU8(static_cast<quint8>(fills.size()));
+    for (const MorphStyle &fill : fills) {
+        styles.writeU8(0x00);
+        styles.writeRgba(fill.startColor);
+        styles.writeRgba(fill.endColor);
+    }
+    styles.writeU8(0); // no lines
+    const QByteArray startEdges = start.encode(3, false);
+    const QByteArray body = styles.data() + startEdges;
+
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeRect(start.bounds());
+    w.writeRect(end.bounds());
+    if (version == 2) {
+        w.writeRect(start.edgeBounds());
+        w.writeRect(end.edgeBounds());
+        w.writeU8(0);
+    }
+    w.writeU32(static_cast<quint32>(body.size()));
+    w.writeBytes(body);
+    w.writeBytes(end.encode(3, false));
+    swf.addTag(version == 2 ? 84 : 46, w.data());
+}
+
+void defineButton(SwfWriter &swf, quint16 id, int version, const QVector<ButtonPart> &parts)
+{
+    SwfBitWriter w;
+    w.writeU16(id);
+    if (version == 2) {
+        w.writeU8(0);
+        w.writeU16(0); // no actions
+    }
+    for (const ButtonPart &part : parts) {
+        w.writeU8(part.states);
+        w.writeU16(part.characterId);
+        w.writeU16(part.depth);
+        w.writeMatrix(part.matrix);
+        if (version == 2)
+            w.writeColorTransform(SwfColorTransform {}, true);
+    }
+    w.writeU8(0);
+    if (version == 1)
+        w.writeU8(0); // empty action list
+    swf.addTag(version == 2 ? 34 : 7, w.data());
+}
+
+void placeObject3(SwfTimelineWriter &timeline, quint16 depth, quint16 characterId,
+                  const QTransform &matrix, std::optional<bool> visible, bool withFilter)
+{
+    SwfBitWriter w;
+    w.writeU8(0x02 | 0x04); // character, matrix
+    quint8 flags2 = 0;
+    if (withFilter)
+        flags2 |= 0x01 | 0x02; // filters, blend mode
+    if (visible)
+        flags2 |= 0x20;
+    w.writeU8(flags2);
+    w.writeU16(depth);
+    w.writeU16(characterId);
+    w.writeMatrix(matrix);
+    if (withFilter) {
+        w.writeU8(1); // one filter
+        w.writeU8(1); // blur: 9 bytes
+        w.writeU32(0x40000);
+        w.writeU32(0x40000);
+        w.writeU8(1 << 3);
+        w.writeU8(1); // normal blending
+    }
+    if (visible)
+        w.writeU8(*visible ? 1 : 0);
+    timeline.addTag(70, w.data());
+}
+
+SwfWriter::Shape squareGlyph(int emSize)
+{
+    SwfWriter::Shape glyph;
+    glyph.setFill1(1);
+    glyph.rectangle(QRect(0, -emSize, emSize, emSize));
+    return glyph;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance &&
+        std::abs(a.green() - b.green()) <= tolerance &&
+        std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QString describe(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+} // namespace RenderFixtures
