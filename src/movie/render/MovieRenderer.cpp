@@ -7,8 +7,6 @@
 
 namespace {
 
-// Beyond this many changed rectangles their bounding box is drawn again instead.
-constexpr int maxDirtyRects = 32;
 constexpr double coordinateLimit = 1 << 24;
 
 void appendDepth(QByteArray *key, char marker, int depth)
@@ -332,9 +330,9 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
 
     const QRect full(QPoint(0, 0), size);
-    QRegion area;
+    QVector<QRect> rects;
     if (m_fullRedraw || !m_dirtyRegions) {
-        area = full;
+        rects.append(full);
     } else {
         QVector<QRect> changed;
         for (auto it = walk.leaves.constBegin(); it != walk.leaves.constEnd(); ++it) {
@@ -350,23 +348,48 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
             if (!walk.leaves.contains(it.key()))
                 changed.append(it->bounds);
         }
-        if (changed.size() > maxDirtyRects) {
-            QRect box;
-            for (const QRect &rect : changed)
-                box |= rect & full;
-            area = box;
-        } else {
-            for (const QRect &rect : changed)
-                area += rect & full;
-        }
+        rects = mergeRects(changed, full);
     }
     m_leaves = std::move(walk.leaves);
     m_fullRedraw = false;
-    if (area.isEmpty())
-        return area;
 
-    m_backend->begin(area, m_background, m_quality, walk.stageScale);
-    for (const Op &op : walk.ops) {
+    // Each band is drawn on its own with a plain rectangular clip: the painter then
+    // rasterises every path exactly as a whole redraw does.
+    QRegion area;
+    for (const QRect &rect : rects) {
+        area += rect;
+        m_backend->begin(QRegion(rect), m_background, m_quality, walk.stageScale);
+        drawOps(walk.ops, rect);
+        m_backend->end();
+    }
+    return area;
+}
+
+QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &within)
+{
+    // Whole-width bands: the painter steps gradients and textures along each span from its
+    // left end, so a span cut short on the left would come out a little different.
+    QVector<QRect> bands;
+    for (const QRect &rect : rects) {
+        const QRect band = QRect(within.left(), rect.top(), within.width(), rect.height()) & within;
+        if (!band.isEmpty())
+            bands.append(band);
+    }
+    std::sort(bands.begin(), bands.end(),
+              [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    QVector<QRect> merged;
+    for (const QRect &band : bands) {
+        if (!merged.isEmpty() && band.top() <= merged.last().bottom() + 1)
+            merged.last().setBottom(std::max(merged.last().bottom(), band.bottom()));
+        else
+            merged.append(band);
+    }
+    return merged;
+}
+
+void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area)
+{
+    for (const Op &op : ops) {
         switch (op.kind) {
         case Op::Kind::Geometry:
             if (!area.intersects(op.bounds))
@@ -396,6 +419,4 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
             break;
         }
     }
-    m_backend->end();
-    return area;
 }

@@ -58,6 +58,8 @@ private:
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                      QVector<ClipShape> *shapes, quint64 *signature, int nesting);
     const TimelineState *staticSprite(quint16 id, CharacterLibrary &library);
+    void drawOps(const QVector<Op> &ops, const QRect &area);
+    static QVector<QRect> mergeRects(QVector<QRect> rects, const QRect &within);
     QRect deviceBounds(const QRectF &local, const QTransform &toDevice, double margin) const;
 
     std::unique_ptr<RenderBackend> m_backend;

@@ -53,7 +53,10 @@ void PainterBackend::begin(const QRegion &area, const QColor &background, Render
     m_stageScale = stageScale;
     m_colorStack.clear();
     m_clipDepth = 0;
-    m_painter->setClipRegion(area);
+    if (area.rectCount() == 1)
+        m_painter->setClipRect(area.boundingRect());
+    else
+        m_painter->setClipRegion(area);
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &rect : area)
         m_painter->fillRect(rect, background);
