@@ -1,13 +1,17 @@
 #include "player/Main.h"
 
+#include "controls/ImageButton.h"
+#include "controls/OleColor.h"
+#include "controls/XpCheckBox.h"
 #include "language/LanguageSetting.h"
 #include "language/MessageTexts.h"
+#include "language/ModuleLanguage.h"
 #include "movie/MoviePlayer.h"
 #include "platform/PlatformServices.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Twips.h"
 #include "platform/VbTimer.h"
-#include "player/CheckValueStandIn.h"
+#include "player/MainWidgets.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 #include "windows/RecoveryRecord.h"
@@ -20,6 +24,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -43,6 +48,33 @@ int plausibleSize(qint64 twips, int fallback)
     if (twips <= 0)
         return fallback;
     return static_cast<int>(std::min<qint64>(twips, 1'000'000));
+}
+
+const QColor panelBlue(0, 0, 255);
+const QColor toolbarGrey(237, 233, 235);
+
+// A control's design place, in twips.
+void place(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
+                         Twips::toPixels(height));
+}
+
+template<class Button>
+Button *addImageButton(const QString &name, QWidget *parent, int left, int top, int width,
+                       int height)
+{
+    auto *button = new Button(name, parent);
+    place(button, left, top, width, height);
+    return button;
+}
+
+void setTextColors(QWidget *widget, const QColor &fore, const QColor &back)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, fore);
+    palette.setColor(QPalette::Window, back);
+    widget->setPalette(palette);
 }
 
 // The main window's inside: the menu bar on top, the client area under it.
@@ -104,30 +136,140 @@ QWidget *Main::createWindow()
     bar->setParent(window);
     client->setParent(window);
     m_client = client;
+    m_bar = bar;
     window->setAcceptDrops(true);
+    window->setWindowTitle(QStringLiteral("Zevra"));
 
     QPalette blue = window->palette();
-    blue.setColor(QPalette::Window, QColor(0, 0, 255));
+    blue.setColor(QPalette::Window, panelBlue);
     window->setPalette(blue);
     window->setAutoFillBackground(true);
     client->setAutoFillBackground(false);
+    QFont font = client->font();
+    font.setPointSize(8);
+    client->setFont(font);
+
+    createToolbar(client);
+    createPlaybackPanel(client);
+    // Fills the strip under the panel.
+    auto *bottom = new CaptionLabel(QStringLiteral("LabelBottom"), QString(), client);
+    setTextColors(bottom, Qt::black, OleColors::toQColor(OleColors::buttonFace));
+    bottom->setAutoFillBackground(true);
+    place(bottom, 0, 6705 - 1420 + 640, 7000, 255);
 
     createMenus(bar);
+    createTimers(window);
+    connectOpenAndPlayback(window);
+    window->resize(Twips::toPixels(7000), Twips::toPixels(6705));
+    return window;
+}
 
-    auto *ctop = new CheckValueStandIn(client);
-    ctop->setObjectName(QStringLiteral("Ctop"));
-    auto *cloop = new CheckValueStandIn(client);
-    cloop->setObjectName(QStringLiteral("Cloop"));
-    auto *now = new QLabel(QStringLiteral("0"), client);
-    now->setObjectName(QStringLiteral("now2"));
-    auto *total = new QLabel(QStringLiteral("0"), client);
-    total->setObjectName(QStringLiteral("total2"));
+void Main::createToolbar(QWidget *client)
+{
+    auto *toolbar = new PanelFrame(QStringLiteral("Toolbar"), toolbarGrey, client);
+    toolbar->setToolTip(QStringLiteral("Double click here to hide or show this toolbar."));
+    place(toolbar, 0, 10, 6735, 520);
+    connect(toolbar, &PanelFrame::DblClick, this, &Main::Toolbar_DblClick);
 
+    using namespace ImageButtons;
+    auto *hide = addImageButton<Hidetb>(QStringLiteral("Hidetb"), toolbar, 0, 0, 150, 520);
+    addImageButton<Open1>(QStringLiteral("Open1"), toolbar, 150, 15, 495, 495);
+    addImageButton<Open2>(QStringLiteral("Open2"), toolbar, 650, 15, 150, 495);
+    auto *speed = addImageButton<Speed>(QStringLiteral("Speed"), toolbar, 810, 15, 495, 495);
+    auto *full =
+        addImageButton<Fullscreen>(QStringLiteral("Fullscreen"), toolbar, 1315, 15, 495, 495);
+    // Last, so that it lies above the others while the design shows both strips.
+    auto *show = addImageButton<Showtb>(QStringLiteral("Showtb"), toolbar, 0, 0, 520, 150);
+
+    connect(hide, &ImageButton::Click, this, &Main::Hidetb_Click);
+    connect(show, &ImageButton::Click, this, &Main::Showtb_Click);
+    connect(speed, &ImageButton::Click, this, &Main::Speed_Click);
+    connect(full, &ImageButton::Click, this, &Main::Fullscreen_Click);
+}
+
+void Main::createPlaybackPanel(QWidget *client)
+{
+    auto *panel = new PanelFrame(QStringLiteral("Allctrl"), panelBlue, client);
+    place(panel, 30, 6705 - 1420, 7140, 615);
+
+    // The row of image buttons; play and pause share the first place.
+    auto *row = new PanelFrame(QStringLiteral("Ctrlbutton2"), panelBlue, panel);
+    place(row, 0, 0, 3255, 285);
+    constexpr int rowLeft = 135;
+    constexpr int rowStep = 390;
+    const auto slot = [](int index) { return rowLeft + index * rowStep; };
+    using namespace ImageButtons;
+    addImageButton<Cplay>(QStringLiteral("Cplay"), row, slot(0), 10, 255, 255);
+    addImageButton<Cpause>(QStringLiteral("Cpause"), row, slot(0), 10, 255, 255)->hide();
+    addImageButton<Cstop>(QStringLiteral("Cstop"), row, slot(1), 10, 255, 255);
+    addImageButton<Creplay>(QStringLiteral("Creplay"), row, slot(2), 10, 255, 255);
+    addImageButton<Czoomin>(QStringLiteral("Czoomin"), row, slot(3), 10, 255, 255);
+    addImageButton<Cshowall>(QStringLiteral("Cshowall"), row, slot(4), 10, 255, 255);
+    addImageButton<Czoomout>(QStringLiteral("Czoomout"), row, slot(5), 10, 255, 255);
+    addImageButton<Cback>(QStringLiteral("Cback"), row, slot(6), 10, 255, 255);
+    addImageButton<Cforward>(QStringLiteral("Cforward"), row, slot(7), 10, 255, 255);
+
+    auto *slider = new SeekSlider(QStringLiteral("Slider1"), panel);
+    slider->setRange(0, 10);
+    place(slider, 0, 300, 3255, 315);
+
+    const auto checkBox = [panel](const QString &name, const QString &caption, int left,
+                                  int width) {
+        auto *box = new XpCheckBox(
+            name, panel,
+            DesignProperties {{QStringLiteral("Left"), left},
+                              {QStringLiteral("Top"), 50},
+                              {QStringLiteral("Width"), width},
+                              {QStringLiteral("Height"), 255},
+                              {QStringLiteral("Caption"), caption},
+                              {QStringLiteral("BackColor"), OleColors::rgb(0, 0, 255)},
+                              {QStringLiteral("ForeColor"), OleColors::rgb(255, 255, 255)}});
+        return box;
+    };
+    auto *top = checkBox(QStringLiteral("Ctop"), QStringLiteral("Always on the top"), 3480, 1215);
+    connect(top, &XpCheckBox::Click, this, &Main::Ctop_Click);
+    checkBox(QStringLiteral("Cloop"), QStringLiteral("Loop"), 4680, 1095);
+
+    const auto whiteLabel = [](const QString &name, const QString &caption, QWidget *parent) {
+        auto *label = new CaptionLabel(name, caption, parent);
+        setTextColors(label, Qt::white, panelBlue);
+        return label;
+    };
+    place(whiteLabel(QStringLiteral("Lgoto1"), QStringLiteral("Goto"), panel), 3480, 360, 420, 200);
+    auto *gotoBox = new KeyLineEdit(QStringLiteral("Tgoto"), panel);
+    gotoBox->setFrame(false);
+    gotoBox->setTextMargins(1, 0, 1, 0);
+    place(gotoBox, 3900, 360, 520, 180);
+
+    auto *counters = new PanelFrame(QStringLiteral("num"), panelBlue, panel);
+    place(counters, 4560, 380, 2325, 210);
+    place(whiteLabel(QStringLiteral("LFrames"), QStringLiteral("Frames"), counters), 0, 0, 600,
+          210);
+    auto *now = whiteLabel(QStringLiteral("now2"), QStringLiteral("0"), counters);
+    now->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    place(now, 600, 0, 690, 210);
+    place(whiteLabel(QStringLiteral("numSlash"), QStringLiteral("/"), counters), 1335, 0, 120, 210);
+    place(whiteLabel(QStringLiteral("total2"), QStringLiteral("0"), counters), 1455, 0, 870, 210);
+
+    place(whiteLabel(QStringLiteral("LabelPercentage"), QStringLiteral("0"), panel), 5880, 90, 375,
+          200);
+}
+
+void Main::createTimers(QWidget *window)
+{
     addTimer(window, QStringLiteral("TimerLastPlayed"), 1000, true, &Main::TimerLastPlayed_Timer);
     addTimer(window, QStringLiteral("TimerCheckingNewOpen"), 10, true,
              &Main::TimerCheckingNewOpen_Timer);
-    window->resize(Twips::toPixels(7000), Twips::toPixels(6705));
-    return window;
+    // The pollers and the stepping and zoom timers connect with the playback commands.
+    for (const auto &[name, interval, enabled] :
+         {std::tuple {QStringLiteral("Timernow"), 1, true},
+          std::tuple {QStringLiteral("Timerplayorpause1"), 1, true},
+          std::tuple {QStringLiteral("Tspeed"), 167, false},
+          std::tuple {QStringLiteral("Tzoomin"), 50, false},
+          std::tuple {QStringLiteral("Tzoomout"), 50, false}}) {
+        auto *t = new VbTimer(window, interval, enabled);
+        t->setObjectName(name);
+    }
 }
 
 VbTimer *Main::addTimer(QWidget *owner, const QString &name, int intervalMs, bool enabled,
@@ -139,51 +281,72 @@ VbTimer *Main::addTimer(QWidget *owner, const QString &name, int intervalMs, boo
     return t;
 }
 
-void Main::createMenus(QMenuBar *bar)
+QWidget *Main::control(const QString &name)
 {
-    const auto item = [this](QMenu *menu, const QString &name, const QString &caption,
-                             const QKeySequence &shortcut = {}, bool checkable = false) {
-        QAction *action = menu->addAction(caption);
-        action->setObjectName(name);
-        action->setShortcut(shortcut);
-        action->setCheckable(checkable);
-        action->setChecked(checkable);
-        Q_UNUSED(this);
-        return action;
-    };
-    QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("muFile"));
-    QAction *exit = item(file, QStringLiteral("muExit"), QStringLiteral("Exit"),
-                         QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(exit, &QAction::triggered, this, &Main::muExit_Click);
+    QWidget *w = client();
+    return w ? w->findChild<QWidget *>(name) : nullptr;
+}
 
-    QMenu *control = bar->addMenu(QStringLiteral("&Control"));
-    control->setObjectName(QStringLiteral("muControl"));
-    item(control, QStringLiteral("muLoop"), QStringLiteral("Loop"),
-         QKeySequence(Qt::CTRL | Qt::Key_L), true);
-    QMenu *quality = control->addMenu(QStringLiteral("Quality"));
-    quality->setObjectName(QStringLiteral("muQuality"));
-    item(quality, QStringLiteral("muHigh"), QStringLiteral("High"), {}, true);
-    item(quality, QStringLiteral("muMedium"), QStringLiteral("Medium"), {}, true);
-    item(quality, QStringLiteral("muLow"), QStringLiteral("Low"), {}, true);
-    item(control, QStringLiteral("muTop"), QStringLiteral("Always on the top"),
-         QKeySequence(Qt::CTRL | Qt::Key_T), true);
+XpCheckBox *Main::Ctop()
+{
+    return qobject_cast<XpCheckBox *>(control(QStringLiteral("Ctop")));
+}
 
-    // The full-screen window's pop-up menu; never in the bar.
-    auto *popup = new QMenu(bar);
-    popup->setObjectName(QStringLiteral("muFFCRight"));
-    QAction *popupTop =
-        item(popup, QStringLiteral("muFFCRight_Top"), QStringLiteral("Top"), {}, true);
-    QAction *popupLoop =
-        item(popup, QStringLiteral("muFFCRight_Loop"), QStringLiteral("Loop"), {}, true);
-    popupTop->setVisible(false);
-    popupLoop->setVisible(false);
+XpCheckBox *Main::Cloop()
+{
+    return qobject_cast<XpCheckBox *>(control(QStringLiteral("Cloop")));
+}
+
+QLabel *Main::label(const QString &name)
+{
+    return qobject_cast<QLabel *>(control(name));
+}
+
+QLabel *Main::now2()
+{
+    return label(QStringLiteral("now2"));
+}
+
+QLabel *Main::total2()
+{
+    return label(QStringLiteral("total2"));
+}
+
+QLabel *Main::LabelPercentage()
+{
+    return label(QStringLiteral("LabelPercentage"));
+}
+
+QSlider *Main::Slider1()
+{
+    return qobject_cast<QSlider *>(control(QStringLiteral("Slider1")));
+}
+
+QLineEdit *Main::Tgoto()
+{
+    return qobject_cast<QLineEdit *>(control(QStringLiteral("Tgoto")));
+}
+
+ImageButton *Main::imageButton(const QString &name)
+{
+    return qobject_cast<ImageButton *>(control(name));
 }
 
 QAction *Main::menuItem(const QString &name)
 {
     QWidget *w = window();
     return w ? w->findChild<QAction *>(name) : nullptr;
+}
+
+QMenu *Main::menu(const QString &name)
+{
+    QWidget *w = window();
+    return w ? w->findChild<QMenu *>(name) : nullptr;
+}
+
+QMenuBar *Main::menuBar()
+{
+    return window() ? m_bar.data() : nullptr;
 }
 
 VbTimer *Main::timer(const QString &name)
@@ -195,30 +358,6 @@ VbTimer *Main::timer(const QString &name)
 QWidget *Main::client()
 {
     return window() ? m_client.data() : nullptr;
-}
-
-CheckValueStandIn *Main::Ctop()
-{
-    QWidget *w = window();
-    return w ? w->findChild<CheckValueStandIn *>(QStringLiteral("Ctop")) : nullptr;
-}
-
-CheckValueStandIn *Main::Cloop()
-{
-    QWidget *w = window();
-    return w ? w->findChild<CheckValueStandIn *>(QStringLiteral("Cloop")) : nullptr;
-}
-
-QLabel *Main::now2()
-{
-    QWidget *w = window();
-    return w ? w->findChild<QLabel *>(QStringLiteral("now2")) : nullptr;
-}
-
-QLabel *Main::total2()
-{
-    QWidget *w = window();
-    return w ? w->findChild<QLabel *>(QStringLiteral("total2")) : nullptr;
 }
 
 MoviePlayer *Main::ShockwaveFlash1()
@@ -233,6 +372,8 @@ void Main::LoadPlayerElement()
     m_player = new MoviePlayer(client());
     m_player->setObjectName(QStringLiteral("ShockwaveFlash1"));
     m_player->hide();
+    // Beneath the toolbar and the panel wherever it reaches them.
+    m_player->lower();
 }
 
 void Main::UnloadPlayerElement()
@@ -243,6 +384,15 @@ void Main::UnloadPlayerElement()
     m_player = nullptr;
     old->hide();
     old->deleteLater();
+}
+
+bool Main::windowEvent(QEvent *event)
+{
+    if (handleDropEvent(event))
+        return true;
+    if (event->type() == QEvent::Resize && !isLoading())
+        Form_Resize();
+    return false;
 }
 
 void Main::Form_Load()
@@ -263,7 +413,8 @@ void Main::Form_Load()
     ResetPlayState();
     Form_Resize();
     ApplyStartLayout();
-    // The language texts and the welcome movie come with the language files.
+    ApplyLanguage();
+    // The language question (while no language was ever chosen) comes with the language picker.
 }
 
 void Main::CheckPrevInstance()
@@ -283,27 +434,6 @@ void Main::CheckLastPlayed()
     if (RecoveryRecord::lastRunEndedAbnormally()) {
         // The recovery window offers the recorded movie here once it exists.
     }
-}
-
-void Main::OpenCommandLine()
-{
-    const QString commandLine = services().commandLine();
-    if (commandLine.isEmpty())
-        return;
-    PlayerState &state = playerState();
-    state.MoviePath = commandLine.mid(1, std::max<qsizetype>(0, commandLine.size() - 2));
-    setCaption(QStringLiteral("Zevra ") + state.MoviePath);
-    QString error;
-    if (!m_player->load(state.MoviePath, &error)) {
-        const MessageTexts &texts = messageTexts();
-        services().messageBox(texts.Msg2, MsgBox::Exclamation, texts.errorTitle());
-        state.MoviePath.clear();
-        return;
-    }
-    m_player->Play();
-    if (!state.IsPaused)
-        m_player->Play();
-    total2()->setText(QString::number(m_player->TotalFrames() - 1));
 }
 
 void Main::LoadSettings()
@@ -345,73 +475,9 @@ void Main::ResetPlayState()
     state.SpeedMode = false;
 }
 
-bool Main::windowEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Resize && !isLoading())
-        Form_Resize();
-    return false;
-}
-
-void Main::Form_Resize()
-{
-    const PlayerState &state = playerState();
-    if (WindowState() != 1) {
-        if (Width() <= 6700)
-            setWidth(6700);
-        if (Height() <= 3000)
-            setHeight(3000);
-        if (m_player) {
-            m_player->resize(
-                Twips::toPixels(Width()),
-                std::max(0, Twips::toPixels(Height() - state.ChromeHeight + state.ToolbarAdjust)));
-        }
-    }
-    SetTop();
-}
-
-void Main::SetTop()
-{
-    const int value = Ctop() ? Ctop()->Value() : 0;
-    if (value != 0 && value != 1)
-        return;
-    services().setAlwaysOnTop(window(), value == 1);
-}
-
-void Main::ApplyStartLayout()
-{
-    PlayerState &state = playerState();
-    setWindowState(state.StartWindowState == 1 ? 0 : state.StartWindowState);
-    if (state.ToolbarShown == 1) {
-        state.ToolbarAdjust = 440;
-        if (m_player)
-            m_player->move(0, Twips::toPixels(550));
-    } else if (state.ToolbarShown == 0) {
-        state.ToolbarAdjust = 810;
-        if (m_player)
-            m_player->move(0, Twips::toPixels(180));
-    }
-    switch (state.ButtonStyle) {
-    case 1:
-        state.ChromeHeight = 2650;
-        break;
-    case 2:
-    case 3:
-        state.ChromeHeight = 2440;
-        break;
-    default:
-        break;
-    }
-    Form_Resize();
-}
-
 void Main::TimerLastPlayed_Timer()
 {
     RecoveryRecord::LastplayedWriteini();
-}
-
-void Main::TimerCheckingNewOpen_Timer()
-{
-    // The hand-off from a second copy is read here.
 }
 
 void Main::muExit_Click()

@@ -1,0 +1,229 @@
+#include "language/ModuleLanguage.h"
+
+#include "controls/XpCheckBox.h"
+#include "language/LanguageFile.h"
+#include "language/MessageTexts.h"
+#include "language/TextDisplay.h"
+#include "movie/MoviePlayer.h"
+#include "player/Main.h"
+#include "player/PlayerState.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include <array>
+#include <iterator>
+
+namespace {
+
+using LanguageFile::readText;
+using LanguageFile::shortText;
+
+const QString menuSection = QStringLiteral("Menu");
+const QString windowsSection = QStringLiteral("Windows");
+const QString messagesSection = QStringLiteral("Messages");
+
+// One text of the section "Menu" and the menu items that show it: the menu bar's, the toolbar's
+// Open pop-up's and the full-screen pop-up's. The default text is the key itself.
+struct MenuText
+{
+    const char *key;
+    std::array<const char *, 3> items;
+};
+
+// In reading order. Keys whose items are never shown are read all the same.
+constexpr MenuText menuTexts[] = {
+    {"&File", {"muFile"}},
+    {"Open", {"muOpen", "muOpen3", "muFFCRight_Open"}},
+    {"Open URL", {"muOpen_URL", "muOpen_URL3"}},
+    {"Options", {"muOptions"}},
+    {"Exit", {"muExit", "muFFCRight_Exit"}},
+    {"&Control", {"muControl"}},
+    {"Play/Pause", {"muPlay_Pause"}},
+    {"Stop", {"muStop"}},
+    {"Replay", {"muReplay"}},
+    {"Loop", {"muLoop"}},
+    {"Zoom In", {"muZoomIn"}},
+    {"Zoom Out", {"muZoomOut"}},
+    {"Show All", {"muShowAll"}},
+    {"Quality", {"muQuality"}},
+    {"Low", {"muLow"}},
+    {"Medium", {"muMedium"}},
+    {"High", {"muHigh"}},
+    {"Speed Control", {"muControl_Speed", "muFFCRight_Control_Speed"}},
+    {"Top", {"muTop"}},
+    {"&View", {"muView"}},
+    {"Full Screen", {"muFull_screen"}},
+    {"Show/Hide the toolbar", {"muShoworhidetb"}},
+    {"The Style of Buttons", {"muSkinofButtons"}},
+    {"Style 1", {"muStyle1"}},
+    {"Style 2", {"muStyle2"}},
+    {"Style 3", {"muStyle3"}},
+    {"&Help", {"muHelp"}},
+    {"Restore", {"muFFCRight_Restore"}},
+    {"Buttons Position", {"muFFCRight_Buttons_Position"}},
+    {"Top Left", {"muTop_Left"}},
+    {"Top Right", {"muTop_Right"}},
+    {"Bottom Left", {"muBottom_Left"}},
+    {"Bottom Right", {"muBottom_Right"}},
+    {"Forward", {"muForward"}},
+    {"Back", {"muBack"}},
+    {"Contact Us", {"muContact"}},
+    {"About Zevra", {"muAbout"}},
+    {"Manual Control", {"muManual_Control", "muFFCRight_Manual_Control"}},
+    {"Zevra On The Website", {"muZevra_On_The_Website"}},
+    {"Close", {"muClose", "muFFCRight_Close"}},
+    {"&Scale", {"muScale", "muFFCRight_Scale"}},
+    {"Scale1", {"muScale1", "muFFCRight_Scale1"}},
+    {"Scale2", {"muScale2", "muFFCRight_Scale2"}},
+    {"Scale3", {"muScale3", "muFFCRight_Scale3"}},
+    {"Scale4", {"muScale4", "muFFCRight_Scale4"}},
+};
+
+QString menuCaption(const QString &item)
+{
+    const QAction *action = mainForm().menuItem(item);
+    return action ? action->text() : QString();
+}
+
+void setLabel(const QString &name, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(mainForm().control(name)))
+        label->setText(text);
+}
+
+void setToolTip(const QString &name, const QString &text)
+{
+    if (QWidget *control = mainForm().control(name))
+        TextDisplay::setPlainToolTip(control, text);
+}
+
+void setToolTipFromMenu(const QString &name, const QString &item)
+{
+    setToolTip(name, menuCaption(item));
+}
+
+QString windowsText(const char *key)
+{
+    const QString name = QString::fromLatin1(key);
+    return readText(windowsSection, name, name, shortText);
+}
+
+} // namespace
+
+void ApplyLanguage()
+{
+    LanguageMainMenu();
+    LanguageMainWindow();
+    LanguageDialogTitles();
+    LanguageMessages();
+    LanguageStartMovie();
+    // The dialogs' own setters run here, in this order, as each dialog comes into being: speed,
+    // full screen, manual control, recovery; then the load-progress window (which also brings
+    // the unit words) and last the open-address dialog, which copies the speed dialog's texts.
+    LanguageFormPercentLoaded2();
+}
+
+void LanguageMainMenu()
+{
+    Main &main = mainForm();
+    for (const MenuText &text : menuTexts) {
+        const QString key = QString::fromLatin1(text.key);
+        const QString caption = readText(menuSection, key, key, shortText);
+        for (const char *item : text.items) {
+            if (!item)
+                continue;
+            if (QAction *action = main.menuItem(QString::fromLatin1(item)))
+                action->setText(caption);
+        }
+    }
+}
+
+void LanguageMainWindow()
+{
+    Main &main = mainForm();
+    const QString gotoText = windowsText("Goto");
+    const QString frames = windowsText("Frames");
+    const QString play = windowsText("Play");
+    // Read all the same; the buttons they were meant for are never shown.
+    readText(windowsSection, QStringLiteral("Repeat_Partially"), QStringLiteral("Repeat Partially"),
+             shortText);
+    readText(windowsSection, QStringLiteral("Stop_Repeating"), QStringLiteral("Stop Repeating"),
+             shortText);
+    const QString pause = windowsText("Pause");
+    const QString openOrOpenUrl = windowsText("Open Or Open Url");
+    const QString showToolbar = windowsText("Show the toolbar");
+    const QString hideToolbar = windowsText("Hide the toolbar");
+
+    setLabel(QStringLiteral("Lgoto1"), gotoText);
+    if (auto *top = main.Ctop())
+        top->setCaption(menuCaption(QStringLiteral("muTop")));
+    if (auto *loop = main.Cloop())
+        loop->setCaption(menuCaption(QStringLiteral("muLoop")));
+    setLabel(QStringLiteral("LFrames"), frames);
+    setToolTip(QStringLiteral("Cplay"), play);
+    setToolTip(QStringLiteral("Cpause"), pause);
+    setToolTipFromMenu(QStringLiteral("Cstop"), QStringLiteral("muStop"));
+    setToolTipFromMenu(QStringLiteral("Creplay"), QStringLiteral("muReplay"));
+    setToolTipFromMenu(QStringLiteral("Czoomin"), QStringLiteral("muZoomIn"));
+    setToolTipFromMenu(QStringLiteral("Czoomout"), QStringLiteral("muZoomOut"));
+    setToolTipFromMenu(QStringLiteral("Cshowall"), QStringLiteral("muShowAll"));
+    setToolTipFromMenu(QStringLiteral("Cforward"), QStringLiteral("muForward"));
+    setToolTipFromMenu(QStringLiteral("Cback"), QStringLiteral("muBack"));
+    setToolTipFromMenu(QStringLiteral("Open1"), QStringLiteral("muOpen"));
+    setToolTip(QStringLiteral("Open2"), openOrOpenUrl);
+    setToolTipFromMenu(QStringLiteral("Fullscreen"), QStringLiteral("muFull_screen"));
+    setToolTipFromMenu(QStringLiteral("Speed"), QStringLiteral("muControl_Speed"));
+    setToolTip(QStringLiteral("Showtb"), showToolbar);
+    setToolTip(QStringLiteral("Hidetb"), hideToolbar);
+}
+
+void LanguageDialogTitles()
+{
+    // The speed dialog takes muControl_Speed's caption as its title, the open-address dialog
+    // muOpen_URL's as its title and muOpen's for its label; set here once those dialogs exist.
+}
+
+void LanguageMessages()
+{
+    // Message 1 to 12, in key order.
+    static constexpr QString MessageTexts::*messages[] = {
+        &MessageTexts::Msg1, &MessageTexts::Msg2,  &MessageTexts::Msg3,  &MessageTexts::Msg4,
+        &MessageTexts::Msg5, &MessageTexts::Msg6,  &MessageTexts::Msg7,  &MessageTexts::Msg8,
+        &MessageTexts::Msg9, &MessageTexts::Msg10, &MessageTexts::Msg11, &MessageTexts::Msg12};
+    const MessageTexts defaults;
+
+    // All thirteen are read first, then set: MsgError, then Msg1 to Msg12.
+    const QString error =
+        readText(messagesSection, QStringLiteral("error"), defaults.MsgError, shortText);
+    QString texts[std::size(messages)];
+    for (std::size_t i = 0; i < std::size(messages); ++i) {
+        texts[i] = readText(messagesSection, QString::number(i + 1), defaults.*messages[i],
+                            LanguageFile::longText);
+    }
+    MessageTexts &current = messageTexts();
+    current.MsgError = error;
+    for (std::size_t i = 0; i < std::size(messages); ++i)
+        current.*messages[i] = texts[i];
+}
+
+void LanguageStartMovie()
+{
+    if (!playerState().MoviePath.isEmpty())
+        return;
+    // No test that the file exists: the player shows nothing for a missing one.
+    if (MoviePlayer *player = mainForm().ShockwaveFlash1())
+        player->setMovie(LanguageFile::welcomeMoviePath());
+}
+
+void LanguageFormPercentLoaded2()
+{
+    // The load-progress window's labels and its Stop button join these reads once it exists.
+    const QString perSecond = windowsText("frame(s)/second");
+    const QString seconds = windowsText("second(s)");
+    const QString minutes = windowsText("minute(s)");
+    MessageTexts &texts = messageTexts();
+    texts.UnitFramesPerSecond = perSecond;
+    texts.UnitSeconds = seconds;
+    texts.UnitMinutes = minutes;
+}

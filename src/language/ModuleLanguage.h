@@ -1,0 +1,15 @@
+#pragma once
+
+// Loads the texts of the language named by LanguageName into the main window, the localised
+// dialogs and the message texts, and shows the language's welcome movie while no movie is open.
+// Every text is read anew from the file; a missing file, section or key gives its default.
+void ApplyLanguage();
+
+// The steps of ApplyLanguage, in the order it runs them. Later steps copy texts that earlier
+// ones set (tooltips and dialog titles are copies of menu captions).
+void LanguageMainMenu(); // the menu captions, section "Menu"
+void LanguageMainWindow(); // labels, check-box captions and button tooltips, section "Windows"
+void LanguageDialogTitles(); // dialog titles copied from menu captions
+void LanguageMessages(); // MsgError and Msg1 to Msg12, section "Messages"
+void LanguageStartMovie(); // the welcome movie, only while no movie is open
+void LanguageFormPercentLoaded2(); // the unit words of the load windows
