@@ -168,6 +168,11 @@ public:
 
     struct Line
     {
+        Line(quint16 lineWidth = 20, const QColor &lineColor = Qt::black)
+            : width(lineWidth)
+            , color(lineColor)
+        { }
+
         quint16 width = 20; // twips
         QColor color = Qt::black;
         // LINESTYLE2 (DefineShape4) only:
