@@ -1,0 +1,583 @@
+// Playback on the main window: the commands on its player element, the play-state poller, frame
+// stepping, the frame counter with its percentage, seeking by the slider and the go-to box.
+
+#include "player/Main.h"
+
+#include "controls/ImageButton.h"
+#include "controls/XpCheckBox.h"
+#include "language/MessageTexts.h"
+#include "movie/MoviePlayer.h"
+#include "platform/PlatformServices.h"
+#include "platform/VbTimer.h"
+#include "player/MainWidgets.h"
+#include "player/PlayerState.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSlider>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Playing shows the pause button in the shared place, and the other way round.
+void showPauseButton(Main &main, bool playing)
+{
+    if (ImageButton *pause = main.imageButton(QStringLiteral("Cpause")))
+        pause->setVisible(playing);
+    if (ImageButton *play = main.imageButton(QStringLiteral("Cplay")))
+        play->setVisible(!playing);
+}
+
+void setTimerOn(Main &main, const QString &name, bool on)
+{
+    if (VbTimer *t = main.timer(name))
+        t->setEnabled(on);
+}
+
+bool timerOn(Main &main, const QString &name)
+{
+    VbTimer *t = main.timer(name);
+    return t && t->Enabled();
+}
+
+void showNeedsMovie()
+{
+    const MessageTexts &texts = messageTexts();
+    services().messageBox(texts.Msg1, MsgBox::Information, texts.errorTitle());
+}
+
+void resumeStep(MoviePlayer &player)
+{
+    if (!playerState().IsPaused)
+        player.Play();
+}
+
+// Marks one item of a group and clears the others.
+void markOneOf(Main &main, const QStringList &group, const QString &marked)
+{
+    for (const QString &name : group) {
+        if (QAction *item = main.menuItem(name))
+            item->setChecked(name == marked);
+    }
+}
+
+const QStringList qualityItems = {QStringLiteral("muHigh"), QStringLiteral("muMedium"),
+                                  QStringLiteral("muLow")};
+const QStringList scaleItems = {QStringLiteral("muScale1"), QStringLiteral("muScale2"),
+                                QStringLiteral("muScale3"), QStringLiteral("muScale4")};
+
+void setLoopMarks(Main &main, bool marked)
+{
+    for (const QString &name : {QStringLiteral("muLoop"), QStringLiteral("muFFCRight_Loop")}) {
+        if (QAction *item = main.menuItem(name))
+            item->setChecked(marked);
+    }
+}
+
+// A number typed or shown, read the way the user writes numbers.
+std::optional<double> readNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+// Whole numbers round halves to the even neighbour; beyond the range they stop at its ends.
+template<typename Int> Int toWholeNumber(double value)
+{
+    constexpr double low = double(std::numeric_limits<Int>::min());
+    constexpr double high = double(std::numeric_limits<Int>::max());
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= low))
+        return std::numeric_limits<Int>::min();
+    if (!(rounded <= high))
+        return std::numeric_limits<Int>::max();
+    return Int(rounded);
+}
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label && label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
+// Play, pause, the toggle, stop, replay, back and forward
+
+void Main::Cplay_Click()
+{
+    PlayerState &state = playerState();
+    if (state.MoviePath.isEmpty()) {
+        showNeedsMovie();
+        return;
+    }
+    MoviePlayer *player = ShockwaveFlash1();
+    if (!state.SpeedMode) {
+        if (player)
+            player->Play();
+        showPauseButton(*this, true);
+    } else {
+        if (player)
+            player->Stop();
+        setTimerOn(*this, QStringLiteral("Tspeed"), true);
+    }
+}
+
+void Main::Cpause_Click()
+{
+    if (!playerState().SpeedMode) {
+        if (MoviePlayer *player = ShockwaveFlash1())
+            player->Stop();
+        showPauseButton(*this, false);
+    } else {
+        setTimerOn(*this, QStringLiteral("Tspeed"), false);
+    }
+}
+
+void Main::muPlay_Pause_Click()
+{
+    if (playerState().SpeedMode) {
+        const QString speed = QStringLiteral("Tspeed");
+        setTimerOn(*this, speed, !timerOn(*this, speed));
+        return;
+    }
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setPlaying(!player->Playing());
+}
+
+void Main::Cstop_Click()
+{
+    MoviePlayer *player = ShockwaveFlash1();
+    if (!player || player->FrameNum() < 0)
+        return;
+    setTimerOn(*this, QStringLiteral("Tspeed"), false);
+    player->GotoFrame(-1);
+    player->Stop();
+}
+
+void Main::muStop_Click()
+{
+    Cstop_Click();
+}
+
+void Main::Creplay_Click()
+{
+    MoviePlayer *player = ShockwaveFlash1();
+    if (!player || player->FrameNum() < 0)
+        return;
+    player->Rewind();
+    player->Play();
+}
+
+void Main::muReplay_Click()
+{
+    Creplay_Click();
+}
+
+void Main::muBack_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1()) {
+        player->Back();
+        resumeStep(*player);
+    }
+}
+
+void Main::Cback_Click()
+{
+    muBack_Click();
+}
+
+void Main::muForward_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1()) {
+        player->Forward();
+        resumeStep(*player);
+    }
+}
+
+void Main::Cforward_Click()
+{
+    muForward_Click();
+}
+
+// Zoom, show all, quality and scale
+
+void Main::muZoomIn_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->Zoom(90);
+}
+
+void Main::muZoomOut_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->Zoom(110);
+}
+
+// Held zoom buttons zoom one step per tick, the first one a full interval after the press.
+void Main::Czoomin_MouseDown()
+{
+    setTimerOn(*this, QStringLiteral("Tzoomin"), true);
+}
+
+void Main::Czoomin_MouseUp()
+{
+    setTimerOn(*this, QStringLiteral("Tzoomin"), false);
+}
+
+void Main::Czoomout_MouseDown()
+{
+    setTimerOn(*this, QStringLiteral("Tzoomout"), true);
+}
+
+void Main::Czoomout_MouseUp()
+{
+    setTimerOn(*this, QStringLiteral("Tzoomout"), false);
+}
+
+void Main::Tzoomin_Timer()
+{
+    muZoomIn_Click();
+}
+
+void Main::Tzoomout_Timer()
+{
+    muZoomOut_Click();
+}
+
+void Main::Cshowall_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->Zoom(0);
+}
+
+void Main::muShowAll_Click()
+{
+    Cshowall_Click();
+}
+
+void Main::muHigh_Click()
+{
+    markOneOf(*this, qualityItems, QStringLiteral("muHigh"));
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setQuality2(QStringLiteral("High"));
+}
+
+void Main::muMedium_Click()
+{
+    markOneOf(*this, qualityItems, QStringLiteral("muMedium"));
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setQuality2(QStringLiteral("Medium"));
+}
+
+void Main::muLow_Click()
+{
+    markOneOf(*this, qualityItems, QStringLiteral("muLow"));
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setQuality2(QStringLiteral("Low"));
+}
+
+void Main::muScale1_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setScaleMode(1);
+    markOneOf(*this, scaleItems, QStringLiteral("muScale1"));
+}
+
+void Main::muScale2_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setScaleMode(2);
+    markOneOf(*this, scaleItems, QStringLiteral("muScale2"));
+}
+
+void Main::muScale3_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setScaleMode(3);
+    markOneOf(*this, scaleItems, QStringLiteral("muScale3"));
+}
+
+void Main::muScale4_Click()
+{
+    if (MoviePlayer *player = ShockwaveFlash1())
+        player->setScaleMode(0);
+    markOneOf(*this, scaleItems, QStringLiteral("muScale4"));
+}
+
+// Loop: the element's Loop, the box and the two marks are kept together.
+
+void Main::Cloop_Click()
+{
+    XpCheckBox *box = Cloop();
+    MoviePlayer *player = ShockwaveFlash1();
+    if (!box)
+        return;
+    // The box still holds its value from before the click; it changes itself afterwards.
+    switch (box->Value()) {
+    case 0:
+        if (player)
+            player->setLoop(true);
+        setLoopMarks(*this, true);
+        break;
+    case 1:
+        if (player)
+            player->setLoop(false);
+        setLoopMarks(*this, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void Main::muLoop_Click()
+{
+    XpCheckBox *box = Cloop();
+    if (!box)
+        return;
+    // The full-screen window's element is the target while that window shows, once it exists.
+    MoviePlayer *target = ShockwaveFlash1();
+    switch (box->Value()) {
+    case 1:
+        if (target)
+            target->setLoop(false);
+        setLoopMarks(*this, false);
+        box->setValue(0);
+        break;
+    case 0:
+        if (target)
+            target->setLoop(true);
+        setLoopMarks(*this, true);
+        box->setValue(1);
+        break;
+    default:
+        break;
+    }
+}
+
+// The play-state poller and frame stepping
+
+void Main::Timerplayorpause1_Timer()
+{
+    PlayerState &state = playerState();
+    QWidget *shown = loadedWindow();
+    if (!shown || !shown->isVisible()) {
+        // The full-screen window holds the movie: IsPaused follows its element, once it exists.
+        return;
+    }
+    MoviePlayer *player = ShockwaveFlash1();
+    const bool playing = player && player->Playing();
+    if (!state.SpeedMode) {
+        showPauseButton(*this, playing);
+        state.IsPaused = !playing;
+        state.IsPlaying = playing;
+    } else {
+        showPauseButton(*this, timerOn(*this, QStringLiteral("Tspeed")));
+        if (playing)
+            setTimerOn(*this, QStringLiteral("Tspeed"), true);
+    }
+}
+
+// One frame a tick; after the last frame comes frame 1 (frame 0 is passed over at the wrap).
+void Main::Tspeed_Timer()
+{
+    MoviePlayer *player = ShockwaveFlash1();
+    QLabel *now = now2();
+    QLabel *total = total2();
+    if (!player || !now || !total)
+        return;
+    if (now->text() == total->text())
+        player->setFrameNum(0);
+    player->setFrameNum(player->FrameNum() + 1);
+}
+
+// The frame counter, the percentage and the slider
+
+void Main::Timernow_Timer()
+{
+    ShowFrameNumber();
+    ShowPercentage();
+}
+
+void Main::ShowFrameNumber()
+{
+    MoviePlayer *player = ShockwaveFlash1();
+    const int frame = player ? player->FrameNum() : -1;
+    if (frame == -1) {
+        setTextIfChanged(now2(), QStringLiteral("0"));
+        return;
+    }
+    setTextIfChanged(now2(), QString::number(frame));
+    // A frame outside the slider's range (the welcome movie sets none) stops at its ends.
+    if (QSlider *slider = Slider1())
+        slider->setValue(frame);
+}
+
+void Main::ShowPercentage()
+{
+    QLabel *percentage = LabelPercentage();
+    const QLabel *total = total2();
+    const QLabel *now = now2();
+    if (!percentage || !total || !now)
+        return;
+    const double last = readNumber(total->text()).value_or(0);
+    if (last == 0) {
+        setTextIfChanged(percentage, QStringLiteral("0%"));
+        return;
+    }
+    const double frame = readNumber(now->text()).value_or(0);
+    // Outside the 16-bit range (only while an earlier movie's last frame stands) it stops there.
+    const qint16 percent = toWholeNumber<qint16>(frame / last * 100);
+    setTextIfChanged(percentage, QString::number(percent) + QLatin1Char('%'));
+}
+
+void Main::Slider1_Scroll()
+{
+    QSlider *slider = Slider1();
+    MoviePlayer *player = ShockwaveFlash1();
+    if (!slider || !player)
+        return;
+    player->GotoFrame(slider->value());
+    resumeStep(*player);
+}
+
+// The go-to box
+
+void Main::Tgoto_KeyDown(int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift);
+    if (KeyCode != 13)
+        return;
+    const MessageTexts &texts = messageTexts();
+    if (playerState().MoviePath.isEmpty()) {
+        showNeedsMovie();
+        return;
+    }
+    QLineEdit *box = Tgoto();
+    MoviePlayer *player = ShockwaveFlash1();
+    if (!box || !player)
+        return;
+    const std::optional<double> typed = readNumber(box->text());
+    if (!typed) {
+        services().messageBox(texts.Msg3, MsgBox::Information, texts.errorTitle());
+        box->setFocus();
+        box->clear();
+        return;
+    }
+    const int last = player->TotalFrames() - 1;
+    if (*typed > last) {
+        box->setText(QString::number(last));
+        player->GotoFrame(last);
+    } else if (*typed < 0) {
+        // Below the 32-bit range the frame stops at its end, which shows the first frame.
+        player->GotoFrame(toWholeNumber<qint32>(*typed));
+        box->setText(QStringLiteral("0"));
+    } else {
+        player->GotoFrame(toWholeNumber<qint32>(*typed));
+    }
+    resumeStep(*player);
+}
+
+// Wiring
+
+void Main::connectOpenAndPlayback(QWidget *window)
+{
+    using namespace ImageButtons;
+    const auto find = [window](const QString &name) { return window->findChild<QObject *>(name); };
+    const auto onClick = [&](const QString &name, void (Main::*handler)()) {
+        if (auto *button = qobject_cast<ImageButton *>(find(name)))
+            connect(button, &ImageButton::Click, this, handler, Qt::UniqueConnection);
+    };
+    onClick(QStringLiteral("Cplay"), &Main::Cplay_Click);
+    onClick(QStringLiteral("Cpause"), &Main::Cpause_Click);
+    onClick(QStringLiteral("Cstop"), &Main::Cstop_Click);
+    onClick(QStringLiteral("Creplay"), &Main::Creplay_Click);
+    onClick(QStringLiteral("Cback"), &Main::Cback_Click);
+    onClick(QStringLiteral("Cforward"), &Main::Cforward_Click);
+    onClick(QStringLiteral("Cshowall"), &Main::Cshowall_Click);
+    const auto onHold = [&](const QString &name, void (Main::*down)(), void (Main::*up)()) {
+        if (auto *button = qobject_cast<HoldButton *>(find(name))) {
+            connect(button, &HoldButton::MouseDown, this, down, Qt::UniqueConnection);
+            connect(button, &HoldButton::MouseUp, this, up, Qt::UniqueConnection);
+        }
+    };
+    onHold(QStringLiteral("Czoomin"), &Main::Czoomin_MouseDown, &Main::Czoomin_MouseUp);
+    onHold(QStringLiteral("Czoomout"), &Main::Czoomout_MouseDown, &Main::Czoomout_MouseUp);
+    if (auto *open1 = qobject_cast<Open1 *>(find(QStringLiteral("Open1"))))
+        connect(open1, &Open1::MouseUp, this, &Main::Open1_MouseUp, Qt::UniqueConnection);
+    if (auto *open2 = qobject_cast<Open2 *>(find(QStringLiteral("Open2"))))
+        connect(open2, &Open2::MouseUp, this, &Main::Open2_MouseUp, Qt::UniqueConnection);
+
+    if (auto *loop = qobject_cast<XpCheckBox *>(find(QStringLiteral("Cloop"))))
+        connect(loop, &XpCheckBox::Click, this, &Main::Cloop_Click, Qt::UniqueConnection);
+    if (auto *slider = qobject_cast<SeekSlider *>(find(QStringLiteral("Slider1"))))
+        connect(slider, &SeekSlider::Scroll, this, &Main::Slider1_Scroll, Qt::UniqueConnection);
+    if (auto *box = qobject_cast<KeyLineEdit *>(find(QStringLiteral("Tgoto"))))
+        connect(box, &KeyLineEdit::KeyDown, this, &Main::Tgoto_KeyDown, Qt::UniqueConnection);
+
+    // Timers at their design intervals; the second play-state poller has no handler.
+    const auto onTimer = [&](const QString &name, int interval, bool enabled,
+                             void (Main::*handler)()) {
+        auto *t = window->findChild<VbTimer *>(name);
+        if (!t) {
+            t = new VbTimer(window, interval, enabled);
+            t->setObjectName(name);
+        }
+        if (handler)
+            connect(t, &VbTimer::Timer, this, handler, Qt::UniqueConnection);
+    };
+    onTimer(QStringLiteral("Timernow"), 1, true, &Main::Timernow_Timer);
+    onTimer(QStringLiteral("Timerplayorpause1"), 1, true, &Main::Timerplayorpause1_Timer);
+    onTimer(QStringLiteral("Timerplayorpause2"), 1, true, nullptr);
+    onTimer(QStringLiteral("Tspeed"), 167, false, &Main::Tspeed_Timer);
+    onTimer(QStringLiteral("Tzoomin"), 50, false, &Main::Tzoomin_Timer);
+    onTimer(QStringLiteral("Tzoomout"), 50, false, &Main::Tzoomout_Timer);
+    onTimer(QStringLiteral("TimerCheckingNewOpen"), 10, true, &Main::TimerCheckingNewOpen_Timer);
+
+    const auto onItem = [&](const QString &name, void (Main::*handler)()) {
+        if (auto *item = window->findChild<QAction *>(name))
+            connect(item, &QAction::triggered, this, handler, Qt::UniqueConnection);
+    };
+    onItem(QStringLiteral("muOpen"), &Main::muOpen_Click);
+    onItem(QStringLiteral("muOpen3"), &Main::muOpen3_Click);
+    onItem(QStringLiteral("muOpen_URL"), &Main::muOpen_URL_Click);
+    onItem(QStringLiteral("muOpen_URL3"), &Main::muOpen_URL3_Click);
+    onItem(QStringLiteral("muClose"), &Main::muClose_Click);
+    onItem(QStringLiteral("muPlay_Pause"), &Main::muPlay_Pause_Click);
+    onItem(QStringLiteral("muStop"), &Main::muStop_Click);
+    onItem(QStringLiteral("muReplay"), &Main::muReplay_Click);
+    onItem(QStringLiteral("muForward"), &Main::muForward_Click);
+    onItem(QStringLiteral("muBack"), &Main::muBack_Click);
+    onItem(QStringLiteral("muZoomIn"), &Main::muZoomIn_Click);
+    onItem(QStringLiteral("muShowAll"), &Main::muShowAll_Click);
+    onItem(QStringLiteral("muZoomOut"), &Main::muZoomOut_Click);
+    // Marked items: the handlers set every mark themselves (the loop item, say, leaves them as
+    // they were while the box holds its third state), so the menu's own toggle is undone first.
+    const auto onMarkedItem = [&](const QString &name, void (Main::*handler)()) {
+        auto *item = window->findChild<QAction *>(name);
+        if (!item || item->property("zevraMarkWired").toBool())
+            return;
+        item->setProperty("zevraMarkWired", true);
+        connect(item, &QAction::triggered, this, [this, item, handler](bool checked) {
+            if (item->isCheckable())
+                item->setChecked(!checked);
+            (this->*handler)();
+        });
+    };
+    onMarkedItem(QStringLiteral("muLoop"), &Main::muLoop_Click);
+    onMarkedItem(QStringLiteral("muHigh"), &Main::muHigh_Click);
+    onMarkedItem(QStringLiteral("muMedium"), &Main::muMedium_Click);
+    onMarkedItem(QStringLiteral("muLow"), &Main::muLow_Click);
+    onMarkedItem(QStringLiteral("muScale1"), &Main::muScale1_Click);
+    onMarkedItem(QStringLiteral("muScale2"), &Main::muScale2_Click);
+    onMarkedItem(QStringLiteral("muScale3"), &Main::muScale3_Click);
+    onMarkedItem(QStringLiteral("muScale4"), &Main::muScale4_Click);
+}

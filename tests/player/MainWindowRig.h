@@ -1,0 +1,132 @@
+#pragma once
+
+// The real main window against a temporary program folder, virtual time and the desktop double,
+// with helpers that open generated movies and press the window's own buttons as a user would.
+
+#include "../support/FakePlatformServices.h"
+#include "../support/SwfBuilder.h"
+#include "controls/ImageButton.h"
+#include "controls/XpCheckBox.h"
+#include "movie/MoviePlayer.h"
+#include "platform/Form.h"
+#include "platform/PrivateProfile.h"
+#include "platform/TimeSource.h"
+#include "platform/VbTimer.h"
+#include "player/Main.h"
+#include "player/PlayerState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+
+class MainWindowRig
+{
+public:
+    std::unique_ptr<VirtualTimeSource> time;
+    std::unique_ptr<FakePlatformServices> desktop;
+    std::unique_ptr<Main> main;
+
+    MainWindowRig()
+    {
+        time = std::make_unique<VirtualTimeSource>();
+        desktop = std::make_unique<FakePlatformServices>();
+        desktop->widgetAtAnswer = [this](const QPoint &) -> QWidget * { return m_underPointer; };
+        playerState() = PlayerState {};
+        Form::setShuttingDown(false);
+    }
+
+    ~MainWindowRig()
+    {
+        main.reset();
+        // Player elements unloaded with deleteLater hold timers of the virtual time source.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        desktop.reset();
+        time.reset();
+        Form::setShuttingDown(false);
+    }
+
+    void start()
+    {
+        main = std::make_unique<Main>();
+        main->start();
+    }
+
+    QString file(const QString &name) const { return desktop->folder + QLatin1Char('/') + name; }
+
+    // A movie of `frames` frames in the program folder; its full path.
+    QString movie(const QString &name, int frames = 10, double fps = 24) const
+    {
+        return SwfBuilder::squareMovie(frames, fps).save(desktop->folder, name);
+    }
+
+    QString bytesFile(const QString &name, const QByteArray &bytes) const
+    {
+        return SwfBuilder::saveBytes(desktop->folder, name, bytes);
+    }
+
+    // Opens a movie by the File menu's Open, the dialog answering with `path`.
+    void openByMenu(const QString &path)
+    {
+        desktop->fileAnswers = {path};
+        main->menuItem(QStringLiteral("muOpen"))->trigger();
+    }
+
+    void tick(int ms = 1) { time->advance(ms); }
+
+    MoviePlayer *player() const { return main->ShockwaveFlash1(); }
+    QString caption(const QString &name) const { return main->label(name)->text(); }
+    bool shown(const QString &name) const { return !main->control(name)->isHidden(); }
+
+    QString recoveryUnload() const
+    {
+        return PrivateProfile::readString(QStringLiteral("Lastplayed"), QStringLiteral("Unload"),
+                                          QString(), 50, file(QStringLiteral("set.ini")));
+    }
+
+    // A user's click on one of the program's own controls: onto it, press, release, away.
+    void click(QWidget *control)
+    {
+        press(control);
+        release(control);
+    }
+    void press(QWidget *control)
+    {
+        const QPoint at = pointInside(control);
+        m_underPointer = control;
+        desktop->cursor = control->mapToGlobal(at);
+        send(control, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        send(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    }
+    void release(QWidget *control)
+    {
+        const QPoint at = pointInside(control);
+        send(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        m_underPointer = nullptr;
+        desktop->cursor = QPoint(-5000, -5000);
+        send(control, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    }
+    void clickButton(const QString &name) { click(main->imageButton(name)); }
+
+private:
+    static QPoint pointInside(QWidget *control)
+    {
+        if (auto *button = qobject_cast<ImageButton *>(control))
+            return button->normalPictureRect().center();
+        return QPoint(8, control->height() / 2);
+    }
+    static void send(QWidget *widget, QEvent::Type type, QPoint local, Qt::MouseButton button,
+                     Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    QWidget *m_underPointer = nullptr;
+};
