@@ -63,14 +63,14 @@ void drawSmallGlyph(QPainter &p, Glyph glyph)
         fillTriangle(p, {2, 1.5}, {2, 10.5}, {8, 6}, ink);
         break;
     case Glyph::Replay: {
+        // A ring open at the upper right, its head at the top pointing on round: start again.
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(ink, 1.7, Qt::SolidLine, Qt::FlatCap));
         p.setBrush(Qt::NoBrush);
-        const QRectF ring(2.2, 2.7, 7.6, 7.6);
-        p.drawArc(ring, 90 * 16, 300 * 16); // round from the top, leaving a gap at the upper right
+        p.drawArc(QRectF(1.8, 2.3, 8.4, 8.4), 110 * 16, 250 * 16);
         p.restore();
-        fillTriangle(p, {5.2, 0.4}, {9.4, 2.9}, {5.2, 5.4}, ink); // the head, pointing onward
+        fillTriangle(p, {4.4, -0.2}, {8.8, 2.55}, {4.4, 5.3}, ink);
         break;
     }
     case Glyph::ZoomIn:

@@ -12,7 +12,6 @@ XpCheckBox::XpCheckBox(const QString &name, QWidget *parent, const DesignPropert
 {
     design.applyExtender(this);
     DrawNormal();
-    layoutParts();
     setValue(design.intValue(QStringLiteral("Value"), 0));
     readCaptionAndFont(design); // the caption, then the font
     setEnabled(design.boolValue(QStringLiteral("Enabled"), true));

@@ -22,7 +22,6 @@ XpCmdButton::XpCmdButton(const QString &name, QWidget *parent, const DesignPrope
     setState(design.intValue(QStringLiteral("State"), 0));
     setEnabled(design.boolValue(QStringLiteral("Enabled"), true));
     readCaptionAndFont(design);
-    layoutParts();
     Redraw();
 }
 
@@ -61,13 +60,17 @@ void XpCmdButton::hoverExit()
         Redraw();
 }
 
-void XpCmdButton::layoutParts()
+QRect XpCmdButton::placeCaption(const QSize &text) const
 {
-    const QSize text = captionSize();
     const int left = int(std::floor((width() - text.width()) / 2.0));
     const int top = int(std::floor((height() - text.height()) / 2.0));
-    setCaptionRect(QRect(QPoint(left, top), text));
+    return {QPoint(left, top), text};
+}
+
+void XpCmdButton::layoutParts()
+{
     Redraw();
+    update();
 }
 
 void XpCmdButton::paintEvent(QPaintEvent *)

@@ -30,6 +30,7 @@ protected:
     void showPressLook() override { DrawFace(FacePressed); }
     void showReleaseLook() override { Redraw(); }
     void hoverExit() override;
+    QRect placeCaption(const QSize &text) const override;
     void layoutParts() override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;

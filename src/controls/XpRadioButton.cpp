@@ -8,7 +8,6 @@ XpRadioButton::XpRadioButton(const QString &name, QWidget *parent, const DesignP
     for (int i = 0; i < int(img.size()); ++i)
         img[i] = SkinArt::radioGlyph(i);
     design.applyExtender(this);
-    layoutParts();
     DrawNormal();
     setValue(design.boolValue(QStringLiteral("Value"), false));
     readCaptionAndFont(design);

@@ -26,7 +26,6 @@ void XpTextControl::setCaption(const QString &caption)
         return;
     m_caption = caption;
     layoutParts();
-    update();
 }
 
 QSize XpTextControl::captionSize() const
@@ -43,7 +42,7 @@ void XpTextControl::drawCaption(QPainter &painter, const QColor &color) const
     painter.save();
     painter.setFont(font());
     painter.setPen(color);
-    painter.drawText(m_captionRect, captionFlags | Qt::AlignLeft | Qt::AlignTop, m_caption);
+    painter.drawText(captionRect(), captionFlags | Qt::AlignLeft | Qt::AlignTop, m_caption);
     painter.restore();
 }
 
@@ -56,10 +55,8 @@ void XpTextControl::readCaptionAndFont(const DesignProperties &design)
 
 void XpTextControl::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange)
         layoutParts();
-        update();
-    }
     XpHoverControl::changeEvent(event);
 }
 

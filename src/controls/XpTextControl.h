@@ -16,7 +16,7 @@ public:
     QFont Font() const { return font(); }
 
     // Where the caption lies, in control pixels (it may reach past the edges).
-    QRect captionRect() const { return m_captionRect; }
+    QRect captionRect() const { return placeCaption(captionSize()); }
 
 Q_SIGNALS:
     void KeyDown(int KeyCode, int Shift);
@@ -28,14 +28,15 @@ protected:
 
     // The caption's own size for the current text and font.
     QSize captionSize() const;
-    void setCaptionRect(const QRect &place) { m_captionRect = place; }
-    // Places the caption (and any glyph) for the current size, text and font.
-    virtual void layoutParts() = 0;
+    // The caption's place for the current size, given its own size.
+    virtual QRect placeCaption(const QSize &text) const = 0;
+    // Runs on every resize, change of caption and change of font.
+    virtual void layoutParts() { update(); }
     void drawCaption(QPainter &painter, const QColor &color) const;
     // Font and caption from saved design values; a missing caption shows the instance's name.
     void readCaptionAndFont(const DesignProperties &design);
 
-    QList<QRect> passingParts() const override { return {m_captionRect}; }
+    QList<QRect> passingParts() const override { return {captionRect()}; }
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -43,5 +44,4 @@ protected:
 
 private:
     QString m_caption;
-    QRect m_captionRect;
 };

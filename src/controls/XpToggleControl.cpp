@@ -42,7 +42,7 @@ void XpToggleControl::showGlyph(int index)
     if (index == m_shownGlyph)
         return;
     m_shownGlyph = index;
-    update(m_glyphRect);
+    update(glyphRect());
 }
 
 void XpToggleControl::readColors(const DesignProperties &design)
@@ -51,17 +51,16 @@ void XpToggleControl::readColors(const DesignProperties &design)
     setForeColor(design.colorValue(QStringLiteral("ForeColor"), 0));
 }
 
-void XpToggleControl::layoutParts()
+QRect XpToggleControl::glyphRect() const
 {
-    const int heightTwips = Twips::fromPixels(height());
-    const int glyphTop = halfOf(heightTwips - glyphTwips);
-    m_glyphRect = QRect(0, Twips::toPixels(glyphTop), Twips::toPixels(glyphTwips),
-                        Twips::toPixels(glyphTwips));
-    const QSize text = captionSize();
-    const int captionTop = halfOf(heightTwips - Twips::fromPixels(text.height()));
-    setCaptionRect(
-        QRect(QPoint(Twips::toPixels(m_captionLeftTwips), Twips::toPixels(captionTop)), text));
-    update();
+    const int top = halfOf(Twips::fromPixels(height()) - glyphTwips);
+    return {0, Twips::toPixels(top), Twips::toPixels(glyphTwips), Twips::toPixels(glyphTwips)};
+}
+
+QRect XpToggleControl::placeCaption(const QSize &text) const
+{
+    const int top = halfOf(Twips::fromPixels(height()) - Twips::fromPixels(text.height()));
+    return {QPoint(Twips::toPixels(m_captionLeftTwips), Twips::toPixels(top)), text};
 }
 
 void XpToggleControl::paintEvent(QPaintEvent *)
@@ -69,8 +68,9 @@ void XpToggleControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), OleColors::toQColor(m_BackColor));
     painter.save();
-    painter.setClipRect(m_glyphRect);
-    painter.drawImage(m_glyphRect.topLeft(), glyphPicture(m_shownGlyph));
+    const QRect glyph = glyphRect();
+    painter.setClipRect(glyph);
+    painter.drawImage(glyph.topLeft(), glyphPicture(m_shownGlyph));
     painter.restore();
     drawCaption(painter, isEnabled() ? OleColors::toQColor(m_ForeColor) : captionDisabled);
 }

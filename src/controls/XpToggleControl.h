@@ -18,7 +18,7 @@ public:
 
     // The glyph picture on show now (a cell of the check box's sheet, or a radio picture).
     int shownGlyph() const { return m_shownGlyph; }
-    QRect glyphRect() const { return m_glyphRect; }
+    QRect glyphRect() const;
 
 protected:
     XpToggleControl(const QString &name, QWidget *parent, int captionLeftTwips, LookOrder order);
@@ -29,8 +29,8 @@ protected:
     void showGlyph(int index);
     void readColors(const DesignProperties &design);
 
-    QList<QRect> passingParts() const override { return {m_glyphRect, captionRect()}; }
-    void layoutParts() override;
+    QList<QRect> passingParts() const override { return {glyphRect(), captionRect()}; }
+    QRect placeCaption(const QSize &text) const override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -38,6 +38,5 @@ private:
     int m_captionLeftTwips;
     OleColor m_BackColor = 0;
     OleColor m_ForeColor = 0;
-    QRect m_glyphRect;
     int m_shownGlyph = 0;
 };
