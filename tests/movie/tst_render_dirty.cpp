@@ -8,87 +8,13 @@
 #include <QtTest>
 
 using namespace RenderFixtures;
-using Fill = SwfWriter::Fill;
-using Line = SwfWriter::Line;
-using Shape = SwfWriter::Shape;
 
 namespace {
-
-constexpr int px = 20;
 
 QString corpusDir()
 {
     const QString fromSource = qEnvironmentVariable("ZEVRA_SOURCE_DIR") + "/../shared/corpus";
     return QFileInfo(fromSource).isDir() ? QDir(fromSource).canonicalPath() : QString();
-}
-
-// Everything the renderer tracks changing at once: moves, colour changes, objects appearing
-// and going, a moving mask over a gradient, a morph, strokes, a sprite that animates, a
-// bitmap fill and objects that stand still the whole time.
-QByteArray busyMovie()
-{
-    SwfBuilder b(10, QSize(320, 240), 24);
-    b.setBackground(QColor(250, 250, 240));
-    const QVector<SwfWriter::GradientStop> stops {{0, Qt::yellow}, {255, QColor(0, 90, 200)}};
-    Shape background({Fill::linear(Fill::gradientBox(QRect(0, 0, 320 * px, 240 * px)), stops)});
-    background.setFill0(1).rectangle(QRect(0, 0, 320 * px, 240 * px));
-    b.defineShape(1, background, 3);
-    Shape stroked({Fill::solid(QColor(200, 40, 40))}, {Line {60, Qt::black}});
-    stroked.setFill0(1).setLine(1).ellipse(QRect(0, 0, 30 * px, 30 * px));
-    b.defineShape(2, stroked, 2);
-    b.defineShapeRect(3, QRect(0, 0, 50 * px, 50 * px), QColor(0, 0, 0, 140));
-    Shape morphStart;
-    morphStart.setFill0(1).rectangle(QRect(0, 0, 20 * px, 20 * px));
-    Shape morphEnd;
-    morphEnd.rectangle(QRect(10 * px, 0, 40 * px, 30 * px));
-    defineMorph(b, 4, 1, {{Qt::green, Qt::magenta}}, morphStart, morphEnd);
-    QImage checker(4, 4, QImage::Format_ARGB32);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            checker.setPixel(x, y, (x + y) % 2 ? qRgb(20, 20, 20) : qRgb(240, 240, 240));
-    defineLossless(b, 5, checker, 5, 1);
-    Shape tiled({Fill::bitmap(5, QTransform::fromScale(3 * px, 3 * px))});
-    tiled.setFill0(1).rectangle(QRect(0, 0, 40 * px, 40 * px));
-    b.defineShape(6, tiled, 3);
-    SwfSpriteBuilder spinner;
-    spinner.placeObject2(1, 2);
-    for (int f = 0; f < 8; ++f) {
-        if (f > 0)
-            spinner.moveObject2(1, QTransform().rotate(45 * f).translate(-15 * px, -15 * px));
-        spinner.showFrame();
-    }
-    b.defineSprite(7, spinner);
-    b.defineShapeEllipse(8, QRect(0, 0, 80 * px, 80 * px), Qt::black);
-
-    b.placeObject2(1, 1);
-    b.placeObject2(2, 6, QTransform::fromTranslate(260 * px, 10 * px)); // stands still
-    b.placeObject2(3, 8, {}, {}, {}, {}, quint16(4)); // mask over depth 4
-    b.placeObject2(4, 1, QTransform::fromScale(0.5, 0.5));
-    b.placeObject2(10, 7, QTransform::fromTranslate(160 * px, 120 * px));
-    for (int f = 0; f < 40; ++f) {
-        b.moveObject2(3, QTransform::fromTranslate((10 + 4 * f) * px, (20 + 2 * f) * px));
-        SwfTimelineWriter::Place morph;
-        morph.move = f > 0;
-        if (f == 0) {
-            morph.characterId = 4;
-        }
-        morph.matrix = QTransform::fromTranslate(200 * px, 150 * px);
-        morph.ratio = static_cast<quint16>(f * 1600);
-        b.placeObject2(5, morph);
-        if (f % 10 == 2)
-            b.placeObject2(6, 3, QTransform::fromTranslate((30 + 5 * f) * px, 150 * px));
-        if (f % 10 == 7)
-            b.removeObject2(6);
-        SwfColorTransform tint;
-        tint.redMult = static_cast<qint16>(256 - 5 * f);
-        tint.blueAdd = static_cast<qint16>(3 * f);
-        if (f % 4 == 0)
-            b.moveObject2(10, QTransform::fromTranslate((160 + f) * px, 120 * px), tint);
-        b.placeObject2(static_cast<quint16>(20 + f % 3), 2,
-                       QTransform(1, 0, 0, 1, (5 + 7 * f) * px, (200 - 3 * f) * px));
-        b.showFrame();
-    }
-    return b.bytes();
 }
 
 int differingPixels(const QImage &a, const QImage &b)
@@ -174,20 +100,26 @@ private slots:
 
 void TestRenderDirty::generatedMovieMatchesFullRedraw_data()
 {
+    QTest::addColumn<QByteArray>("movie");
     QTest::addColumn<RenderQuality>("quality");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("High, stage size") << RenderQuality::High << QSize(320, 240);
-    QTest::newRow("Low, enlarged") << RenderQuality::Low << QSize(500, 300);
-    QTest::newRow("Medium, reduced") << RenderQuality::Medium << QSize(211, 157);
+    QTest::addColumn<int>("minimumPartial"); // frames that must be drawn in part only
+    const QByteArray animated = animatedMovie();
+    QTest::newRow("High, stage size") << animated << RenderQuality::High << QSize(320, 240) << 40;
+    QTest::newRow("Low, enlarged") << animated << RenderQuality::Low << QSize(500, 300) << 40;
+    QTest::newRow("Medium, reduced") << animated << RenderQuality::Medium << QSize(211, 157) << 40;
+    QTest::newRow("every feature") << featureMovie() << RenderQuality::High << QSize(480, 360) << 0;
 }
 
 void TestRenderDirty::generatedMovieMatchesFullRedraw()
 {
+    QFETCH(QByteArray, movie);
     QFETCH(RenderQuality, quality);
     QFETCH(QSize, size);
-    const int partial = compareDirtyWithFull(busyMovie(), 80, size, quality);
+    QFETCH(int, minimumPartial);
+    const int partial = compareDirtyWithFull(movie, 80, size, quality);
     QVERIFY(partial >= 0);
-    QVERIFY2(partial > 40, qPrintable(QString::number(partial))); // most frames change a part
+    QVERIFY2(partial >= minimumPartial, qPrintable(QString::number(partial)));
 }
 
 void TestRenderDirty::nothingChangedDrawsNothing()
@@ -201,7 +133,7 @@ void TestRenderDirty::nothingChangedDrawsNothing()
 
 void TestRenderDirty::viewChangesRedrawEverything()
 {
-    RenderHarness h(busyMovie());
+    RenderHarness h(animatedMovie());
     const QRect whole(0, 0, 320, 240);
     h.renderer().render(h.timeline());
     h.renderer().setQuality(RenderQuality::Low);

@@ -36,7 +36,13 @@ QImage RenderHarness::frame(int frame)
 
 namespace RenderFixtures {
 
+using Fill = SwfWriter::Fill;
+using Line = SwfWriter::Line;
+using Shape = SwfWriter::Shape;
+
 namespace {
+
+constexpr int px = 20;
 
 QRgb premultipliedPixel(const QImage &image, int x, int y)
 {
@@ -359,6 +365,178 @@ SwfWriter::Shape squareGlyph(int emSize)
     glyph.setFill1(1);
     glyph.rectangle(QRect(0, -emSize, emSize, emSize));
     return glyph;
+}
+
+// Everything the renderer tracks changing at once: moves, colour changes, objects appearing
+// and going, a moving mask over a gradient, a morph, strokes, a sprite that animates, a
+// bitmap fill and objects that stand still the whole time.
+QByteArray animatedMovie()
+{
+    SwfBuilder b(10, QSize(320, 240), 24);
+    b.setBackground(QColor(250, 250, 240));
+    const QVector<SwfWriter::GradientStop> stops {{0, Qt::yellow}, {255, QColor(0, 90, 200)}};
+    Shape background({Fill::linear(Fill::gradientBox(QRect(0, 0, 320 * px, 240 * px)), stops)});
+    background.setFill0(1).rectangle(QRect(0, 0, 320 * px, 240 * px));
+    b.defineShape(1, background, 3);
+    Shape stroked({Fill::solid(QColor(200, 40, 40))}, {Line {60, Qt::black}});
+    stroked.setFill0(1).setLine(1).ellipse(QRect(0, 0, 30 * px, 30 * px));
+    b.defineShape(2, stroked, 2);
+    b.defineShapeRect(3, QRect(0, 0, 50 * px, 50 * px), QColor(0, 0, 0, 140));
+    Shape morphStart;
+    morphStart.setFill0(1).rectangle(QRect(0, 0, 20 * px, 20 * px));
+    Shape morphEnd;
+    morphEnd.rectangle(QRect(10 * px, 0, 40 * px, 30 * px));
+    defineMorph(b, 4, 1, {{Qt::green, Qt::magenta}}, morphStart, morphEnd);
+    QImage checker(4, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(20, 20, 20) : qRgb(240, 240, 240));
+    defineLossless(b, 5, checker, 5, 1);
+    Shape tiled({Fill::bitmap(5, QTransform::fromScale(3 * px, 3 * px))});
+    tiled.setFill0(1).rectangle(QRect(0, 0, 40 * px, 40 * px));
+    b.defineShape(6, tiled, 3);
+    SwfSpriteBuilder spinner;
+    spinner.placeObject2(1, 2);
+    for (int f = 0; f < 8; ++f) {
+        if (f > 0)
+            spinner.moveObject2(1, QTransform().rotate(45 * f).translate(-15 * px, -15 * px));
+        spinner.showFrame();
+    }
+    b.defineSprite(7, spinner);
+    b.defineShapeEllipse(8, QRect(0, 0, 80 * px, 80 * px), Qt::black);
+
+    b.placeObject2(1, 1);
+    b.placeObject2(2, 6, QTransform::fromTranslate(260 * px, 10 * px)); // stands still
+    b.placeObject2(3, 8, {}, {}, {}, {}, quint16(4)); // mask over depth 4
+    b.placeObject2(4, 1, QTransform::fromScale(0.5, 0.5));
+    b.placeObject2(10, 7, QTransform::fromTranslate(160 * px, 120 * px));
+    for (int f = 0; f < 40; ++f) {
+        b.moveObject2(3, QTransform::fromTranslate((10 + 4 * f) * px, (20 + 2 * f) * px));
+        SwfTimelineWriter::Place morph;
+        morph.move = f > 0;
+        if (f == 0) {
+            morph.characterId = 4;
+        }
+        morph.matrix = QTransform::fromTranslate(200 * px, 150 * px);
+        morph.ratio = static_cast<quint16>(f * 1600);
+        b.placeObject2(5, morph);
+        if (f % 10 == 2)
+            b.placeObject2(6, 3, QTransform::fromTranslate((30 + 5 * f) * px, 150 * px));
+        if (f % 10 == 7)
+            b.removeObject2(6);
+        SwfColorTransform tint;
+        tint.redMult = static_cast<qint16>(256 - 5 * f);
+        tint.blueAdd = static_cast<qint16>(3 * f);
+        if (f % 4 == 0)
+            b.moveObject2(10, QTransform::fromTranslate((160 + f) * px, 120 * px), tint);
+        b.placeObject2(static_cast<quint16>(20 + f % 3), 2,
+                       QTransform(1, 0, 0, 1, (5 + 7 * f) * px, (200 - 3 * f) * px));
+        b.showFrame();
+    }
+    return b.bytes();
+}
+
+QByteArray featureMovie()
+{
+    SwfBuilder b(10, QSize(160, 120), 24);
+    b.setBackground(QColor(240, 240, 250));
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            picture.setPixel(x, y, qRgba(40 * x, 60 * y, 200, 100 + 30 * y));
+    defineLossless(b, 1, picture, 3, 1);
+    defineLossless(b, 2, picture, 4, 1);
+    defineLossless(b, 3, picture, 5, 2);
+    defineJpeg2(b, 4, picture, 80);
+    defineJpeg3(b, 5, picture, 80);
+    defineBitsWithTables(b, 6, picture, 80);
+    const QVector<SwfWriter::GradientStop> stops {
+        {0, Qt::red}, {128, QColor(0, 255, 0, 128)}, {255, Qt::blue}};
+    Fill focal = Fill::focal(Fill::gradientBox(QRect(0, 0, 60 * px, 40 * px)), stops, -0.5);
+    focal.spread = 1;
+    focal.interpolation = 1;
+    Line thick {120, QColor(0, 0, 0, 200)};
+    thick.join = 2;
+    thick.miterLimit = 2.5;
+    thick.startCap = 2;
+    Line filled {80, Qt::black};
+    filled.fill = Fill::linear(Fill::gradientBox(QRect(0, 0, 60 * px, 40 * px)), stops);
+    Shape shape({Fill::solid(Qt::darkCyan), focal, Fill::bitmap(3, QTransform::fromScale(px, px)),
+                 Fill::bitmap(6, QTransform::fromScale(2 * px, 2 * px), false, false)},
+                {thick, filled});
+    shape.setFill0(1).setLine(1).rectangle(QRect(0, 0, 30 * px, 20 * px));
+    shape.setFill0(2).setLine(2).ellipse(QRect(10 * px, 5 * px, 40 * px, 30 * px));
+    shape.setFill0(3).setLine(0).rectangle(QRect(0, 25 * px, 20 * px, 10 * px));
+    shape.setFill1(4).setFill0(0).curveTo(30 * px, 50 * px, 10 * px, 45 * px);
+    shape.newStyles({Fill::solid(QColor(255, 128, 0, 160))}, {Line {0, Qt::red}});
+    shape.setFill0(1).setLine(1).rectangle(QRect(40 * px, 0, 15 * px, 15 * px));
+    b.defineShape(10, shape, 4);
+    b.defineShapeRect(11, QRect(0, 0, 40 * px, 30 * px), Qt::yellow);
+    Shape morphStart;
+    morphStart.setFill0(1).ellipse(QRect(0, 0, 20 * px, 20 * px));
+    Shape morphEnd;
+    morphEnd.ellipse(QRect(10 * px, 10 * px, 30 * px, 10 * px));
+    defineMorph(b, 12, 2, {{Qt::green, QColor(255, 0, 255, 100)}}, morphStart, morphEnd);
+    defineFont(b, 13, 2, {squareGlyph(), squareGlyph()}, {'A', 'B'}, {1100, 1100});
+    defineFont(b, 14, 1, {squareGlyph()});
+    defineFont(b, 15, 3, {squareGlyph(20480)}, {'C'});
+    defineText(b, 16, 2, QRect(0, 0, 60 * px, 20 * px), QTransform::fromScale(1.2, 1), 13, 10 * px,
+               Qt::darkRed, QPoint(0, 15 * px), {{0, 11 * px}, {1, 11 * px}, {0, 11 * px}});
+    defineText(b, 17, 1, QRect(0, 0, 60 * px, 20 * px), {}, 14, 8 * px, Qt::darkBlue,
+               QPoint(0, 10 * px), {{0, 9 * px}});
+    defineEditText(b, 18, QRect(0, 0, 70 * px, 30 * px), quint16(13), 12 * px, Qt::black,
+                   QStringLiteral("AB BA\nAAB"), false, true);
+    defineEditText(b, 19, QRect(0, 0, 70 * px, 30 * px), {}, 12 * px, Qt::black,
+                   QStringLiteral("<b>device</b> font"), true, false);
+    defineButton(b, 20, 2, {{11, 1, QTransform::fromScale(0.5, 0.5), 0x01}, {10, 2, {}, 0x0e}});
+    defineButton(b, 21, 1, {{16, 1, {}, 0x01}});
+    SwfSpriteBuilder inner;
+    inner.placeObject2(1, 12, {}, {}, quint16(0));
+    inner.showFrame();
+    inner.moveObject2(1, QTransform::fromTranslate(5 * px, 0), {}, quint16(30000));
+    inner.showFrame();
+    inner.moveObject2(1, QTransform::fromTranslate(10 * px, 0), {}, quint16(65535));
+    inner.stop();
+    inner.showFrame();
+    b.defineSprite(22, inner);
+    SwfSpriteBuilder outer;
+    outer.placeObject2(1, 11, {}, {}, {}, {}, quint16(2));
+    outer.placeObject2(2, 22, QTransform::fromScale(1.5, 1.5), {}, {}, QStringLiteral("inner"));
+    outer.frameLabel(QStringLiteral("start"));
+    outer.showFrame();
+    outer.doAction(SwfTimelineWriter::actionGotoLabel(QStringLiteral("start")));
+    outer.showFrame();
+    b.defineSprite(23, outer);
+
+    SwfColorTransform tint;
+    tint.redMult = 200;
+    tint.alphaMult = 180;
+    tint.greenAdd = 40;
+    b.placeObject2(1, 10, QTransform(0.8, 0.1, -0.1, 0.8, 10 * px, 10 * px), tint);
+    b.placeObject(16, 2, QTransform::fromTranslate(60 * px, 80 * px));
+    b.placeObject2(3, 17, QTransform::fromTranslate(100 * px, 90 * px));
+    b.placeObject2(4, 18, QTransform::fromTranslate(80 * px, 5 * px));
+    b.placeObject2(5, 20, QTransform::fromTranslate(120 * px, 60 * px));
+    b.placeObject2(6, 23, QTransform::fromTranslate(5 * px, 60 * px), tint, {},
+                   QStringLiteral("outer"));
+    placeObject3(b, 7, 4, QTransform::fromScale(3, 3), true, true);
+    b.placeObject2(8, 5, QTransform(2, 0, 0, 2, 130 * px, 10 * px));
+    b.placeObject2(9, 1, QTransform(2, 0, 0, 2, 130 * px, 30 * px));
+    b.placeObject2(10, 2, QTransform(2, 0, 0, 2, 130 * px, 50 * px));
+    b.placeObject2(11, 19, QTransform::fromTranslate(0, 90 * px));
+    b.placeObject2(12, 21, QTransform::fromTranslate(40 * px, 100 * px));
+    b.showFrame();
+    b.frameLabel(QStringLiteral("second"));
+    b.moveObject2(1, QTransform(0.9, 0, 0, 0.9, 20 * px, 10 * px), {}, {});
+    b.removeObject(16, 2);
+    b.doAction(SwfTimelineWriter::actionSetTarget(QStringLiteral("outer/inner")) +
+               SwfTimelineWriter::actionPlay() + SwfTimelineWriter::actionSetTarget(QString()));
+    b.showFrame();
+    b.removeObject2(6);
+    b.doAction(SwfTimelineWriter::actionGotoLabel(QStringLiteral("second")) +
+               SwfTimelineWriter::actionPlay());
+    b.showFrame();
+    return b.bytes();
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance)

@@ -103,6 +103,12 @@ void placeObject3(SwfTimelineWriter &timeline, quint16 depth, quint16 characterI
                   const QTransform &matrix, std::optional<bool> visible = {},
                   bool withFilter = false);
 
+// 320 x 240, 40 frames: moves, colour changes, objects appearing and going, a moving mask over
+// a gradient, a morph, strokes, an animated sprite, a bitmap fill and objects standing still.
+QByteArray animatedMovie();
+// Every kind of definition the engine draws, with frame actions and sprites (fuzzing seed).
+QByteArray featureMovie();
+
 // Channel-wise closeness.
 bool near(const QColor &a, const QColor &b, int tolerance = 2);
 QString describe(const QColor &color);
