@@ -85,6 +85,7 @@ private Q_SLOTS:
     void designValuesCaseInsensitive();
     void stateOutsideZeroAndOneKeepsFace();
     void disabledButtonIgnoresInput();
+    void keysPassedOnWithoutClicking();
     void unloadFromOwnClick_data();
     void unloadFromOwnClick();
 };
@@ -374,6 +375,33 @@ void TestXpCmdButton::disabledButtonIgnoresInput()
     rig.click(button, {20, 10});
     QCOMPARE(events.take(), QStringList());
     QCOMPARE(button->shownFace(), int(XpCmdButton::FaceDisabled));
+}
+
+void TestXpCmdButton::keysPassedOnWithoutClicking()
+{
+    Rig rig;
+    auto *button = new XpCmdButton(QStringLiteral("OK"), &rig.window);
+    rig.show();
+    QStringList log;
+    connect(button, &XpCmdButton::KeyDown, button, [&](int code, int shift) {
+        log << QStringLiteral("KeyDown(%1,%2)").arg(code).arg(shift);
+    });
+    connect(button, &XpCmdButton::KeyPress, button,
+            [&](int ascii) { log << QStringLiteral("KeyPress(%1)").arg(ascii); });
+    connect(button, &XpCmdButton::KeyUp, button, [&](int code, int shift) {
+        log << QStringLiteral("KeyUp(%1,%2)").arg(code).arg(shift);
+    });
+    connect(button, &XpCmdButton::Click, button, [&] { log << QStringLiteral("Click"); });
+    QTest::keyClick(button, Qt::Key_A);
+    QTest::keyClick(button, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Space);
+    QCOMPARE(
+        log,
+        QStringList({"KeyDown(65,0)", "KeyPress(97)", "KeyUp(65,0)", "KeyDown(16,1)",
+                     "KeyDown(37,1)", "KeyUp(37,1)", "KeyUp(16,0)", "KeyDown(13,0)", "KeyPress(13)",
+                     "KeyUp(13,0)", "KeyDown(32,0)", "KeyPress(32)", "KeyUp(32,0)"}));
+    QCOMPARE(button->shownFace(), int(XpCmdButton::FaceNormal));
 }
 
 void TestXpCmdButton::unloadFromOwnClick_data()
