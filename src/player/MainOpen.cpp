@@ -13,6 +13,7 @@
 #include "platform/VbTimer.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
+#include "player/ProgramWindows.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QDragEnterEvent>
@@ -175,7 +176,7 @@ void Main::Open2_MouseUp()
 
 void Main::muOpen_URL_Click()
 {
-    // The open-address dialog is shown here, modeless, once it exists.
+    ProgramWindows::show(QStringLiteral("FormOpen_URL")); // modeless; nothing until it exists
 }
 
 void Main::muOpen_URL3_Click()
