@@ -25,42 +25,48 @@ int sequenceLength(unsigned char lead)
     return 0;
 }
 
+enum class FileText {
+    Unusable, // missing, unreadable, or not UTF-8 text
+    Whole,
+    CutShort, // ends inside a character: the file was cut off there
+};
+
 // Well-formed UTF-8 without NUL bytes (which mark UTF-16 and binary files). A sequence cut short
-// by the end of the file is accepted: a file cut off mid-character still has its earlier keys.
-bool isUtf8Text(const QByteArray &bytes)
+// by the end of the file still counts: a file cut off mid-character keeps its earlier keys.
+FileText classify(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size;) {
         const unsigned char lead = data[i];
         if (lead == 0)
-            return false;
+            return FileText::Unusable;
         const int length = sequenceLength(lead);
         if (length == 0)
-            return false;
+            return FileText::Unusable;
         for (int k = 1; k < length; ++k) {
             if (i + k >= size)
-                return true;
+                return FileText::CutShort;
             const unsigned char next = data[i + k];
             if ((next & 0xC0) != 0x80)
-                return false;
-            // Overlong three-byte forms, surrogates, and code points past U+10FFFF.
+                return FileText::Unusable;
+            // Overlong three- and four-byte forms, surrogates, and code points past U+10FFFF.
             if (k == 1 &&
                 ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) ||
                  (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F)))
-                return false;
+                return FileText::Unusable;
         }
         i += length;
     }
-    return true;
+    return FileText::Whole;
 }
 
-bool isReadableTextFile(const QString &path)
+FileText readFileText(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return isUtf8Text(file.read(maxFileSize));
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return FileText::Unusable;
+    return classify(file.read(maxFileSize));
 }
 
 QString languageFile(const QString &extension)
@@ -101,9 +107,14 @@ QString readText(const QString &section, const QString &key, const QString &defa
 {
     // The path is built again for every read, so each read uses the language named now.
     const QString path = textFilePath();
-    if (path.isEmpty() || !isReadableTextFile(path))
+    const FileText text = readFileText(path);
+    if (text == FileText::Unusable)
         return PrivateProfile::readString(section, key, defaultText, bufferSize, QString());
-    return PrivateProfile::readString(section, key, defaultText, bufferSize, path);
+    QString value = PrivateProfile::readString(section, key, defaultText, bufferSize, path);
+    // The last value of a file cut off inside a character ends in the part of that character.
+    if (text == FileText::CutShort && value.endsWith(QChar::ReplacementCharacter))
+        value.chop(1);
+    return value;
 }
 
 } // namespace LanguageFile

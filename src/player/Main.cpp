@@ -140,11 +140,11 @@ QWidget *Main::createWindow()
     window->setAcceptDrops(true);
     window->setWindowTitle(QStringLiteral("Zevra"));
 
-    QPalette blue = window->palette();
+    // The window's own back colour, under the menu bar.
+    QPalette blue = client->palette();
     blue.setColor(QPalette::Window, panelBlue);
-    window->setPalette(blue);
-    window->setAutoFillBackground(true);
-    client->setAutoFillBackground(false);
+    client->setPalette(blue);
+    client->setAutoFillBackground(true);
     QFont font = client->font();
     font.setPointSize(8);
     client->setFont(font);
@@ -390,8 +390,21 @@ bool Main::windowEvent(QEvent *event)
 {
     if (handleDropEvent(event))
         return true;
-    if (event->type() == QEvent::Resize && !isLoading())
+    if (isLoading())
+        return false;
+    switch (event->type()) {
+    case QEvent::Resize:
         Form_Resize();
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+        // The window system may frame the window after it shows; that changes its outer size.
+        if (QSize(Width(), Height()) != m_laidOutSize)
+            Form_Resize();
+        break;
+    default:
+        break;
+    }
     return false;
 }
 

@@ -182,6 +182,7 @@ private:
     QPointer<QWidget> m_client;
     QPointer<QMenuBar> m_bar;
     QPointer<MoviePlayer> m_player;
+    QSize m_laidOutSize; // the outer size the last layout worked with
     QString m_dopenFileName; // the open-file dialog's file name, kept between its showings
 };
 

@@ -84,6 +84,7 @@ void Main::Form_Resize()
         // The movie is handed back from the full-screen window here once that window exists.
     }
 
+    m_laidOutSize = QSize(Width(), Height());
     SetTop();
 
     if (WindowState() == 2 && ProgramWindows::isShown(QStringLiteral("FormPercentLoaded2"))) {

@@ -1,0 +1,532 @@
+#include "FakePlatformServices.h"
+#include "SwfBuilder.h"
+#include "controls/ImageButton.h"
+#include "controls/XpCheckBox.h"
+#include "language/LanguageFile.h"
+#include "language/MessageTexts.h"
+#include "language/ModuleLanguage.h"
+#include "language/TextDisplay.h"
+#include "movie/MoviePlayer.h"
+#include "platform/TimeSource.h"
+#include "player/Main.h"
+#include "player/PlayerState.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStringDecoder>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Section "Menu": key, then the items it feeds.
+const QList<QPair<QString, QStringList>> menuKeys = {
+    {"&File", {"muFile"}},
+    {"Open", {"muOpen", "muOpen3", "muFFCRight_Open"}},
+    {"Open URL", {"muOpen_URL", "muOpen_URL3"}},
+    {"Options", {"muOptions"}},
+    {"Exit", {"muExit", "muFFCRight_Exit"}},
+    {"&Control", {"muControl"}},
+    {"Play/Pause", {"muPlay_Pause"}},
+    {"Stop", {"muStop"}},
+    {"Replay", {"muReplay"}},
+    {"Loop", {"muLoop"}},
+    {"Zoom In", {"muZoomIn"}},
+    {"Zoom Out", {"muZoomOut"}},
+    {"Show All", {"muShowAll"}},
+    {"Quality", {"muQuality"}},
+    {"Low", {"muLow"}},
+    {"Medium", {"muMedium"}},
+    {"High", {"muHigh"}},
+    {"Speed Control", {"muControl_Speed", "muFFCRight_Control_Speed"}},
+    {"Top", {"muTop"}},
+    {"&View", {"muView"}},
+    {"Full Screen", {"muFull_screen"}},
+    {"Show/Hide the toolbar", {"muShoworhidetb"}},
+    {"The Style of Buttons", {"muSkinofButtons"}},
+    {"Style 1", {"muStyle1"}},
+    {"Style 2", {"muStyle2"}},
+    {"Style 3", {"muStyle3"}},
+    {"&Help", {"muHelp"}},
+    {"Restore", {"muFFCRight_Restore"}},
+    {"Buttons Position", {"muFFCRight_Buttons_Position"}},
+    {"Top Left", {"muTop_Left"}},
+    {"Top Right", {"muTop_Right"}},
+    {"Bottom Left", {"muBottom_Left"}},
+    {"Bottom Right", {"muBottom_Right"}},
+    {"Forward", {"muForward"}},
+    {"Back", {"muBack"}},
+    {"Contact Us", {"muContact"}},
+    {"About Zevra", {"muAbout"}},
+    {"Manual Control", {"muManual_Control", "muFFCRight_Manual_Control"}},
+    {"Zevra On The Website", {"muZevra_On_The_Website"}},
+    {"Close", {"muClose", "muFFCRight_Close"}},
+    {"&Scale", {"muScale", "muFFCRight_Scale"}},
+    {"Scale1", {"muScale1", "muFFCRight_Scale1"}},
+    {"Scale2", {"muScale2", "muFFCRight_Scale2"}},
+    {"Scale3", {"muScale3", "muFFCRight_Scale3"}},
+    {"Scale4", {"muScale4", "muFFCRight_Scale4"}},
+};
+
+// Section "Windows", main window: key and default.
+const QList<QPair<QString, QString>> mainWindowKeys = {
+    {"Goto", "Goto"},
+    {"Frames", "Frames"},
+    {"Play", "Play"},
+    {"Repeat_Partially", "Repeat Partially"},
+    {"Stop_Repeating", "Stop Repeating"},
+    {"Pause", "Pause"},
+    {"Open Or Open Url", "Open Or Open Url"},
+    {"Show the toolbar", "Show the toolbar"},
+    {"Hide the toolbar", "Hide the toolbar"},
+};
+
+// Section "Windows", the dialogs' keys (their setters come with the dialogs).
+const QStringList dialogWindowKeys = {
+    "OK",
+    "Cancel",
+    "Apply",
+    "More",
+    "Settings",
+    "Faster",
+    "Normally(Default)",
+    "More slowly",
+    "Custom",
+    "Seconds  /  Frames",
+    "Text of Open URL",
+    "Clear",
+    "Stay",
+    "Speed Control (Frames/Second)",
+    "Keys: 'Left' - Back  ;  'Right' - Forward",
+    "Address",
+    "Percentage",
+    "Time Elapsed",
+    "Loaded Frames",
+    "Time Left",
+    "Speed",
+    "frame(s)/second",
+    "second(s)",
+    "minute(s)",
+    "Abnormally Closed File",
+    "Continue",
+    "Skip",
+    "Preview",
+    "Replay",
+};
+
+const QStringList messageKeys = {"error", "1", "2", "3",  "4",  "5", "6",
+                                 "7",     "8", "9", "10", "11", "12"};
+
+QStringList messageValues(const MessageTexts &t)
+{
+    return {t.MsgError, t.Msg1, t.Msg2, t.Msg3,  t.Msg4,  t.Msg5, t.Msg6,
+            t.Msg7,     t.Msg8, t.Msg9, t.Msg10, t.Msg11, t.Msg12};
+}
+
+} // namespace
+
+// The language files, the reading rule and the texts ApplyLanguage gives the main window.
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualTimeSource> m_time;
+    std::unique_ptr<FakePlatformServices> m_services;
+    std::unique_ptr<Main> m_main;
+
+    QString languageFolder() const { return m_services->folder + "/Language"; }
+    void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void writeLanguage(const QString &name, const QByteArray &bytes)
+    {
+        writeFile(languageFolder() + "/" + name + ".ini", bytes);
+    }
+    void useLanguage(const QString &name, const QByteArray &bytes)
+    {
+        writeLanguage(name, bytes);
+        playerState().LanguageName = name;
+    }
+    // A file that gives every key of the main window and the messages the text "<key>!".
+    static QByteArray fullFile()
+    {
+        QByteArray text = "[Menu]\n";
+        for (const auto &[key, items] : menuKeys)
+            text += key.toUtf8() + "=" + key.toUtf8() + "!\n";
+        text += "[Windows]\n";
+        for (const auto &[key, defaultText] : mainWindowKeys)
+            text += key.toUtf8() + "=" + key.toUtf8() + "!\n";
+        text += "frame(s)/second=fps!\nsecond(s)=s!\nminute(s)=min!\n";
+        text += "[Messages]\n";
+        for (const QString &key : messageKeys)
+            text += key.toUtf8() + "=message " + key.toUtf8() + "!\n";
+        return text;
+    }
+    QString caption(const QString &item) { return m_main->menuItem(item)->text(); }
+    QString toolTip(const QString &control)
+    {
+        return TextDisplay::shownToolTip(m_main->control(control));
+    }
+
+    void verifyDefaults()
+    {
+        for (const auto &[key, items] : menuKeys) {
+            for (const QString &item : items)
+                QCOMPARE(caption(item), key);
+        }
+        QCOMPARE(m_main->label("Lgoto1")->text(), QString("Goto"));
+        QCOMPARE(m_main->label("LFrames")->text(), QString("Frames"));
+        QCOMPARE(m_main->Ctop()->Caption(), QString("Top"));
+        QCOMPARE(m_main->Cloop()->Caption(), QString("Loop"));
+        QCOMPARE(toolTip("Cplay"), QString("Play"));
+        QCOMPARE(toolTip("Cpause"), QString("Pause"));
+        QCOMPARE(toolTip("Cstop"), QString("Stop"));
+        QCOMPARE(toolTip("Open2"), QString("Open Or Open Url"));
+        QCOMPARE(toolTip("Showtb"), QString("Show the toolbar"));
+        QCOMPARE(toolTip("Hidetb"), QString("Hide the toolbar"));
+        QCOMPARE(toolTip("Speed"), QString("Speed Control"));
+        QCOMPARE(messageValues(messageTexts()), messageValues(MessageTexts {}));
+        QCOMPARE(messageTexts().errorTitle(), QString("Zevra error"));
+        QCOMPARE(messageTexts().UnitFramesPerSecond, QString("frame(s)/second"));
+        QCOMPARE(messageTexts().UnitSeconds, QString("second(s)"));
+        QCOMPARE(messageTexts().UnitMinutes, QString("minute(s)"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Before any language is applied the messages hold their English texts.
+        QCOMPARE(messageTexts().Msg2,
+                 QString("This isn't a Flash Movie(.swf) or it is damaged.Select another one "
+                         "please."));
+        QCOMPARE(messageTexts().errorTitle(), QString("Zevra error"));
+    }
+
+    void init()
+    {
+        m_time = std::make_unique<VirtualTimeSource>();
+        m_services = std::make_unique<FakePlatformServices>();
+        playerState() = PlayerState {};
+        messageTexts() = MessageTexts {};
+        Form::setShuttingDown(false);
+        m_main = std::make_unique<Main>();
+        m_main->start();
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        m_services.reset();
+        m_time.reset();
+        Form::setShuttingDown(false);
+    }
+
+    void plainNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("English") << "English" << true;
+        QTest::newRow("blanks and brackets") << "Deutsch (Schweiz)" << true;
+        QTest::newRow("not-set marker") << "Not be set" << true;
+        QTest::newRow("letters beyond ASCII") << QString::fromUtf8("Español") << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("up and out") << "../set" << false;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+        QTest::newRow("line break") << "a\nb" << false;
+    }
+    void plainNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, plain);
+        QCOMPARE(LanguageFile::isPlainName(name), plain);
+    }
+
+    void readingRule_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("buffer");
+        QTest::addColumn<QString>("expected");
+        const QByteArray file = "[Menu]\nStop=Halt\nEmpty=\nLong=" + QByteArray(60, 'm') +
+            "\n[Messages]\nERROR=Fehler\n1=" + QByteArray(1200, 'x') +
+            "\n2=" + QString::fromUtf8("ü").repeated(30).toUtf8() + "\n";
+        QTest::newRow("present") << file << "Menu"
+                                 << "Stop" << 50 << "Halt";
+        QTest::newRow("section in other case") << file << "MENU"
+                                               << "stop" << 50 << "Halt";
+        QTest::newRow("key in capitals") << file << "Messages"
+                                         << "error" << 50 << "Fehler";
+        QTest::newRow("empty value is empty") << file << "Menu"
+                                              << "Empty" << 50 << "";
+        QTest::newRow("missing key") << file << "Menu"
+                                     << "Play" << 50 << "<default>";
+        QTest::newRow("missing section") << file << "Tooltips"
+                                         << "Stop" << 50 << "<default>";
+        QTest::newRow("menu text cut to 49") << file << "Menu"
+                                             << "Long" << 50 << QString(49, 'm');
+        QTest::newRow("message cut to 999") << file << "Messages"
+                                            << "1" << 1000 << QString(999, 'x');
+        // 49 bytes hold 24 two-byte characters; the 25th is not split.
+        QTest::newRow("never inside a character")
+            << file << "Messages"
+            << "2" << 50 << QString::fromUtf8("ü").repeated(24);
+    }
+    void readingRule()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(int, buffer);
+        QFETCH(QString, expected);
+        useLanguage("Test", file);
+        QCOMPARE(LanguageFile::readText(section, key, "<default>", buffer), expected);
+    }
+
+    void everyReadUsesTheLanguageNamedNow()
+    {
+        writeLanguage("One", "[Menu]\nStop=Eins\n");
+        writeLanguage("Two", "[Menu]\nStop=Zwei\n");
+        playerState().LanguageName = "One";
+        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Eins"));
+        playerState().LanguageName = "Two";
+        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Zwei"));
+        // Nothing is cached: a changed file is read anew.
+        writeLanguage("Two", "[Menu]\nStop=Drei\n");
+        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Drei"));
+    }
+
+    void badFilesGiveTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("no sections") << QByteArray("Stop=Halt\nerror=Fehler\n");
+        QTest::newRow("Latin-1") << QByteArray("[Menu]\nStop=Arr\xeat\n[Messages]\nerror=Erreur\n");
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        QTest::newRow("UTF-16") << QByteArray(
+            utf16(QStringLiteral("[Menu]\r\nStop=Halt\r\n[Messages]\r\nerror=F\r\n")));
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02[Menu]\nStop=Halt\n\xff\xfe", 22);
+        QTest::newRow("overlong form") << QByteArray("[Menu]\nStop=\xc0\xaf\n");
+    }
+    void badFilesGiveTheDefaults()
+    {
+        QFETCH(QByteArray, file);
+        useLanguage("Broken", file);
+        ApplyLanguage();
+        verifyDefaults();
+    }
+
+    void missingFileGivesTheDefaults_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no such file") << "Klingon";
+        QTest::newRow("not-set marker") << "Not be set";
+        QTest::newRow("empty name") << "";
+        // These name real files outside the language folder; they must not be read.
+        QTest::newRow("parent folder") << "../outside";
+        QTest::newRow("absolute path") << "PLACEHOLDER";
+    }
+    void missingFileGivesTheDefaults()
+    {
+        QFETCH(QString, name);
+        const QByteArray translated = "[Menu]\nStop=Halt\n[Messages]\nerror=Fehler\n";
+        writeFile(m_services->folder + "/outside.ini", translated);
+        writeFile(m_services->folder + "/abs.ini", translated);
+        if (name == "PLACEHOLDER")
+            name = m_services->folder + "/abs";
+        // First a language that changes texts, so the defaults are seen to come back.
+        useLanguage("Full", fullFile());
+        ApplyLanguage();
+        QCOMPARE(caption("muStop"), QString("Stop!"));
+        playerState().LanguageName = name;
+        ApplyLanguage();
+        verifyDefaults();
+    }
+
+    void cutOffFileKeepsWhatCameBefore()
+    {
+        // Cut inside a line and inside a two-byte character.
+        QByteArray file = "[Menu]\nStop=Halt\nPlay/Pause=Spiel" + QString::fromUtf8("ü").toUtf8();
+        file.chop(1);
+        useLanguage("Cut", file);
+        ApplyLanguage();
+        QCOMPARE(caption("muStop"), QString("Halt"));
+        QCOMPARE(caption("muPlay_Pause"), QString("Spiel"));
+        QCOMPARE(caption("muReplay"), QString("Replay"));
+        QCOMPARE(messageTexts().Msg1, MessageTexts {}.Msg1);
+    }
+
+    void noFileShowsEveryDefault()
+    {
+        // The fixture's start-up applied "English", which has no file in the test's folder.
+        verifyDefaults();
+        QCOMPARE(caption("muLanguage"), QString("Language"));
+        QCOMPARE(caption("muPercentage"), QString("Loading...0%"));
+        QCOMPARE(toolTip("Toolbar"), QString("Double click here to hide or show this toolbar."));
+    }
+
+    void fullFileReachesEveryTarget()
+    {
+        useLanguage("Full", fullFile());
+        ApplyLanguage();
+        for (const auto &[key, items] : menuKeys) {
+            for (const QString &item : items)
+                QCOMPARE(caption(item), key + "!");
+        }
+        QCOMPARE(m_main->label("Lgoto1")->text(), QString("Goto!"));
+        QCOMPARE(m_main->label("LFrames")->text(), QString("Frames!"));
+        // Check-box captions and most tooltips are copies of menu captions, "&" included.
+        QCOMPARE(m_main->Ctop()->Caption(), QString("Top!"));
+        QCOMPARE(m_main->Cloop()->Caption(), QString("Loop!"));
+        const QList<QPair<QString, QString>> tips = {
+            {"Cplay", "Play!"},
+            {"Cpause", "Pause!"},
+            {"Cstop", "Stop!"},
+            {"Creplay", "Replay!"},
+            {"Czoomin", "Zoom In!"},
+            {"Czoomout", "Zoom Out!"},
+            {"Cshowall", "Show All!"},
+            {"Cforward", "Forward!"},
+            {"Cback", "Back!"},
+            {"Open1", "Open!"},
+            {"Open2", "Open Or Open Url!"},
+            {"Fullscreen", "Full Screen!"},
+            {"Speed", "Speed Control!"},
+            {"Showtb", "Show the toolbar!"},
+            {"Hidetb", "Hide the toolbar!"},
+        };
+        for (const auto &[control, tip] : tips)
+            QCOMPARE(toolTip(control), tip);
+        QStringList expected;
+        for (const QString &key : messageKeys)
+            expected << "message " + key + "!";
+        QCOMPARE(messageValues(messageTexts()), expected);
+        QCOMPARE(messageTexts().errorTitle(), QString("Zevra message error!"));
+        QCOMPARE(messageTexts().UnitFramesPerSecond, QString("fps!"));
+        QCOMPARE(messageTexts().UnitSeconds, QString("s!"));
+        QCOMPARE(messageTexts().UnitMinutes, QString("min!"));
+        // Items that no key feeds keep their captions.
+        QCOMPARE(caption("muLanguage"), QString("Language"));
+    }
+
+    void accessKeyMarkerReachesTheCopies()
+    {
+        useLanguage("Keys", "[Menu]\nStop=&Halt\nTop=Immer &oben\n");
+        ApplyLanguage();
+        QCOMPARE(caption("muStop"), QString("&Halt"));
+        QCOMPARE(toolTip("Cstop"), QString("&Halt"));
+        QCOMPARE(m_main->Ctop()->Caption(), QString("Immer &oben"));
+    }
+
+    void markupShowsAsText()
+    {
+        useLanguage("Markup",
+                    "[Windows]\nPlay=<b>Play</b> & go\nGoto=<i>Go</i>\n"
+                    "Pause=  two  blanks <br>\n");
+        ApplyLanguage();
+        QCOMPARE(toolTip("Cplay"), QString("<b>Play</b> & go"));
+        QCOMPARE(toolTip("Cpause"), QString("two  blanks <br>"));
+        QLabel *label = m_main->label("Lgoto1");
+        QCOMPARE(label->text(), QString("<i>Go</i>"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // A text without markup stays exactly as it is.
+        QCOMPARE(m_main->control("Cstop")->toolTip(), QString("Stop"));
+    }
+
+    void emptyErrorWordLeavesTheBareTitle()
+    {
+        useLanguage("Bare", "[Messages]\nerror=\n3=Eine Zahl bitte.\n11=Zahl!\n");
+        ApplyLanguage();
+        QCOMPARE(messageTexts().errorTitle(), QString("Zevra "));
+        // Two keys whose defaults are equal can differ.
+        QCOMPARE(messageTexts().Msg3, QString("Eine Zahl bitte."));
+        QCOMPARE(messageTexts().Msg11, QString("Zahl!"));
+    }
+
+    void switchingLanguagesReadsEverythingAgain()
+    {
+        useLanguage("Full", fullFile());
+        ApplyLanguage();
+        useLanguage("OnlyMessages", "[Messages]\n1=Bitte zuerst einen Film öffnen.\n");
+        ApplyLanguage();
+        QCOMPARE(caption("muStop"), QString("Stop"));
+        QCOMPARE(caption("muTop"), QString("Top"));
+        QCOMPARE(toolTip("Cplay"), QString("Play"));
+        QCOMPARE(messageTexts().Msg1, QString::fromUtf8("Bitte zuerst einen Film öffnen."));
+        QCOMPARE(messageTexts().Msg2, MessageTexts {}.Msg2);
+    }
+
+    void welcomeMovieWhileNoMovieIsOpen()
+    {
+        MoviePlayer *player = m_main->ShockwaveFlash1();
+        QVERIFY(player);
+        QCOMPARE(player->Movie(), languageFolder() + "/English.swf");
+
+        QDir().mkpath(languageFolder());
+        QVERIFY(!SwfBuilder::squareMovie(4).save(languageFolder(), "Deutsch.swf").isEmpty());
+        playerState().LanguageName = "Deutsch";
+        ApplyLanguage();
+        QCOMPARE(m_main->ShockwaveFlash1(), player); // not made anew
+        QCOMPARE(player->Movie(), languageFolder() + "/Deutsch.swf");
+        QVERIFY(player->hasMovie());
+        QCOMPARE(playerState().MoviePath, QString());
+
+        // A movie of the user's stays.
+        playerState().MoviePath = "/movies/mine.swf";
+        playerState().LanguageName = "English";
+        ApplyLanguage();
+        QCOMPARE(player->Movie(), languageFolder() + "/Deutsch.swf");
+    }
+
+    void welcomeMovieOfABadNameIsNothing()
+    {
+        writeFile(m_services->folder + "/outside.swf", "not a movie");
+        playerState().LanguageName = "../outside";
+        ApplyLanguage();
+        QCOMPARE(m_main->ShockwaveFlash1()->Movie(), QString());
+        QVERIFY(!m_main->ShockwaveFlash1()->hasMovie());
+    }
+
+    void shippedEnglishFileHoldsEveryKey()
+    {
+        const QString source = qEnvironmentVariable("ZEVRA_SOURCE_DIR");
+        if (source.isEmpty())
+            QSKIP("ZEVRA_SOURCE_DIR is not set");
+        QFile shipped(source + "/data/Language/English.ini");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        useLanguage("English", shipped.readAll());
+        const QString missing = "<missing>";
+        const auto present = [&](const QString &section, const QString &key) {
+            return LanguageFile::readText(section, key, missing, 1000) != missing;
+        };
+        for (const auto &[key, items] : menuKeys)
+            QVERIFY2(present("Menu", key), qPrintable(key));
+        for (const auto &[key, defaultText] : mainWindowKeys)
+            QVERIFY2(present("Windows", key), qPrintable(key));
+        for (const QString &key : dialogWindowKeys)
+            QVERIFY2(present("Windows", key), qPrintable(key));
+        QVERIFY(present("Tooltips", "Seconds"));
+        QVERIFY(present("Tooltips", "Frames"));
+        for (const QString &key : messageKeys)
+            QVERIFY2(present("Messages", key), qPrintable(key));
+        QCOMPARE(LanguageFile::readText("Language", "2", "", 50), QString("English"));
+
+        // Its messages are the built-in English texts, blanks and all.
+        ApplyLanguage();
+        QCOMPARE(messageValues(messageTexts()), messageValues(MessageTexts {}));
+        QCOMPARE(LanguageFile::readText("Windows", "Seconds  /  Frames", "", 50),
+                 QString("Seconds  /  Frames"));
+    }
+};
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"
