@@ -215,7 +215,12 @@ bool Main::handleDropEvent(QEvent *event)
         }
         drop->acceptProposedAction();
         QMetaObject::invokeMethod(
-            this, [this, files] { Form_OLEDragDrop(files); }, Qt::QueuedConnection);
+            this,
+            [this, files] {
+                if (isLoaded() && !Form::shuttingDown())
+                    Form_OLEDragDrop(files);
+            },
+            Qt::QueuedConnection);
         return true;
     }
     default:

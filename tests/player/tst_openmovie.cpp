@@ -177,6 +177,21 @@ private Q_SLOTS:
         verifyOpened(first, 6);
     }
 
+    void dropJustBeforeExitOpensNothing()
+    {
+        const QString path = rig->movie("a.swf");
+        QWidget *window = rig->main->window();
+        QMimeData *data = filesData({path});
+        QDropEvent dropEvent(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &dropEvent);
+        rig->main->muExit_Click(); // before the drop routine had its turn
+        QCoreApplication::processEvents();
+        delete data;
+        QVERIFY(!rig->main->isLoaded());
+        QCOMPARE(playerState().MoviePath, QString());
+        QVERIFY(rig->desktop->messages.isEmpty());
+    }
+
     void droppingTheOpenMovieLoadsItAgain()
     {
         const QString path = rig->movie("a.swf");
