@@ -574,6 +574,8 @@ private Q_SLOTS:
         QTest::newRow("within") << QString("7") << 7 << QString("7") << false;
         QTest::newRow("beyond the last frame") << QString("12") << 9 << QString("9") << false;
         QTest::newRow("negative") << QString("-3") << 0 << QString("0") << false;
+        QTest::newRow("typographic minus")
+            << QString::fromUtf8("\u22123") << 0 << QString("0") << false;
         QTest::newRow("4.5 to even") << QString("4.5") << 4 << QString("4.5") << false;
         QTest::newRow("7.5 to even") << QString("7.5") << 8 << QString("7.5") << false;
         QTest::newRow("6.5 to even") << QString("6.5") << 6 << QString("6.5") << false;
