@@ -1,0 +1,360 @@
+#include "FakePlatformServices.h"
+#include "StandInForm.h"
+#include "SwfBuilder.h"
+#include "controls/ImageButton.h"
+#include "movie/MoviePlayer.h"
+#include "platform/TimeSource.h"
+#include "platform/Twips.h"
+#include "platform/VbTimer.h"
+#include "player/Main.h"
+#include "player/PlayerState.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+// Where the main window puts its toolbar, movie and playback panel as its size, the toolbar and
+// the button style change.
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualTimeSource> m_time;
+    std::unique_ptr<FakePlatformServices> m_services;
+    std::unique_ptr<Main> m_main;
+
+    void writeSettings(const QByteArray &text)
+    {
+        QFile file(m_services->folder + "/set.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[set]\n" + text);
+    }
+    Main &start(const QByteArray &settings)
+    {
+        writeSettings(settings);
+        m_main = std::make_unique<Main>();
+        m_main->start();
+        return *m_main;
+    }
+    void resizeTo(int width, int height)
+    {
+        m_main->setWidth(width);
+        m_main->setHeight(height);
+        QCoreApplication::processEvents();
+    }
+    QWidget *control(const char *name) { return m_main->control(name); }
+    bool shown(const char *name) { return !control(name)->isHidden(); }
+    static int px(int twips) { return Twips::toPixels(twips); }
+    // A control's place in twips, from its pixels.
+    static int topOf(QWidget *w) { return Twips::fromPixels(w->y()); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_time = std::make_unique<VirtualTimeSource>();
+        m_services = std::make_unique<FakePlatformServices>();
+        playerState() = PlayerState {};
+        Form::setShuttingDown(false);
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        m_services.reset();
+        m_time.reset();
+        Form::setShuttingDown(false);
+    }
+
+    void layoutFollowsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("toolbar");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("playerTop");
+        QTest::addColumn<int>("playerBottomFromWindowBottom");
+        QTest::addColumn<int>("toolbarHeight");
+        QTest::addColumn<int>("rowLeft");
+        // The movie ends 1450 twips above the window's bottom with style 2 or 3 whether or not
+        // the toolbar shows, 1660 with style 1; the panel starts 1420 above it.
+        QTest::newRow("design size, toolbar shown, style 2")
+            << 7005 << 6705 << 1 << 2 << 550 << 1450 << 520 << 0;
+        QTest::newRow("design size, toolbar hidden, style 2")
+            << 7005 << 6705 << 0 << 2 << 180 << 1450 << 150 << 0;
+        QTest::newRow("wide, toolbar shown, style 1")
+            << 15000 << 9000 << 1 << 1 << 550 << 1660 << 520 << 0;
+        QTest::newRow("wide, toolbar hidden, style 1")
+            << 15000 << 9000 << 0 << 1 << 180 << 1660 << 150 << 0;
+        QTest::newRow("tall, toolbar shown, style 3")
+            << 9000 << 14010 << 1 << 3 << 550 << 1450 << 520 << -3300;
+        QTest::newRow("smallest, toolbar hidden, style 3")
+            << 6705 << 3000 << 0 << 3 << 180 << 1450 << 150 << -3300;
+    }
+    void layoutFollowsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, toolbar);
+        QFETCH(int, style);
+        QFETCH(int, playerTop);
+        QFETCH(int, playerBottomFromWindowBottom);
+        QFETCH(int, toolbarHeight);
+        QFETCH(int, rowLeft);
+        start(QStringLiteral("StartWindowState=0\nShoworHidetb=%1\nButtons=%2\n")
+                  .arg(toolbar)
+                  .arg(style)
+                  .toLatin1());
+        resizeTo(width, height);
+        QCOMPARE(m_main->Width(), width);
+        QCOMPARE(m_main->Height(), height);
+
+        MoviePlayer *player = m_main->ShockwaveFlash1();
+        QCOMPARE(player->x(), 0);
+        QCOMPARE(player->y(), px(playerTop));
+        QCOMPARE(player->width(), px(width));
+        QCOMPARE(player->height(), px(height - playerBottomFromWindowBottom - playerTop));
+
+        QWidget *panel = control("Allctrl");
+        QCOMPARE(panel->geometry(), QRect(px(30), px(height - 1420), px(7140), px(615)));
+        QWidget *bottom = control("LabelBottom");
+        QCOMPARE(bottom->geometry(), QRect(0, px(topOf(panel) + 640), px(width), px(255)));
+        QWidget *bar = control("Toolbar");
+        QCOMPARE(bar->geometry(), QRect(0, px(10), px(width), px(toolbarHeight)));
+        QCOMPARE(control("Ctrlbutton2")->x(), px(rowLeft));
+        // The row keeps its buttons; style 3 only moves it out of sight.
+        QVERIFY(shown("Cstop"));
+        QCOMPARE(control("Slider1")->geometry(), QRect(0, px(300), px(3255), px(315)));
+    }
+
+    void designPlacesOfThePanel()
+    {
+        start("StartWindowState=0\n");
+        const QList<QPair<const char *, QRect>> places = {
+            {"Ctrlbutton2", {0, 0, 3255, 285}}, {"Slider1", {0, 300, 3255, 315}},
+            {"Ctop", {3480, 50, 1215, 255}},    {"Cloop", {4680, 50, 1095, 255}},
+            {"Lgoto1", {3480, 360, 420, 200}},  {"Tgoto", {3900, 360, 520, 180}},
+            {"num", {4560, 380, 2325, 210}},    {"LabelPercentage", {5880, 90, 375, 200}},
+            {"Hidetb", {0, 0, 150, 520}},       {"Showtb", {0, 0, 520, 150}},
+            {"Open1", {150, 15, 495, 495}},     {"Open2", {650, 15, 150, 495}},
+            {"Speed", {810, 15, 495, 495}},     {"Fullscreen", {1315, 15, 495, 495}},
+        };
+        for (const auto &[name, twips] : places) {
+            const QRect pixels(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
+            QVERIFY2(control(name)->geometry() == pixels, name);
+        }
+        // Play and pause share one place; the others stand in a row, 255 twips square.
+        QCOMPARE(control("Cplay")->geometry(), control("Cpause")->geometry());
+        int lastRight = 0;
+        for (const char *name : {"Cplay", "Cstop", "Creplay", "Czoomin", "Cshowall", "Czoomout",
+                                 "Cback", "Cforward"}) {
+            QWidget *button = control(name);
+            QCOMPARE(button->size(), QSize(px(255), px(255)));
+            QCOMPARE(button->y(), px(10));
+            QVERIFY2(button->x() >= lastRight, name);
+            lastRight = button->x() + button->width();
+        }
+        QVERIFY(lastRight <= px(3255));
+        QCOMPARE(m_main->label("LabelPercentage")->text(), QString("0"));
+        QCOMPARE(m_main->now2()->text(), QString("0"));
+        QCOMPARE(m_main->total2()->text(), QString("0"));
+        QCOMPARE(m_main->Tgoto()->text(), QString());
+    }
+
+    void springsBackToTheMinimum_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("expectedWidth");
+        QTest::addColumn<int>("expectedHeight");
+        // 6700 twips are 446.7 pixels: the window keeps whole pixels, 447 of them.
+        QTest::newRow("narrow") << 4500 << 6000 << 6705 << 6000;
+        QTest::newRow("low") << 9000 << 1500 << 9000 << 3000;
+        QTest::newRow("both") << 1500 << 1500 << 6705 << 3000;
+        QTest::newRow("exactly the minimum") << 6705 << 3000 << 6705 << 3000;
+        QTest::newRow("just above") << 6720 << 3015 << 6720 << 3015;
+    }
+    void springsBackToTheMinimum()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, expectedWidth);
+        QFETCH(int, expectedHeight);
+        start("StartWindowState=0\nShoworHidetb=1\n");
+        resizeTo(width, height);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_main->Width(), expectedWidth);
+        QCOMPARE(m_main->Height(), expectedHeight);
+        QCOMPARE(m_main->ShockwaveFlash1()->height(), px(expectedHeight - 2440 + 440));
+    }
+
+    void minimisedWindowIsNotCorrected()
+    {
+        start("StartWindowState=0\nShoworHidetb=1\n");
+        const int playerHeight = m_main->ShockwaveFlash1()->height();
+        m_main->setWindowState(1);
+        QCOMPARE(m_main->WindowState(), 1);
+        // Laid out before the test platform answers with a size of its own for the minimised
+        // window.
+        m_main->setWidth(4500);
+        m_main->setHeight(2010);
+        m_main->Form_Resize();
+        QCOMPARE(m_main->Width(), 4500);
+        QCOMPARE(m_main->Height(), 2010);
+        // The panel, the bottom strip and the toolbar still follow; the movie does not.
+        QCOMPARE(control("Allctrl")->y(), px(2010 - 1420));
+        QCOMPARE(control("LabelBottom")->width(), px(4500));
+        QCOMPARE(control("Toolbar")->width(), px(4500));
+        QCOMPARE(m_main->ShockwaveFlash1()->height(), playerHeight);
+    }
+
+    void startLayout_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("windowState");
+        QTest::addColumn<int>("chromeHeight");
+        QTest::addColumn<int>("rowLeft");
+        QTest::newRow("defaults: maximised, style 2") << QByteArray() << 2 << 2440 << 0;
+        QTest::newRow("minimised comes back normal")
+            << QByteArray("StartWindowState=1\n") << 0 << 2440 << 0;
+        QTest::newRow("normal, style 1")
+            << QByteArray("StartWindowState=0\nButtons=1\n") << 0 << 2650 << 0;
+        QTest::newRow("style 3 hides the row")
+            << QByteArray("StartWindowState=0\nButtons=3\n") << 0 << 2440 << -3300;
+        QTest::newRow("other style changes nothing")
+            << QByteArray("StartWindowState=0\nButtons=9\n") << 0 << 0 << 0;
+        QTest::newRow("other window state is normal")
+            << QByteArray("StartWindowState=7\n") << 0 << 2440 << 0;
+    }
+    void startLayout()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, windowState);
+        QFETCH(int, chromeHeight);
+        QFETCH(int, rowLeft);
+        start(settings);
+        QCOMPARE(m_main->WindowState(), windowState);
+        QCOMPARE(int(playerState().ChromeHeight), chromeHeight);
+        QCOMPARE(control("Ctrlbutton2")->x(), px(rowLeft));
+        // The first start hides the toolbar; the movie sits under the thin strip, sized by the
+        // layout that followed showing the window.
+        QCOMPARE(int(playerState().ToolbarAdjust), 810);
+        QCOMPARE(m_main->ShockwaveFlash1()->y(), px(180));
+        QCOMPARE(m_main->ShockwaveFlash1()->height(), px(m_main->Height() - chromeHeight + 810));
+    }
+
+    void toolbarByEveryWay()
+    {
+        start("StartWindowState=0\nShoworHidetb=1\n");
+        QCOMPARE(int(playerState().ToolbarShown), 1);
+        const QList<const char *> big = {"Open1", "Open2", "Speed", "Hidetb"};
+        const auto verifyShown = [&](bool toolbarShown) {
+            QCOMPARE(int(playerState().ToolbarShown), toolbarShown ? 1 : 0);
+            QCOMPARE(int(playerState().ToolbarAdjust), toolbarShown ? 440 : 810);
+            QCOMPARE(control("Toolbar")->height(), px(toolbarShown ? 520 : 150));
+            for (const char *name : big)
+                QVERIFY2(shown(name) == toolbarShown, name);
+            QCOMPARE(shown("Showtb"), !toolbarShown);
+            QCOMPARE(m_main->ShockwaveFlash1()->y(), px(toolbarShown ? 550 : 180));
+            QCOMPARE(m_main->ShockwaveFlash1()->height(),
+                     px(m_main->Height() - 2440 + (toolbarShown ? 440 : 810)));
+        };
+        verifyShown(true);
+        Q_EMIT m_main->imageButton("Hidetb")->Click();
+        verifyShown(false);
+        Q_EMIT m_main->imageButton("Showtb")->Click();
+        verifyShown(true);
+
+        QAction *item = m_main->menuItem("muShoworhidetb");
+        item->trigger();
+        verifyShown(false);
+        item->trigger();
+        verifyShown(true);
+
+        // A double click on the toolbar's own area, not on one of its buttons.
+        QWidget *bar = control("Toolbar");
+        const QPoint empty(bar->width() - 5, bar->height() / 2);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, empty);
+        verifyShown(false);
+        QTest::mouseDClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, 5));
+        verifyShown(true);
+        QTest::mouseDClick(control("Speed"), Qt::LeftButton);
+        verifyShown(true);
+    }
+
+    void savedToolbarValueOtherThanZeroOrOne()
+    {
+        start("StartWindowState=0\nShoworHidetb=5\n");
+        QCOMPARE(int(playerState().ToolbarShown), 5);
+        QCOMPARE(int(playerState().ToolbarAdjust), 0);
+        QVERIFY(shown("Showtb"));
+        QVERIFY(shown("Hidetb"));
+        QCOMPARE(control("Toolbar")->height(), px(520));
+        QCOMPARE(m_main->ShockwaveFlash1()->y(), 0);
+        QCOMPARE(m_main->ShockwaveFlash1()->height(), px(m_main->Height() - 2440));
+
+        m_main->menuItem("muShoworhidetb")->trigger();
+        QCOMPARE(int(playerState().ToolbarShown), 5);
+        // A double click finds the show strip visible and shows the toolbar.
+        m_main->Toolbar_DblClick();
+        QCOMPARE(int(playerState().ToolbarShown), 1);
+        QVERIFY(!shown("Showtb"));
+    }
+
+    void fullScreenButtonWaitsForTheWholeMovie()
+    {
+        start("StartWindowState=0\nShoworHidetb=1\n");
+        // No welcome movie in the test's folder: nothing is loaded.
+        QVERIFY(m_main->ShockwaveFlash1()->PercentLoaded() < 100);
+        m_main->Hidetb_Click();
+        QVERIFY(!shown("Fullscreen"));
+        m_main->Showtb_Click();
+        QVERIFY(!shown("Fullscreen"));
+
+        const QString movie = SwfBuilder::squareMovie(3).save(m_services->folder, "m.swf");
+        QVERIFY(m_main->ShockwaveFlash1()->load(movie));
+        QCOMPARE(m_main->ShockwaveFlash1()->PercentLoaded(), 100);
+        m_main->Showtb_Click();
+        QVERIFY(shown("Fullscreen"));
+    }
+
+    void fullScreenWindowTakesOverTheLayout()
+    {
+        StandInForm fullScreen("FormFullscreen");
+        start("StartWindowState=0\nShoworHidetb=1\n");
+        // The start layout unloads it; the first layout had created it.
+        QVERIFY(fullScreen.loads >= 1);
+        QVERIFY(fullScreen.unloads >= 1);
+
+        const QRect panel = control("Allctrl")->geometry();
+        const QSize player = m_main->ShockwaveFlash1()->size();
+        fullScreen.Show();
+        resizeTo(12000, 9000);
+        QCOMPARE(control("Allctrl")->geometry(), panel);
+        QCOMPARE(m_main->ShockwaveFlash1()->size(), player);
+        fullScreen.Hide();
+        resizeTo(12015, 9015);
+        QCOMPARE(control("Allctrl")->y(), px(9015 - 1420));
+    }
+
+    void loadMonitorTimerRunsWhileMaximised()
+    {
+        StandInForm progress("FormPercentLoaded2");
+        StandInForm monitor("FormPercentLoaded", {"TimerMenu"});
+        start("StartWindowState=0\n");
+        VbTimer *menuTimer = monitor.window()->findChild<VbTimer *>("TimerMenu");
+        m_main->Form_Resize();
+        QVERIFY(!menuTimer->Enabled()); // not visible, not maximised
+        progress.Show();
+        m_main->Form_Resize();
+        QVERIFY(!menuTimer->Enabled()); // not maximised
+        m_main->setWindowState(2);
+        m_main->Form_Resize();
+        QVERIFY(menuTimer->Enabled());
+    }
+};
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"
