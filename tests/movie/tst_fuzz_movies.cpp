@@ -1,5 +1,6 @@
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
+#include "TestPaths.h"
 
 #include "movie/SwfReader.h"
 
@@ -11,12 +12,6 @@
 // crashed, hung or (under the sanitizers of ./test.sh) touched memory it should not.
 
 namespace {
-
-QString corpusDir()
-{
-    const QString fromSource = qEnvironmentVariable("ZEVRA_SOURCE_DIR") + "/../shared/corpus";
-    return QFileInfo(fromSource).isDir() ? QDir(fromSource).canonicalPath() : QString();
-}
 
 // The uncompressed form of a movie, so that damage lands in tags rather than in zlib data.
 QByteArray uncompressed(const QByteArray &swf)
@@ -176,7 +171,7 @@ void TestFuzzMovies::damagedGeneratedMovies()
 
 void TestFuzzMovies::damagedCorpusMovies()
 {
-    const QString dir = corpusDir();
+    const QString dir = TestPaths::corpusDir();
     if (dir.isEmpty())
         QSKIP("no corpus folder beside the project");
     QVector<QByteArray> seeds;

@@ -1,4 +1,5 @@
 #include "SwfBuilder.h"
+#include "TestPaths.h"
 
 #include "movie/SwfReader.h"
 
@@ -15,14 +16,6 @@ using Compression = SwfBuilder::Compression;
 Q_DECLARE_METATYPE(Compression)
 
 namespace {
-
-QString corpusDir()
-{
-    const QString fromSource = qEnvironmentVariable("ZEVRA_SOURCE_DIR") + "/../shared/corpus";
-    if (QFileInfo(fromSource).isDir())
-        return QDir(fromSource).canonicalPath();
-    return QStringLiteral("/work/shared/corpus");
-}
 
 const char *name(Compression c)
 {
@@ -619,7 +612,7 @@ void TestReader::corpusAst_data()
 {
     QTest::addColumn<QString>("movie");
     QTest::addColumn<QString>("ast");
-    const QDir root(corpusDir());
+    const QDir root(TestPaths::corpusDir());
     if (!root.exists())
         QSKIP("the corpus folder is absent");
     for (const QString &entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -668,7 +661,7 @@ void TestReader::corpusReal_data()
 {
     QTest::addColumn<QString>("movie");
     QTest::addColumn<QStringList>("rows"); // every INDEX.md row for this file name
-    const QString index = corpusDir() + "/real/INDEX.md";
+    const QString index = TestPaths::corpusDir() + "/real/INDEX.md";
     QFile file(index);
     if (!file.open(QIODevice::ReadOnly))
         QSKIP("the corpus folder is absent");
@@ -681,7 +674,7 @@ void TestReader::corpusReal_data()
     }
     QVERIFY(rows.size() >= 30);
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const QString path = corpusDir() + "/real/" + it.key();
+        const QString path = TestPaths::corpusDir() + "/real/" + it.key();
         if (QFile::exists(path))
             QTest::newRow(qPrintable(it.key())) << path << it.value();
     }

@@ -1,5 +1,6 @@
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
+#include "TestPaths.h"
 
 #include "movie/SwfReader.h"
 
@@ -10,12 +11,6 @@
 
 namespace {
 
-QString corpusDir()
-{
-    const QString fromSource = qEnvironmentVariable("ZEVRA_SOURCE_DIR") + "/../shared/corpus";
-    return QFileInfo(fromSource).isDir() ? QDir(fromSource).canonicalPath() : QString();
-}
-
 QString swfrender()
 {
     return QDir(qEnvironmentVariable("ZEVRA_BIN_DIR")).filePath(QStringLiteral("swfrender"));
@@ -24,7 +19,7 @@ QString swfrender()
 QStringList corpusMovies()
 {
     QStringList files;
-    const QString dir = corpusDir();
+    const QString dir = TestPaths::corpusDir();
     if (dir.isEmpty())
         return files;
     for (const QString &sub : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -61,6 +56,8 @@ private slots:
 void TestRenderCorpus::everyFrameRenders_data()
 {
     QTest::addColumn<QString>("path");
+    if (TestPaths::corpusDir().isEmpty())
+        QSKIP("no corpus folder beside the project");
     for (const QString &file : corpusMovies())
         QTest::newRow(
             qPrintable(QFileInfo(file).dir().dirName() + "/" + QFileInfo(file).fileName()))
@@ -70,7 +67,7 @@ void TestRenderCorpus::everyFrameRenders_data()
 void TestRenderCorpus::everyFrameRenders()
 {
     QFETCH(QString, path);
-    if (corpusDir().isEmpty())
+    if (TestPaths::corpusDir().isEmpty())
         QSKIP("no corpus folder beside the project");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

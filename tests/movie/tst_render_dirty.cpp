@@ -1,5 +1,6 @@
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
+#include "TestPaths.h"
 
 #include "movie/SwfReader.h"
 
@@ -10,12 +11,6 @@
 using namespace RenderFixtures;
 
 namespace {
-
-QString corpusDir()
-{
-    const QString fromSource = qEnvironmentVariable("ZEVRA_SOURCE_DIR") + "/../shared/corpus";
-    return QFileInfo(fromSource).isDir() ? QDir(fromSource).canonicalPath() : QString();
-}
 
 int differingPixels(const QImage &a, const QImage &b)
 {
@@ -150,9 +145,9 @@ void TestRenderDirty::viewChangesRedrawEverything()
 void TestRenderDirty::corpusMatchesFullRedraw_data()
 {
     QTest::addColumn<QString>("path");
-    const QString dir = corpusDir();
+    const QString dir = TestPaths::corpusDir();
     if (dir.isEmpty())
-        return;
+        QSKIP("no corpus folder beside the project");
     QStringList files;
     for (const QString &sub : QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         for (const QString &name : QDir(dir + "/" + sub).entryList({"*.swf"}, QDir::Files))
@@ -167,7 +162,7 @@ void TestRenderDirty::corpusMatchesFullRedraw_data()
 void TestRenderDirty::corpusMatchesFullRedraw()
 {
     QFETCH(QString, path);
-    if (corpusDir().isEmpty())
+    if (TestPaths::corpusDir().isEmpty())
         QSKIP("no corpus folder beside the project");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
