@@ -1,0 +1,429 @@
+#include "FakePlatformServices.h"
+#include "StandInForm.h"
+#include "SwfBuilder.h"
+#include "controls/ImageButton.h"
+#include "controls/XpCheckBox.h"
+#include "movie/MoviePlayer.h"
+#include "platform/TimeSource.h"
+#include "platform/VbTimer.h"
+#include "player/Main.h"
+#include "player/PlayerState.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// One entry of a menu as the user finds it after start-up without a language file: name,
+// caption, shortcut and flags ("-" names a separator). Flags: h hidden, c carries marks, m
+// marked.
+struct Entry
+{
+    QString name;
+    QString caption;
+    QKeySequence shortcut;
+    QString flags;
+};
+
+Entry sep(const QString &flags = {})
+{
+    return {"-", {}, {}, flags};
+}
+
+QKeySequence ctrl(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | key);
+}
+
+const QList<QPair<QString, QList<Entry>>> &menuTree()
+{
+    static const QList<QPair<QString, QList<Entry>>> tree = {
+        {"muFile",
+         {{"muOpen", "Open", ctrl(Qt::Key_O), ""},
+          {"muOpen_URL", "Open URL", ctrl(Qt::Key_U), ""},
+          {"muClose", "Close", ctrl(Qt::Key_C), ""},
+          {"muOptions", "Options", {}, "h"},
+          sep("h"),
+          sep(),
+          {"muExit", "Exit", ctrl(Qt::Key_X), ""}}},
+        {"muControl",
+         {{"muPlay_Pause", "Play/Pause", ctrl(Qt::Key_P), ""},
+          {"muStop", "Stop", ctrl(Qt::Key_S), ""},
+          {"muReplay", "Replay", ctrl(Qt::Key_R), ""},
+          {"muForward", "Forward", ctrl(Qt::Key_W), ""},
+          {"muBack", "Back", ctrl(Qt::Key_B), ""},
+          sep(),
+          {"muLoop", "Loop", ctrl(Qt::Key_L), "cm"},
+          sep(),
+          {"muZoomIn", "Zoom In", {}, ""},
+          {"muShowAll", "Show All", {}, ""},
+          {"muZoomOut", "Zoom Out", {}, ""},
+          sep(),
+          {"muQuality", "Quality", {}, ""},
+          sep(),
+          {"muControl_Speed", "Speed Control", ctrl(Qt::Key_E), ""},
+          {"muManual_Control", "Manual Control", ctrl(Qt::Key_M), ""},
+          sep(),
+          {"muTop", "Top", ctrl(Qt::Key_T), "cm"}}},
+        {"muQuality",
+         {{"muHigh", "High", {}, "cm"},
+          {"muMedium", "Medium", {}, "c"},
+          {"muLow", "Low", {}, "c"}}},
+        {"muView",
+         {{"muFull_screen", "Full Screen", ctrl(Qt::Key_F), ""},
+          {"muShoworhidetb", "Show/Hide the toolbar", ctrl(Qt::Key_H), ""},
+          {"muSkinofButtons", "The Style of Buttons", {}, "h"},
+          sep(),
+          {"muLanguage", "Language", {}, ""}}},
+        {"muSkinofButtons",
+         {{"muStyle1", "Style 1", {}, ""},
+          {"muStyle2", "Style 2", {}, ""},
+          {"muStyle3", "Style 3", {}, ""}}},
+        {"muScale",
+         {{"muScale1", "Scale1", {}, "c"},
+          {"muScale2", "Scale2", {}, "c"},
+          {"muScale3", "Scale3", {}, "c"},
+          {"muScale4", "Scale4", {}, "cm"}}},
+        {"muHelp",
+         {{"muHelp1", "Help", {}, "h"},
+          sep("h"),
+          {"muZevra_On_The_Website", "Zevra On The Website", {}, ""},
+          {"muContact", "Contact Us", {}, ""},
+          sep(),
+          {"muAbout", "About Zevra", {}, ""}}},
+        {"muOpen2", {{"muOpen3", "Open", {}, ""}, {"muOpen_URL3", "Open URL", {}, ""}}},
+        {"muFFCRight",
+         {{"muFFCRight_Open", "Open", {}, ""},
+          {"muFFCRight_Open_URL", "Open URL", {}, "h"},
+          {"muFFCRight_Close", "Close", {}, ""},
+          {"muFFCRight_Restore", "Restore", {}, ""},
+          {"muFFCRight_Scale", "&Scale", {}, ""},
+          {"muFFCRight_Control_Speed", "Speed Control", {}, ""},
+          {"muFFCRight_Manual_Control", "Manual Control", {}, ""},
+          {"muFFCRight_Buttons_Position", "Buttons Position", {}, ""},
+          {"muFFCRight_Top", "Top", {}, "hcm"},
+          {"muFFCRight_Loop", "Loop", {}, "hcm"},
+          {"muFFCRight_Exit", "Exit", {}, ""}}},
+        {"muFFCRight_Scale",
+         {{"muFFCRight_Scale1", "Scale1", {}, "c"},
+          {"muFFCRight_Scale2", "Scale2", {}, "c"},
+          {"muFFCRight_Scale3", "Scale3", {}, "c"},
+          {"muFFCRight_Scale4", "Scale4", {}, "cm"}}},
+        {"muFFCRight_Buttons_Position",
+         {{"muTop_Left", "Top Left", {}, "cm"},
+          {"muTop_Right", "Top Right", {}, "cm"},
+          {"muBottom_Left", "Bottom Left", {}, "cm"},
+          {"muBottom_Right", "Bottom Right", {}, "cm"}}},
+    };
+    return tree;
+}
+
+} // namespace
+
+// The menu tree of the main window: captions, shortcuts, marks, hidden items and what each item
+// runs.
+class TestMenus : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualTimeSource> m_time;
+    std::unique_ptr<FakePlatformServices> m_services;
+    std::unique_ptr<Main> m_main;
+
+    Main &start(const QByteArray &settings = "StartWindowState=0\n")
+    {
+        QFile file(m_services->folder + "/set.ini");
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[set]\n" + settings);
+        file.close();
+        m_main = std::make_unique<Main>();
+        m_main->start();
+        return *m_main;
+    }
+    QAction *item(const QString &name) { return m_main->menuItem(name); }
+    QString movie(int frames)
+    {
+        return SwfBuilder::squareMovie(frames).save(m_services->folder, "movie.swf");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_time = std::make_unique<VirtualTimeSource>();
+        m_services = std::make_unique<FakePlatformServices>();
+        playerState() = PlayerState {};
+        Form::setShuttingDown(false);
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        m_services.reset();
+        m_time.reset();
+        Form::setShuttingDown(false);
+    }
+
+    void menuBarHoldsTheFiveMenus()
+    {
+        start();
+        QStringList shown;
+        QStringList all;
+        for (QAction *action : m_main->menuBar()->actions()) {
+            all << action->objectName();
+            if (action->isVisible())
+                shown << action->objectName() + ":" + action->text();
+        }
+        QCOMPARE(shown,
+                 QStringList({"muFile:&File", "muControl:&Control", "muView:&View",
+                              "muScale:&Scale", "muHelp:&Help"}));
+        // The address load shows the percentage item; the pop-up menus never stand in the bar.
+        QVERIFY(all.contains("muPercentage"));
+        QCOMPARE(item("muPercentage")->text(), QString("Loading...0%"));
+        QVERIFY(!item("muPercentage")->menu());
+        QVERIFY(m_main->menu("muOpen2"));
+        QVERIFY(m_main->menu("muFFCRight"));
+    }
+
+    void everyItemStandsInItsMenu_data()
+    {
+        QTest::addColumn<QString>("menu");
+        for (const auto &[menu, entries] : menuTree())
+            QTest::newRow(qPrintable(menu)) << menu;
+    }
+    void everyItemStandsInItsMenu()
+    {
+        QFETCH(QString, menu);
+        start();
+        QList<Entry> expected;
+        for (const auto &[name, entries] : menuTree()) {
+            if (name == menu)
+                expected = entries;
+        }
+        const QList<QAction *> actions = m_main->menu(menu)->actions();
+        QCOMPARE(actions.size(), expected.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const QAction *action = actions[i];
+            const Entry &entry = expected[i];
+            const QByteArray where = (menu + " #" + QString::number(i) + " " + entry.name).toUtf8();
+            if (entry.name == "-") {
+                QVERIFY2(action->isSeparator(), where);
+            } else {
+                QVERIFY2(action->objectName() == entry.name, where);
+                QVERIFY2(action->text() == entry.caption,
+                         where + " caption " + action->text().toUtf8());
+                QVERIFY2(action->shortcut() == entry.shortcut, where);
+                QVERIFY2(action->isCheckable() == entry.flags.contains('c'), where);
+                QVERIFY2(action->isChecked() == entry.flags.contains('m'), where);
+            }
+            QVERIFY2(action->isVisible() == !entry.flags.contains('h'), where);
+        }
+    }
+
+    void marksFollowTheSettings()
+    {
+        start("StartWindowState=0\ntop=0\nloop=0\n");
+        for (const char *name : {"muLoop", "muFFCRight_Loop", "muTop", "muFFCRight_Top"})
+            QVERIFY2(!item(name)->isChecked(), name);
+        QVERIFY(item("muHigh")->isChecked());
+        QVERIFY(!item("muMedium")->isChecked());
+    }
+
+    void shippedEnglishTexts()
+    {
+        const QString source = qEnvironmentVariable("ZEVRA_SOURCE_DIR");
+        if (source.isEmpty())
+            QSKIP("ZEVRA_SOURCE_DIR is not set");
+        QDir().mkpath(m_services->folder + "/Language");
+        QVERIFY(QFile::copy(source + "/data/Language/English.ini",
+                            m_services->folder + "/Language/English.ini"));
+        start();
+        QCOMPARE(item("muScale4")->text(), QString("Scale4(Default)"));
+        QCOMPARE(item("muFFCRight_Scale4")->text(), QString("Scale4(Default)"));
+        QCOMPARE(item("muTop")->text(), QString("Top"));
+        QCOMPARE(m_main->Ctop()->Caption(), QString("Top"));
+        QCOMPARE(item("muFile")->text(), QString("&File"));
+    }
+
+    void webLinksOpenTheMakersSite()
+    {
+        start();
+        item("muZevra_On_The_Website")->trigger();
+        item("muContact")->trigger();
+        QCOMPARE(m_services->browserUrls,
+                 QStringList({"http://www.zevra-player.example/",
+                              "http://www.zevra-player.example/contact.htm"}));
+    }
+
+    void itemsShowTheirWindows_data()
+    {
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Speed Control") << "muControl_Speed"
+                                       << "FormSpeed";
+        QTest::newRow("Language") << "muLanguage"
+                                  << "FormLanguage";
+        QTest::newRow("About") << "muAbout"
+                               << "FormAbout";
+        QTest::newRow("Loading percentage") << "muPercentage"
+                                            << "FormPercentLoaded2";
+        QTest::newRow("Manual Control") << "muManual_Control"
+                                        << "FormManualControl";
+    }
+    void itemsShowTheirWindows()
+    {
+        QFETCH(QString, itemName);
+        QFETCH(QString, window);
+        StandInForm dialog(window, {"TimerHotkey"});
+        start();
+        dialog.Unload(); // the start-up layout brought it into being
+        const int loadsBefore = dialog.loads;
+        item(itemName)->trigger();
+        QVERIFY(dialog.Visible());
+        QCOMPARE(dialog.loads, loadsBefore + 1);
+        QVERIFY(!dialog.window()->parentWidget()); // no owner window
+        VbTimer *hotkey = dialog.window()->findChild<VbTimer *>("TimerHotkey");
+        QCOMPARE(hotkey->Enabled(), itemName == "muManual_Control");
+
+        // Again while shown: nothing new is made.
+        hotkey->setEnabled(false);
+        item(itemName)->trigger();
+        QVERIFY(dialog.Visible());
+        QCOMPARE(dialog.loads, loadsBefore + 1);
+        QCOMPARE(hotkey->Enabled(), itemName == "muManual_Control");
+        QVERIFY(m_main->Visible());
+    }
+
+    void speedButtonAndItemDoTheSame()
+    {
+        StandInForm speed("FormSpeed");
+        start();
+        speed.Unload();
+        Q_EMIT m_main->imageButton("Speed")->Click();
+        QVERIFY(speed.Visible());
+    }
+
+    void windowsThatDoNotExistYetAreNoTrouble()
+    {
+        start();
+        for (const char *name : {"muControl_Speed", "muManual_Control", "muLanguage", "muAbout",
+                                 "muPercentage", "muOpen_URL", "muOpen_URL3", "muFull_screen"})
+            item(name)->trigger();
+        QVERIFY(m_main->Visible());
+    }
+
+    void exitItemsEndTheProgram_data()
+    {
+        QTest::addColumn<QString>("itemName");
+        QTest::newRow("File, Exit") << "muExit";
+        QTest::newRow("full-screen pop-up, Exit") << "muFFCRight_Exit";
+    }
+    void exitItemsEndTheProgram()
+    {
+        QFETCH(QString, itemName);
+        start();
+        item(itemName)->trigger();
+        QVERIFY(!m_main->isLoaded());
+        QVERIFY(QFile::exists(m_services->folder + "/set.ini"));
+    }
+
+    void openItemsRunTheOpenRoutine()
+    {
+        start();
+        for (const char *name : {"muOpen", "muOpen3"})
+            item(name)->trigger();
+        QCOMPARE(m_services->fileDialogs.size(), 2);
+        QCOMPARE(m_services->fileDialogs.first().filter,
+                 QString("Flash Movie (*.swf)|*.swf|All Files (*.*)|*.*|"));
+    }
+
+    void playbackItemsReachThePlayer()
+    {
+        start();
+        m_services->fileAnswers << movie(10);
+        item("muOpen")->trigger();
+        MoviePlayer *player = m_main->ShockwaveFlash1();
+        QVERIFY(player->hasMovie());
+        QVERIFY(!playerState().MoviePath.isEmpty());
+
+        player->Stop();
+        player->GotoFrame(4);
+        item("muForward")->trigger();
+        QCOMPARE(player->FrameNum(), 5);
+        item("muBack")->trigger();
+        item("muBack")->trigger();
+        QCOMPARE(player->FrameNum(), 3);
+        item("muPlay_Pause")->trigger();
+        QVERIFY(player->Playing());
+        item("muPlay_Pause")->trigger();
+        QVERIFY(!player->Playing());
+        item("muReplay")->trigger();
+        QCOMPARE(player->FrameNum(), 0);
+        QVERIFY(player->Playing());
+        item("muStop")->trigger();
+        QVERIFY(!player->Playing());
+
+        item("muScale1")->trigger();
+        QCOMPARE(player->ScaleMode(), 1);
+        QVERIFY(item("muScale1")->isChecked());
+        QVERIFY(!item("muScale4")->isChecked());
+        item("muScale4")->trigger();
+        QCOMPARE(player->ScaleMode(), 0);
+        item("muLow")->trigger();
+        QCOMPARE(player->Quality2().toLower(), QString("low"));
+        QVERIFY(item("muLow")->isChecked());
+        QVERIFY(!item("muHigh")->isChecked());
+
+        item("muLoop")->trigger();
+        QCOMPARE(m_main->Cloop()->Value(), 0);
+        QVERIFY(!item("muLoop")->isChecked());
+        QVERIFY(!player->Loop());
+
+        item("muClose")->trigger();
+        QCOMPARE(playerState().MoviePath, QString());
+        QCOMPARE(m_main->Caption(), QString("Zevra"));
+    }
+
+    void aMarkedItemLeavesItsMarkToTheHandler()
+    {
+        // With the box in its third state the always-on-top item changes nothing, its mark
+        // included.
+        start("StartWindowState=0\ntop=2\n");
+        QVERIFY(item("muTop")->isChecked());
+        const int requests = m_services->topRequests.size();
+        item("muTop")->trigger();
+        QVERIFY(item("muTop")->isChecked());
+        QCOMPARE(m_main->Ctop()->Value(), 2);
+        QCOMPARE(m_services->topRequests.size(), requests);
+    }
+
+    void shortcutsWorkWhileTheWindowHasTheFocus()
+    {
+        start();
+        QWidget *window = m_main->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(int(playerState().ToolbarShown), 1);
+
+        // Ctrl+C closes the movie, also from the go-to box, and copies nothing.
+        playerState().MoviePath = "/movies/a.swf";
+        m_main->setCaption("Zevra /movies/a.swf");
+        QLineEdit *box = m_main->Tgoto();
+        box->setText("12");
+        box->selectAll();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(playerState().MoviePath, QString());
+        QCOMPARE(m_main->Caption(), QString("Zevra"));
+        QCOMPARE(box->text(), QString("12"));
+    }
+};
+
+QTEST_MAIN(TestMenus)
+#include "tst_menus.moc"
