@@ -1,6 +1,7 @@
 #include "movie/MoviePlayer.h"
 
 #include "movie/MovieLoader.h"
+#include "movie/render/RenderScene.h"
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
 
@@ -23,6 +24,7 @@ constexpr int MaxChainedGotos = 16;
 MoviePlayer::MoviePlayer(QWidget *parent)
     : QWidget(parent)
     , m_loader(std::make_unique<MovieLoader>())
+    , m_scene(std::make_unique<RenderScene>())
     , m_timer(new VbTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

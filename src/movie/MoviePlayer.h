@@ -76,7 +76,8 @@ public:
     double frameRate() const; // frames per second the clock runs at
     const MovieView &view() const { return m_view; }
 
-    // The display list and its drawing; without a scene only the stage is painted.
+    // The display list and its drawing (the movie renderer unless replaced); without a scene
+    // only the stage is painted.
     void setScene(std::unique_ptr<MovieScene> scene);
     MovieScene *scene() const { return m_scene.get(); }
 
