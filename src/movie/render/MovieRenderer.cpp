@@ -9,12 +9,21 @@ namespace {
 
 constexpr double coordinateLimit = 1 << 24;
 
+// Keys sort in drawing order: high byte first.
 void appendDepth(QByteArray *key, char marker, int depth)
 {
     key->append(marker);
-    key->append(static_cast<char>(depth & 0xff));
     key->append(static_cast<char>((depth >> 8) & 0xff));
+    key->append(static_cast<char>(depth & 0xff));
 }
+
+// The movie-level depth a leaf belongs to.
+int topDepth(const QByteArray &key)
+{
+    return key.size() >= 3 ? (quint8(key[1]) << 8) | quint8(key[2]) : 0;
+}
+
+constexpr int noChange = std::numeric_limits<int>::max();
 
 quint64 hashTransform(quint64 seed, const QTransform &t)
 {
@@ -43,8 +52,15 @@ struct MovieRenderer::Op
 
 struct MovieRenderer::Walk
 {
+    struct Boundary
+    {
+        int depth; // a movie-level object
+        int op; // where its ops start
+        bool safe; // no mask of a lower depth reaches it
+    };
     CharacterLibrary &library;
     QVector<Op> ops;
+    QVector<Boundary> boundaries;
     QHash<QByteArray, Leaf> leaves;
     SwfColorTransform color; // composed down the tree
     quint64 clip = 0; // the masks in force
@@ -217,6 +233,8 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
     for (const auto &[depth, object] : state.objects) {
         while (!masks.isEmpty() && depth > masks.last().clipDepth)
             closeMask();
+        if (nesting == 0)
+            walk.boundaries.append({depth, int(walk.ops.size()), masks.isEmpty()});
         const QTransform world = object.matrix * toDevice;
         QByteArray childKey = key;
         appendDepth(&childKey, 'd', depth);
@@ -324,45 +342,105 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         m_fullRedraw = true;
     }
 
-    Walk walk {*m_library, {}, {}, {}, 0, 1};
+    Walk walk {*m_library, {}, {}, {}, {}, 0, 1};
     walk.stageScale = std::sqrt(std::abs(m_view.determinant())) * 20;
     walk.leaves.reserve(m_leaves.size());
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
 
     const QRect full(QPoint(0, 0), size);
-    QVector<QRect> rects;
-    if (m_fullRedraw || !m_dirtyRegions) {
-        rects.append(full);
-    } else {
-        QVector<QRect> changed;
+    const bool wholeFrame = m_fullRedraw || !m_dirtyRegions;
+    if (m_fullRedraw)
+        dropBase();
+    QVector<QRect> changed;
+    int lowestChange = noChange; // the lowest movie-level depth with a change
+    if (!wholeFrame) {
+        const auto note = [&](const QByteArray &key, const QRect &bounds) {
+            changed.append(bounds);
+            lowestChange = std::min(lowestChange, topDepth(key));
+        };
         for (auto it = walk.leaves.constBegin(); it != walk.leaves.constEnd(); ++it) {
             const auto old = m_leaves.constFind(it.key());
             if (old == m_leaves.constEnd()) {
-                changed.append(it->bounds);
+                note(it.key(), it->bounds);
             } else if (!old->sameLook(*it)) {
-                changed.append(it->bounds);
-                changed.append(old->bounds);
+                note(it.key(), it->bounds);
+                note(it.key(), old->bounds);
             }
         }
         for (auto it = m_leaves.constBegin(); it != m_leaves.constEnd(); ++it) {
             if (!walk.leaves.contains(it.key()))
-                changed.append(it->bounds);
+                note(it.key(), it->bounds);
         }
-        rects = mergeRects(changed, full);
     }
     m_leaves = std::move(walk.leaves);
     m_fullRedraw = false;
+    const int previousLowest = m_lowestChange;
+    if (!wholeFrame && lowestChange != noChange)
+        m_lowestChange = lowestChange;
+
+    // Fast path: everything that changed lies above the kept base layer.
+    const int baseOp = m_baseDepth >= 0 ? boundaryOp(walk, m_baseDepth) : -1;
+    if (!wholeFrame && baseOp >= 0 && lowestChange >= m_baseDepth) {
+        QRegion area;
+        for (const QRect &band : mergeRects(changed, full)) {
+            area += band;
+            m_backend->begin(band, m_quality, walk.stageScale);
+            m_backend->restoreBase();
+            drawOps(walk.ops, band, baseOp);
+            m_backend->end();
+        }
+        return area;
+    }
+    if (!wholeFrame && lowestChange < m_baseDepth)
+        dropBase();
+
+    // Changes kept above one depth two frames running: draw the frame whole once and keep what
+    // lies below that depth as the base layer.
+    const int keepDepth = wholeFrame ? previousLowest : lowestChange;
+    const bool steady = wholeFrame || (lowestChange != noChange && lowestChange >= previousLowest);
+    const int keepOp = m_dirtyRegions && steady && keepDepth != noChange && keepDepth > 0
+        ? boundaryOp(walk, keepDepth)
+        : -1;
+    if (keepOp > 0) {
+        m_backend->begin(full, m_quality, walk.stageScale);
+        m_backend->clear(m_background);
+        drawOps(walk.ops, full, 0, keepOp);
+        m_backend->end();
+        m_backend->keepAsBase();
+        m_baseDepth = keepDepth;
+        m_backend->begin(full, m_quality, walk.stageScale);
+        drawOps(walk.ops, full, keepOp);
+        m_backend->end();
+        return QRegion(full);
+    }
 
     // Each band is drawn on its own with a plain rectangular clip: the painter then
     // rasterises every path exactly as a whole redraw does.
+    const QVector<QRect> bands = wholeFrame ? QVector<QRect> {full} : mergeRects(changed, full);
     QRegion area;
-    for (const QRect &rect : rects) {
-        area += rect;
-        m_backend->begin(QRegion(rect), m_background, m_quality, walk.stageScale);
-        drawOps(walk.ops, rect);
+    for (const QRect &band : bands) {
+        area += band;
+        m_backend->begin(band, m_quality, walk.stageScale);
+        m_backend->clear(m_background);
+        drawOps(walk.ops, band);
         m_backend->end();
     }
     return area;
+}
+
+void MovieRenderer::dropBase()
+{
+    m_baseDepth = -1;
+    m_backend->dropBase();
+}
+
+int MovieRenderer::boundaryOp(const Walk &walk, int depth)
+{
+    for (const Walk::Boundary &boundary : walk.boundaries) {
+        if (boundary.depth >= depth)
+            return boundary.safe ? boundary.op : -1;
+    }
+    return static_cast<int>(walk.ops.size());
 }
 
 QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &within)
@@ -378,18 +456,28 @@ QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &with
     std::sort(bands.begin(), bands.end(),
               [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
     QVector<QRect> merged;
+    qint64 rows = 0;
     for (const QRect &band : bands) {
-        if (!merged.isEmpty() && band.top() <= merged.last().bottom() + 1)
+        if (!merged.isEmpty() && band.top() <= merged.last().bottom() + 1) {
+            rows -= merged.last().height();
             merged.last().setBottom(std::max(merged.last().bottom(), band.bottom()));
-        else
+        } else {
             merged.append(band);
+        }
+        rows += merged.last().height();
     }
+    // Mostly changed: one pass over the whole frame costs less than many passes over bands.
+    if (merged.size() > 1 && rows * 2 > within.height())
+        return {within};
     return merged;
 }
 
-void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area)
+void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first, int last)
 {
-    for (const Op &op : ops) {
+    if (last < 0 || last > ops.size())
+        last = static_cast<int>(ops.size());
+    for (int i = first; i < last; ++i) {
+        const Op &op = ops[i];
         switch (op.kind) {
         case Op::Kind::Geometry:
             if (!area.intersects(op.bounds))

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegion>
 
+#include <limits>
 #include <memory>
 
 // Draws a timeline's display list through a RenderBackend, keeping the last frame: only the
@@ -58,7 +59,9 @@ private:
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                      QVector<ClipShape> *shapes, quint64 *signature, int nesting);
     const TimelineState *staticSprite(quint16 id, CharacterLibrary &library);
-    void drawOps(const QVector<Op> &ops, const QRect &area);
+    void drawOps(const QVector<Op> &ops, const QRect &area, int first = 0, int last = -1);
+    static int boundaryOp(const Walk &walk, int depth);
+    void dropBase();
     static QVector<QRect> mergeRects(QVector<QRect> rects, const QRect &within);
     QRect deviceBounds(const QRectF &local, const QTransform &toDevice, double margin) const;
 
@@ -69,6 +72,8 @@ private:
     QColor m_background;
     bool m_dirtyRegions = true;
     bool m_fullRedraw = true;
+    int m_baseDepth = -1; // movie-level depths below this one are in the backend's base layer
+    int m_lowestChange = std::numeric_limits<int>::max(); // of the last partial redraw
     CharacterLibraryPtr m_library; // the one the kept frame and static sprites come from
     QHash<QByteArray, Leaf> m_leaves; // what the kept frame shows
     QHash<quint16, std::shared_ptr<TimelineState>> m_staticSprites; // first frames, for buttons

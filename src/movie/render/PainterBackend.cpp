@@ -41,29 +41,46 @@ void PainterBackend::resize(const QSize &size)
         return;
     m_image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::white);
+    m_base = QImage();
 }
 
-void PainterBackend::begin(const QRegion &area, const QColor &background, RenderQuality quality,
-                           double stageScale)
+void PainterBackend::begin(const QRect &area, RenderQuality quality, double stageScale)
 {
     if (!m_painter)
         m_painter = std::make_unique<QPainter>();
     m_painter->begin(&m_image);
+    m_area = area;
     m_quality = quality;
     m_stageScale = stageScale;
     m_colorStack.clear();
     m_clipDepth = 0;
-    if (area.rectCount() == 1)
-        m_painter->setClipRect(area.boundingRect());
-    else
-        m_painter->setClipRegion(area);
-    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect &rect : area)
-        m_painter->fillRect(rect, background);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->setClipRect(area);
     m_painter->setPen(Qt::NoPen);
     m_painter->setRenderHint(QPainter::Antialiasing, quality != RenderQuality::Low);
     setSmoothing(quality == RenderQuality::High);
+}
+
+void PainterBackend::clear(const QColor &background)
+{
+    m_painter->resetTransform();
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter->fillRect(m_area, background);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void PainterBackend::restoreBase()
+{
+    if (m_base.size() != m_image.size())
+        return;
+    m_painter->resetTransform();
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter->drawImage(m_area.topLeft(), m_base, m_area);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void PainterBackend::keepAsBase()
+{
+    m_base = m_image.copy();
 }
 
 void PainterBackend::end()

@@ -18,9 +18,12 @@ public:
     QSize size() const override { return m_image.size(); }
     QImage image() const override { return m_image; }
 
-    void begin(const QRegion &area, const QColor &background, RenderQuality quality,
-               double stageScale) override;
+    void begin(const QRect &area, RenderQuality quality, double stageScale) override;
     void end() override;
+    void clear(const QColor &background) override;
+    void restoreBase() override;
+    void keepAsBase() override;
+    void dropBase() override { m_base = QImage(); }
 
     void fillPath(const ShapePart &part, const QTransform &toDevice) override;
     void strokePath(const ShapePart &part, const QTransform &toDevice) override;
@@ -37,6 +40,8 @@ private:
     void setSmoothing(bool smooth);
 
     QImage m_image;
+    QImage m_base;
+    QRect m_area;
     std::unique_ptr<QPainter> m_painter;
     RenderQuality m_quality = RenderQuality::High;
     double m_stageScale = 1;

@@ -34,11 +34,17 @@ public:
     // The frame as drawn so far; kept between frames.
     virtual QImage image() const = 0;
 
-    // Starts a frame: only `area` is drawn to, and it is first cleared to `background`.
-    // `stageScale` is device pixels per stage pixel (for strokes that do not scale).
-    virtual void begin(const QRegion &area, const QColor &background, RenderQuality quality,
-                       double stageScale) = 0;
+    // Starts drawing: only `area` is drawn to. `stageScale` is device pixels per stage pixel
+    // (for strokes that do not scale).
+    virtual void begin(const QRect &area, RenderQuality quality, double stageScale) = 0;
     virtual void end() = 0;
+    // Between begin and end: the area becomes `background`, or what the base layer holds.
+    virtual void clear(const QColor &background) = 0;
+    virtual void restoreBase() = 0;
+    // Outside begin/end: the image as it stands becomes the base layer (the still lower part
+    // of the frame, so that a redraw above it need not draw what lies below).
+    virtual void keepAsBase() = 0;
+    virtual void dropBase() = 0;
 
     virtual void fillPath(const ShapePart &part, const QTransform &toDevice) = 0;
     virtual void strokePath(const ShapePart &part, const QTransform &toDevice) = 0;
