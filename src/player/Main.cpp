@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <tuple>
@@ -398,9 +399,13 @@ bool Main::windowEvent(QEvent *event)
         break;
     case QEvent::Move:
     case QEvent::Show:
-        // The window system may frame the window after it shows; that changes its outer size.
-        if (QSize(Width(), Height()) != m_laidOutSize)
-            Form_Resize();
+        // The window system may frame the window after it shows, which changes its outer size.
+        // Looked at once the current event is over: a toggle of always on top shows the window
+        // again from inside its own handler, before the box has taken its new value.
+        QTimer::singleShot(0, this, [this] {
+            if (isLoaded() && QSize(Width(), Height()) != m_laidOutSize)
+                Form_Resize();
+        });
         break;
     default:
         break;

@@ -38,6 +38,7 @@ class TestLayout : public QObject
         writeSettings(settings);
         m_main = std::make_unique<Main>();
         m_main->start();
+        QCoreApplication::processEvents(); // what the window system answers to showing it
         return *m_main;
     }
     void resizeTo(int width, int height)
