@@ -6,7 +6,7 @@
 
 void ReadLanguageSetting()
 {
-    playerState().LanguageName
-        = PrivateProfile::readString(QStringLiteral("set"), QStringLiteral("Language"),
-                                     QStringLiteral("English"), 50, ProgramFiles::settings());
+    playerState().LanguageName =
+        PrivateProfile::readString(QStringLiteral("set"), QStringLiteral("Language"),
+                                   QStringLiteral("English"), 50, ProgramFiles::settings());
 }

@@ -118,10 +118,10 @@ void ApplyLanguage()
     LanguageDialogTitles();
     LanguageMessages();
     LanguageStartMovie();
-    // The dialogs' own setters run here, in this order, as each dialog comes into being: speed,
-    // full screen, manual control, recovery; then the load-progress window (which also brings
-    // the unit words) and last the open-address dialog, which copies the speed dialog's texts.
-    LanguageFormPercentLoaded2();
+    // The dialogs' setters take their places here as the dialogs are built, in this order:
+    // speed, full screen, manual control, recovery, load progress, and open address last, as it
+    // copies the speed dialog's OK and Cancel.
+    LanguageFormPercentLoaded2(); // for now the unit words alone
 }
 
 void LanguageMainMenu()
