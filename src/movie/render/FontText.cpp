@@ -361,6 +361,12 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font)
         }
         baseline += lineHeight;
     }
+    // A field shows only what lies inside it.
+    if (!edit.bounds.contains(path.boundingRect())) {
+        QPainterPath field;
+        field.addRect(edit.bounds);
+        path = path.intersected(field);
+    }
     addPart(&geometry, path, edit.color);
     return geometry;
 }

@@ -107,7 +107,7 @@ const TimelineScript *MovieTimeline::scriptOf(const TimelineState &state) const
 }
 
 void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &command, Step &step,
-                                 int nesting, QVector<const TimelineState *> *fresh)
+                                 int nesting, QSet<const TimelineState *> *fresh)
 {
     auto it = state.objects.find(command.depth);
     if (command.remove) {
@@ -163,7 +163,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         startSprite(placed, step, nesting);
         if (placed.sprite)
-            fresh->append(placed.sprite.get());
+            fresh->insert(placed.sprite.get());
     }
 }
 
@@ -193,7 +193,7 @@ const ActionList *MovieTimeline::stepTimeline(TimelineState &state, Step &step, 
         state.objects.clear();
         next = 0;
     }
-    QVector<const TimelineState *> fresh;
+    QSet<const TimelineState *> fresh;
     for (const PlaceCommand &command : script->frames[next].commands)
         applyCommand(state, command, step, nesting, &fresh);
     state.frame = next;
@@ -202,7 +202,7 @@ const ActionList *MovieTimeline::stepTimeline(TimelineState &state, Step &step, 
 }
 
 void MovieTimeline::tickChildren(TimelineState &state, Step &step, int nesting,
-                                 const QVector<const TimelineState *> &fresh)
+                                 const QSet<const TimelineState *> &fresh)
 {
     ChainGuard guard(step.chain, &state);
     for (auto &[depth, object] : state.objects) {

@@ -3,6 +3,7 @@
 #include "movie/SwfStream.h"
 #include "movie/render/CharacterLibrary.h"
 
+#include <QSet>
 #include <QString>
 #include <QTransform>
 
@@ -93,10 +94,10 @@ private:
     const TimelineScript *scriptOf(const TimelineState &state) const;
     const ActionList *stepTimeline(TimelineState &state, Step &step, int nesting);
     void tickChildren(TimelineState &state, Step &step, int nesting,
-                      const QVector<const TimelineState *> &fresh);
+                      const QSet<const TimelineState *> &fresh);
     void tickSprite(TimelineState &state, Step &step, int nesting);
     void applyCommand(TimelineState &state, const PlaceCommand &command, Step &step, int nesting,
-                      QVector<const TimelineState *> *fresh);
+                      QSet<const TimelineState *> *fresh);
     void startSprite(DisplayObject &object, Step &step, int nesting);
     void runActions(TimelineState &self, const ActionList &actions, Step &step, int nesting);
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
