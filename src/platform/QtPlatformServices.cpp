@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -242,17 +243,13 @@ void QtPlatformServices::setAlwaysOnTop(QWidget *window, bool onTop)
     if (!window)
         return;
     window = window->window();
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+    // A window that the system already knows takes the hint in place: changing the widget's own
+    // flags would re-create it, hiding and moving it.
+    if (QWindow *handle = window->windowHandle()) {
+        if (handle->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+            handle->setFlag(Qt::WindowStaysOnTopHint, onTop);
         return;
-    // Changing the flag hides the window and may move it: put both back.
-    const bool visible = window->isVisible();
-    const QPoint pos = window->pos();
-    const QSize size = window->size();
-    const Qt::WindowStates states = window->windowState();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    window->move(pos);
-    window->resize(size);
-    window->setWindowState(states);
-    if (visible)
-        window->show();
+    }
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
 }
