@@ -42,7 +42,8 @@ void LoadWindowPosition(Form &window, int number)
     const QString section = QString::number(number);
     const QString path = ProgramFiles::positions();
     window.setTop(plausibleTwips(PrivateProfile::readInt(section, QStringLiteral("y"), 500, path)));
-    window.setLeft(plausibleTwips(PrivateProfile::readInt(section, QStringLiteral("x"), 500, path)));
+    window.setLeft(
+        plausibleTwips(PrivateProfile::readInt(section, QStringLiteral("x"), 500, path)));
 }
 
 void SaveWindowPosition(Form &window, int number)
