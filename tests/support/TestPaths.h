@@ -9,7 +9,7 @@ namespace TestPaths {
 // The folder of real movies shared beside the project, or "" when this machine has none.
 inline QString corpusDir()
 {
-    const QStringList candidates{
+    const QStringList candidates {
         qEnvironmentVariable("ZEVRA_CORPUS_DIR"),
         qEnvironmentVariable("ZEVRA_SOURCE_DIR") + QStringLiteral("/../shared/corpus"),
         QStringLiteral("/work/shared/corpus"),
