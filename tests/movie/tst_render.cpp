@@ -340,6 +340,8 @@ void TestRender::bitmapTagsDecode_data()
     QTest::newRow("lossless2 ARGB") << "lossless2-5" << 2;
     QTest::newRow("JPEG2") << "jpeg2" << 24;
     QTest::newRow("JPEG3 with alpha") << "jpeg3" << 24;
+    QTest::newRow("JPEG4 with alpha") << "jpeg4" << 24;
+    QTest::newRow("PNG in a JPEG2 tag") << "png" << 0;
     QTest::newRow("DefineBits with JPEGTables") << "bits" << 24;
 }
 
@@ -348,7 +350,8 @@ void TestRender::bitmapTagsDecode()
     QFETCH(QString, form);
     QFETCH(int, tolerance);
     // Four 8 x 8 quadrants; with alpha the bottom right one is half transparent green.
-    const bool alpha = form.startsWith("lossless2") || form == "jpeg3";
+    const bool alpha =
+        form.startsWith("lossless2") || form == "jpeg3" || form == "jpeg4" || form == "png";
     QImage image(16, 16, QImage::Format_ARGB32);
     image.fill(Qt::white);
     for (int y = 0; y < 16; ++y) {
@@ -375,6 +378,10 @@ void TestRender::bitmapTagsDecode()
         defineJpeg2(b, 7, image);
     else if (form == "jpeg3")
         defineJpeg3(b, 7, image);
+    else if (form == "jpeg4")
+        defineJpeg3(b, 7, image, 95, true);
+    else if (form == "png")
+        definePngInJpeg2(b, 7, image);
     else
         defineBitsWithTables(b, 7, image);
     // The bitmap itself placed at 5x: PlaceObject of a bitmap id draws it at natural size.

@@ -124,7 +124,19 @@ void defineJpeg2(SwfWriter &swf, quint16 id, const QImage &image, int quality)
     swf.addTag(21, w.data());
 }
 
-void defineJpeg3(SwfWriter &swf, quint16 id, const QImage &source, int quality)
+void definePngInJpeg2(SwfWriter &swf, quint16 id, const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeBytes(png);
+    swf.addTag(21, w.data());
+}
+
+void defineJpeg3(SwfWriter &swf, quint16 id, const QImage &source, int quality, bool jpeg4)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QByteArray jpeg = jpegBytes(image, quality);
@@ -135,9 +147,11 @@ void defineJpeg3(SwfWriter &swf, quint16 id, const QImage &source, int quality)
     SwfBitWriter w;
     w.writeU16(id);
     w.writeU32(static_cast<quint32>(jpeg.size()));
+    if (jpeg4)
+        w.writeU16(0x0080); // deblocking strength 0.5
     w.writeBytes(jpeg);
     w.writeBytes(SwfWriter::zlibCompress(alpha));
-    swf.addTag(35, w.data());
+    swf.addTag(jpeg4 ? 90 : 35, w.data());
 }
 
 void defineBitsWithTables(SwfWriter &swf, quint16 id, const QImage &image, int quality)

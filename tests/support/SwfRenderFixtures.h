@@ -47,8 +47,12 @@ namespace RenderFixtures {
 // colours), 4 (PIX15, version 1 only) or 5 (32-bit). Colours of version 2 are premultiplied.
 void defineLossless(SwfWriter &swf, quint16 id, const QImage &image, int format, int version);
 void defineJpeg2(SwfWriter &swf, quint16 id, const QImage &image, int quality = 95);
-// JPEG colours plus a zlib alpha plane from image's alpha channel (premultiplied colours).
-void defineJpeg3(SwfWriter &swf, quint16 id, const QImage &image, int quality = 95);
+// JPEG colours plus a zlib alpha plane from image's alpha channel (premultiplied colours):
+// DefineBitsJPEG3, or DefineBitsJPEG4 (with its deblocking field) when jpeg4.
+void defineJpeg3(SwfWriter &swf, quint16 id, const QImage &image, int quality = 95,
+                 bool jpeg4 = false);
+// DefineBitsJPEG2 holding a PNG, as later movies may.
+void definePngInJpeg2(SwfWriter &swf, quint16 id, const QImage &image);
 // The JPEG split in two: its tables in JPEGTables, the rest in DefineBits.
 void defineBitsWithTables(SwfWriter &swf, quint16 id, const QImage &image, int quality = 95);
 QByteArray jpegBytes(const QImage &image, int quality);

@@ -2,6 +2,7 @@
 
 #include "movie/MovieView.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 
 RenderScene::RenderScene() = default;
@@ -61,7 +62,10 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
 {
     if (!m_timeline || view.viewport().isEmpty())
         return;
-    m_renderer.setView(view.stageToViewport(), view.viewport());
+    // Drawn in device pixels, so a high-density screen gets a sharp picture.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (QSizeF(view.viewport()) * ratio).toSize();
+    m_renderer.setView(view.stageToViewport() * QTransform::fromScale(ratio, ratio), pixels);
     m_renderer.setQuality(renderQuality(quality));
     if (m_changed || m_renderer.needsFullRedraw()) {
         m_renderer.render(*m_timeline);
@@ -69,6 +73,7 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     }
     painter.save();
     painter.setClipRect(view.stageRect());
-    painter.drawImage(QPoint(0, 0), m_renderer.image());
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(view.viewport())), m_renderer.image(),
+                      QRectF(QPointF(0, 0), QSizeF(pixels)));
     painter.restore();
 }
