@@ -8,8 +8,10 @@
 
 namespace {
 
-// Morph ratios kept per morph shape; a tween seldom uses more.
+// Morph ratios kept per morph shape (a tween seldom uses more), fewer for big shapes so that
+// no morph keeps more than about a million edges' worth of paths.
 constexpr int morphCacheSize = 256;
+constexpr qsizetype morphCacheEdges = 1 << 20;
 
 CharacterLibrary::Kind kindOfTag(quint16 code)
 {
@@ -293,7 +295,9 @@ ShapeGeometryPtr CharacterLibrary::morphGeometry(quint16 id, quint16 ratio)
     const auto cached = entry.byRatio.constFind(ratio);
     if (cached != entry.byRatio.constEnd())
         return cached.value();
-    if (entry.byRatio.size() >= morphCacheSize)
+    const qsizetype edges = std::max<qsizetype>(1, entry.shape.startEdges.size());
+    const qsizetype limit = std::clamp<qsizetype>(morphCacheEdges / edges, 4, morphCacheSize);
+    if (entry.byRatio.size() >= limit)
         entry.byRatio.clear();
     auto geometry =
         std::make_shared<ShapeGeometry>(buildShapeGeometry(entry.shape.outlineAt(ratio / 65535.0)));

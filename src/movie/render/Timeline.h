@@ -86,7 +86,7 @@ public:
     // Caps that keep hostile movies bounded.
     static constexpr int maxNesting = 16;
     static constexpr int maxObjects = 100000;
-    static constexpr qint64 snapshotBudget = 2000000; // objects over all snapshots
+    static constexpr qint64 snapshotBudget = 400000; // objects over all snapshots
 
 private:
     struct Step;
