@@ -197,6 +197,7 @@ void TestTimeline::mainTimelineActionsReachTheClock()
         b.showFrame();
     }
     MovieTimeline timeline(libraryOf(b.bytes()));
+    timeline.setSnapshotInterval(2); // frame 2 is kept, so a seek back there restores it whole
     QVERIFY(timeline.initialActions().isEmpty());
     QVERIFY(timeline.tick(true).isEmpty());
     const FrameActions got = timeline.tick(true);
@@ -207,6 +208,9 @@ void TestTimeline::mainTimelineActionsReachTheClock()
     QVERIFY(timeline.seek(2).isEmpty());
     QCOMPARE(timeline.seek(1).isEmpty(), true);
     QCOMPARE(timeline.seek(2, true), expected);
+    timeline.seek(5);
+    QCOMPARE(timeline.seek(2, true), expected);
+    QCOMPARE(timeline.framesReplayedBySeek(), 0);
 }
 
 void TestTimeline::actionsAfterAStackOperationAreDropped()

@@ -397,6 +397,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (count == 0)
         return {};
     frame = std::clamp(frame, 0, count - 1);
+    const int before = m_root.frame;
     if (!m_pure || frame < m_root.frame) {
         auto it = m_snapshots.upper_bound(frame);
         if (it != m_snapshots.begin()) {
@@ -415,6 +416,11 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         stepRoot(step);
         ++m_lastReplayed;
         maybeSnapshot();
+    }
+    if (runActions && m_lastReplayed == 0 && frame != before) {
+        // Restored from a snapshot of the target itself: its actions still run.
+        step.collectRoot = true;
+        this->runActions(m_root, m_library->rootScript().frames[frame].actions, step, 0);
     }
     if (step.touchedSprites)
         m_pure = false;
