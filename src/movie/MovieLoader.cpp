@@ -50,17 +50,31 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
         return failWith(tr("The file %1 cannot be opened: %2").arg(path, file.errorString()));
 
     m_parser = std::make_unique<SwfLoader>();
+    bool wholeFileRead = false;
     while (!m_parser->isComplete()) {
         const QByteArray chunk = file.read(qint64(1) << 20);
-        if (chunk.isEmpty())
+        if (chunk.isEmpty()) {
+            wholeFileRead = true;
             break;
+        }
         m_parser->feed(chunk);
     }
+    wholeFileRead = wholeFileRead || file.atEnd();
     m_parser->finish();
-    if (m_parser->failed()) {
-        const QString message = m_parser->error();
+    // A file on disk is all there will ever be: a movie that stops short of what it declares,
+    // or whose data is broken, is refused rather than shown in part.
+    QString problem;
+    if (m_parser->failed())
+        problem = m_parser->error();
+    else if (m_parser->damaged())
+        problem = tr("The movie is damaged. %1").arg(m_parser->warning());
+    else if (wholeFileRead && m_parser->bytesTotal() > m_parser->bytesLoaded())
+        problem = tr("The movie is cut short: its header gives %1 bytes, only %2 are there.")
+                      .arg(m_parser->bytesTotal())
+                      .arg(m_parser->bytesLoaded());
+    if (!problem.isEmpty()) {
         m_parser.reset();
-        return failWith(message);
+        return failWith(problem);
     }
     m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
     emit progress();

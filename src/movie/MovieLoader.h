@@ -8,8 +8,10 @@
 #include <memory>
 
 // Fetches a movie by local path (a file: URL counts as one) and parses it with SwfLoader.
-// Local files are read whole by start(). Addresses (http://) are a later addition: they will
-// feed the same SwfLoader as bytes arrive and report through progress() and finished().
+// Local files are read whole by start(); one that is damaged or holds less than its header
+// declares is refused with a message, never shown in part. Addresses (http://) are a later
+// addition: they will feed the same SwfLoader as bytes arrive and report through progress() and
+// finished().
 class MovieLoader : public QObject
 {
     Q_OBJECT

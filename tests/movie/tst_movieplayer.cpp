@@ -395,6 +395,25 @@ void TestMoviePlayer::badMovieLeavesEmptyPlayer_data()
     QTest::newRow("truncated header") << SwfBuilder::squareMovie(3).bytes().left(12) << false;
     QTest::newRow("corrupt zlib") << zlib.left(8) + QByteArray(64, '\x11') << false;
     QTest::newRow("internet address") << QByteArray() << true;
+
+    // Whole headers, but the rest is cut or broken: nothing of it is shown.
+    const QByteArray plain = SwfBuilder::squareMovie(3).bytes();
+    QTest::newRow("cut inside a tag") << plain.left(plain.size() - 3) << false;
+    QTest::newRow("cut between tags") << plain.left(plain.size() - 4) << false;
+    QTest::newRow("zlib cut short") << zlib.left(zlib.size() - 6) << false;
+    QByteArray brokenZlib = zlib;
+    for (qsizetype i = zlib.size() - 8; i < zlib.size(); ++i)
+        brokenZlib[i] = char(brokenZlib[i] ^ 0x5a);
+    QTest::newRow("zlib broken near its end") << brokenZlib << false;
+    const QByteArray lzma = SwfBuilder::squareMovie(3).bytes(SwfBuilder::Compression::Lzma);
+    QTest::newRow("lzma cut short") << lzma.left(lzma.size() - 6) << false;
+    SwfBuilder overDeclared = SwfBuilder::squareMovie(3);
+    overDeclared.setDeclaredFileLength(0xfffffff0u);
+    QTest::newRow("declared length far beyond the file, FWS") << overDeclared.bytes() << false;
+    QTest::newRow("declared length far beyond the file, CWS")
+        << overDeclared.bytes(SwfBuilder::Compression::Zlib) << false;
+    QTest::newRow("declared length far beyond the file, ZWS")
+        << overDeclared.bytes(SwfBuilder::Compression::Lzma) << false;
 }
 
 void TestMoviePlayer::badMovieLeavesEmptyPlayer()
