@@ -15,6 +15,7 @@ private slots:
     void initTestCase();
     void describesMovie_data();
     void describesMovie();
+    void countsFramesByShowFrame();
     void refusesBadInput();
 
 private:
@@ -79,6 +80,22 @@ void TestSwfInfo::describesMovie()
     QCOMPARE(tags.keys(), (QStringList {"1", "2", "26", "9"}));
     QCOMPARE(tags["1"].toInt(), 6);
     QCOMPARE(tags["9"].toInt(), 1);
+}
+
+void TestSwfInfo::countsFramesByShowFrame()
+{
+    // Tags but no ShowFrame: no frame of the timeline, whatever the header claims.
+    SwfBuilder b(10, QSize(100, 100), 12);
+    b.setBackground(Qt::black);
+    b.defineShapeRect(1, QRectF(0, 0, 100, 100), Qt::red);
+    b.placeObject2(1, 1);
+    b.setHeaderFrameCount(1);
+    QProcess *process = run(b.save(m_dir.path(), "noframes.swf"));
+    QCOMPARE(process->exitCode(), 0);
+    const QJsonObject info = QJsonDocument::fromJson(process->readAllStandardOutput()).object();
+    QCOMPARE(info["frameCount"].toInt(-1), 0);
+    QCOMPARE(info["headerFrameCount"].toInt(), 1);
+    QVERIFY(!info["tags"].toObject().contains("1"));
 }
 
 void TestSwfInfo::refusesBadInput()

@@ -37,7 +37,8 @@ int main(int argc, char *argv[])
     info.insert("width", h.frameSize.width() / 20.0);
     info.insert("height", h.frameSize.height() / 20.0);
     info.insert("frameRate", h.frameRate);
-    info.insert("frameCount", int(movie->frames.size()));
+    // ShowFrame tags, not the reader's frames: it gives a movie without any one frame to show.
+    info.insert("frameCount", counts.value(1));
     info.insert("headerFrameCount", h.headerFrameCount);
     info.insert("tags", tags);
     info.insert("background", movie->background.name(QColor::HexRgb));
