@@ -108,8 +108,9 @@ QPainterPath chainStrokes(const QVector<ShapeEdge> &edges, bool noClose)
 double strokeReach(const LineStyle &line)
 {
     double factor = 0.5;
+    // The painter lets a miter reach miterLimit widths from the join point.
     if (line.join == Qt::MiterJoin || line.join == Qt::SvgMiterJoin)
-        factor = std::max(factor, 0.5 * std::max(1.0, line.miterLimit));
+        factor = std::max(factor, line.miterLimit);
     if (line.startCap == Qt::SquareCap || line.endCap == Qt::SquareCap)
         factor = std::max(factor, M_SQRT1_2);
     return line.width * factor;
