@@ -17,6 +17,8 @@ const QColor ink(32, 58, 105);
 const QColor hotLine(49, 106, 197);
 const QColor hotFill(193, 210, 238);
 const QColor pushedFill(152, 181, 226);
+// The main window's toolbar, where every opaque picture sits: a resting picture blends into it.
+const QColor toolbarGround(237, 233, 235);
 
 QColor face()
 {
@@ -238,9 +240,9 @@ void drawFace(QImage &image, const QColor &fill, bool framed)
 template<typename Draw> Pictures makeToolbarPictures(QSize size, Draw draw)
 {
     Pictures result;
-    result.normal = blank(size.width(), size.height(), face());
-    result.hover = blank(size.width(), size.height(), face());
-    result.pressed = blank(size.width(), size.height(), face());
+    result.normal = blank(size.width(), size.height(), toolbarGround);
+    result.hover = blank(size.width(), size.height(), toolbarGround);
+    result.pressed = blank(size.width(), size.height(), toolbarGround);
     drawFace(result.hover, hotFill, true);
     drawFace(result.pressed, pushedFill, true);
     for (QImage *image : {&result.normal, &result.hover, &result.pressed}) {

@@ -4,8 +4,8 @@
 #include <QPoint>
 
 // The pictures of the image buttons, drawn here in code: a normal picture (a small icon on a
-// transparent ground, or an opaque toolbar picture), and hover and pressed pictures that show
-// the same glyph on a lit or a pushed-in face.
+// transparent ground, or an opaque toolbar picture on the toolbar's colour), and hover and pressed
+// pictures that show the same glyph on a lit or a pushed-in face.
 namespace ImageButtonArt {
 
 enum class Glyph {

@@ -50,7 +50,7 @@ void TestGallery::everyControlOnOneWindow()
     };
 
     // The toolbar: open with its drop-down strip, speed, full screen, and the hide strip.
-    QWidget *toolbar = strip({0, 0, 560, 37}, OleColors::buttonFace);
+    QWidget *toolbar = strip({0, 0, 560, 37}, dialogBack); // as on the main window
     auto *open1 = new Open1(QStringLiteral("Open1"), toolbar);
     open1->move(4, 2);
     auto *open2 = new Open2(QStringLiteral("Open2"), toolbar);

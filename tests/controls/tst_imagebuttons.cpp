@@ -272,10 +272,12 @@ void TestImageButtons::picturesOfEveryMember()
     QVERIFY(!sameImage(normal, hover));
     QVERIFY(!sameImage(hover, pressed));
     QVERIFY(!sameImage(normal, pressed));
-    const QColor face = OleColors::toQColor(OleColors::buttonFace);
-    // At rest the button is flat on the face colour; lit, it gets a blue frame; pushed, a
-    // deeper fill than lit.
-    QCOMPARE(normal.pixelColor(0, 0), face);
+    // At rest a small button shows the face colour around its icon, and a toolbar button is
+    // flat on the toolbar's own colour; lit, it gets a blue frame; pushed, a deeper fill.
+    const bool onToolbar = expected.normal == expected.hover;
+    const QColor ground =
+        onToolbar ? QColor(237, 233, 235) : OleColors::toQColor(OleColors::buttonFace);
+    QCOMPARE(normal.pixelColor(0, 0), ground);
     QVERIFY(cool(hover.pixelColor(0, 0)));
     QVERIFY(cool(hover.pixelColor(button->width() - 1, button->height() - 1)));
     QVERIFY(pressed.pixelColor(1, 1).lightness() < hover.pixelColor(1, 1).lightness());
