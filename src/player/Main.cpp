@@ -14,6 +14,7 @@
 #include "player/MainWidgets.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
+#include "player/ProgramWindows.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QAction>
@@ -449,9 +450,9 @@ void Main::CheckPrevInstance()
 
 void Main::CheckLastPlayed()
 {
-    if (RecoveryRecord::lastRunEndedAbnormally()) {
-        // The recovery window offers the recorded movie here once it exists.
-    }
+    // Modeless; the main window is shown after it when the load step ends.
+    if (RecoveryRecord::lastRunEndedAbnormally())
+        ProgramWindows::show(QStringLiteral("FormLastPlayed"));
 }
 
 void Main::LoadSettings()
@@ -505,7 +506,13 @@ void Main::muExit_Click()
 
 void Main::UnloadAllTheWindows()
 {
-    // Each secondary window unloads here, in its order, once it exists.
+    // A window the program does not have yet is passed by.
+    for (const char *name : {"FormFullscreen", "FormSpeed", "FormOpen_URL", "FormAbout",
+                             "FormManualControl", "FormLanguage", "FormLastPlayed",
+                             "FormPercentLoaded", "FormPercentLoaded2", "FormTimeOut"}) {
+        if (Form *form = ProgramWindows::find(QLatin1String(name)))
+            form->Unload();
+    }
 }
 
 void Main::Form_Unload()

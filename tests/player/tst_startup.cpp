@@ -1,4 +1,5 @@
 #include "FakePlatformServices.h"
+#include "StandInForm.h"
 #include "movie/MoviePlayer.h"
 #include "platform/PrivateProfile.h"
 #include "platform/TimeSource.h"
@@ -257,6 +258,62 @@ private Q_SLOTS:
         QVERIFY(main->Visible());
         m_time->advance(1000);
         QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 0, file("set.ini")), qint64(1));
+    }
+
+    void startAfterAKilledRunShowsTheRecoveryWindow_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("killed run") << QByteArray("[Lastplayed]\nUnload=1\n") << true;
+        QTest::newRow("normal exit") << QByteArray("[Lastplayed]\nUnload=0\n") << false;
+        QTest::newRow("first start") << QByteArray() << false;
+        QTest::newRow("other value") << QByteArray("[Lastplayed]\nUnload=2\n") << false;
+    }
+
+    void startAfterAKilledRunShowsTheRecoveryWindow()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, shown);
+        if (!record.isEmpty())
+            writeIni("set.ini", record);
+        StandInForm recovery("FormLastPlayed");
+        auto main = startMain();
+        QCOMPARE(recovery.Visible(), shown);
+        QCOMPARE(recovery.loads, 1); // loaded at every start, hidden when not shown
+        QVERIFY(main->Visible());
+    }
+
+    void shutdownUnloadsEveryWindowInItsOrderBeforeSaving()
+    {
+        const QStringList order {"FormFullscreen", "FormSpeed",         "FormOpen_URL",
+                                 "FormAbout",      "FormManualControl", "FormLanguage",
+                                 "FormLastPlayed", "FormPercentLoaded", "FormPercentLoaded2",
+                                 "FormTimeOut"};
+        std::vector<std::unique_ptr<StandInForm>> windows;
+        for (qsizetype i = order.size() - 1; i >= 0; --i) // created in another order
+            windows.push_back(std::make_unique<StandInForm>(order[i]));
+        QStringList unloaded;
+        auto main = startMain();
+        for (const auto &window : windows)
+            window->Load();
+        for (const auto &window : windows) {
+            connect(window.get(), &Form::unloaded, this, [&, name = window->name()] {
+                // Before the settings and the closed mark are written.
+                QCOMPARE(setValue("top"), QString("<missing>"));
+                QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 7, file("set.ini")),
+                         qint64(7));
+                unloaded << name;
+            });
+        }
+        main->muExit_Click();
+        QCOMPARE(unloaded, order);
+        for (const auto &window : windows) {
+            QVERIFY(!window->isLoaded());
+            QVERIFY(!window->Visible()); // and none comes back after
+            QVERIFY(!window->isLoaded());
+        }
+        QCOMPARE(setValue("top"), QString("1"));
+        QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 7, file("set.ini")), qint64(0));
     }
 
     void unwritableFolderStillRuns()
