@@ -13,6 +13,8 @@ constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 
 QStringList readLines(const QString &path)
 {
+    if (path.isEmpty())
+        return {}; // no file named: every value is missing
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -96,6 +98,8 @@ bool hasLineBreak(const QString &text)
 
 bool saveLines(const QStringList &lines, const QString &path)
 {
+    if (path.isEmpty())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

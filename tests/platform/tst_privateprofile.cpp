@@ -187,6 +187,17 @@ private Q_SLOTS:
         QVERIFY(fileBytes().contains("[URL]"));
     }
 
+    void noFileNamedGivesDefaultsQuietly()
+    {
+        // A caller that found no file (a missing language, say) passes no name at all.
+        QTest::failOnWarning(QRegularExpression(".*"));
+        QCOMPARE(PrivateProfile::readString("Menu", "muFile", "File", 50, QString()),
+                 QString("File"));
+        QCOMPARE(PrivateProfile::readInt("set", "top", 3, QString()), qint64(3));
+        QVERIFY(!PrivateProfile::writeString("set", "top", "1", QString()));
+        QVERIFY(!PrivateProfile::clearSection("URL", QString()));
+    }
+
     void unwritableFolderFailsQuietly()
     {
         const QString path = m_dir.filePath("no/such/folder/set.ini");
