@@ -520,8 +520,11 @@ void Main::connectOpenAndPlayback(QWidget *window)
         connect(loop, &XpCheckBox::Click, this, &Main::Cloop_Click, Qt::UniqueConnection);
     if (auto *slider = qobject_cast<SeekSlider *>(find(QStringLiteral("Slider1"))))
         connect(slider, &SeekSlider::Scroll, this, &Main::Slider1_Scroll, Qt::UniqueConnection);
-    if (auto *box = qobject_cast<KeyLineEdit *>(find(QStringLiteral("Tgoto"))))
+    if (auto *box = qobject_cast<KeyLineEdit *>(find(QStringLiteral("Tgoto")))) {
         connect(box, &KeyLineEdit::KeyDown, this, &Main::Tgoto_KeyDown, Qt::UniqueConnection);
+        // A file dropped on the box is dropped on the window; the box would take its name as text.
+        box->setAcceptDrops(false);
+    }
 
     // Timers at their design intervals; the second play-state poller has no handler.
     const auto onTimer = [&](const QString &name, int interval, bool enabled,

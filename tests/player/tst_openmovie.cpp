@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 
 // Opening a movie into the main window by the dialog, a drop, the command line and a second
 // copy's hand-off; Close; and what every route does with input it cannot open.
@@ -30,6 +31,24 @@ class TestOpenMovie : public QObject
         QCoreApplication::processEvents(); // the drop routine runs after the event returns
         delete data;
         return enter.isAccepted();
+    }
+    // A drag and drop over one control, delivered to the window as the window system delivers
+    // it, so the drop reaches whichever widget takes it there.
+    bool dropOnto(QWidget *control, QMimeData *data)
+    {
+        QWindow *window = rig->main->window()->windowHandle();
+        const QPointF at = window->mapFromGlobal(control->mapToGlobal(control->rect().center()));
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        bool accepted = enter.isAccepted();
+        if (accepted) {
+            QDropEvent dropEvent(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window, &dropEvent);
+            accepted = dropEvent.isAccepted();
+        }
+        QCoreApplication::processEvents();
+        delete data;
+        return accepted;
     }
     static QMimeData *filesData(const QStringList &paths)
     {
@@ -175,6 +194,33 @@ private Q_SLOTS:
         const QString second = rig->movie("second.swf", 3);
         QVERIFY(drop(filesData({first, second})));
         verifyOpened(first, 6);
+    }
+
+    // File managers offer the file both as an address and as text; either way it is a file
+    // dropped on the window, whichever control lies under the pointer.
+    void dropOnAnyControlOpensTheFile_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("withText");
+        for (const char *control :
+             {"Tgoto", "ShockwaveFlash1", "Cplay", "Cloop", "Slider1", "now2", "Toolbar"}) {
+            QTest::newRow(control) << QString(control) << false;
+            QTest::newRow(QByteArray(control) + ", with text") << QString(control) << true;
+        }
+    }
+    void dropOnAnyControlOpensTheFile()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, withText);
+        const QString path = rig->movie("dropped.swf", 6);
+        QMimeData *data = filesData({path});
+        if (withText)
+            data->setText(QUrl::fromLocalFile(path).toString());
+        QWidget *target = rig->main->window()->findChild<QWidget *>(control);
+        QVERIFY(target && target->isVisible());
+        QVERIFY(dropOnto(target, data));
+        verifyOpened(path, 6);
+        QCOMPARE(rig->main->Tgoto()->text(), QString());
     }
 
     void dropJustBeforeExitOpensNothing()
