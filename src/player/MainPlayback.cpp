@@ -79,12 +79,13 @@ void setLoopMarks(Main &main, bool marked)
     }
 }
 
-// A number typed or shown, read the way the user writes numbers.
+// A number typed or shown, read the way the user writes numbers. The words for infinity and
+// "not a number" that the conversion takes are no numbers a user means.
 std::optional<double> readNumber(const QString &text)
 {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || std::isnan(value))
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -583,6 +583,8 @@ private Q_SLOTS:
         QTest::newRow("letters") << QString("abc") << 2 << QString() << true;
         QTest::newRow("empty") << QString() << 2 << QString() << true;
         QTest::newRow("not a number at all") << QString("nan") << 2 << QString() << true;
+        QTest::newRow("infinity") << QString("inf") << 2 << QString() << true;
+        QTest::newRow("minus infinity") << QString("-inf") << 2 << QString() << true;
         QTest::newRow("beyond 32 bits") << QString("99999999999") << 9 << QString("9") << false;
         QTest::newRow("below 32 bits") << QString("-99999999999") << 0 << QString("0") << false;
         QTest::newRow("exponent") << QString("1e1") << 9 << QString("9") << false;
