@@ -151,6 +151,25 @@ private Q_SLOTS:
         QVERIFY(!rig->player()->Playing());
     }
 
+    void welcomeMoviePlaysAndPlayStillAsksForAMovie()
+    {
+        rig.reset();
+        rig = std::make_unique<MainWindowRig>();
+        QVERIFY(QDir().mkpath(rig->file("Language")));
+        SwfBuilder::squareMovie(10).save(rig->file("Language"), "English.swf");
+        rig->start();
+        QVERIFY(rig->player()->Playing());
+        rig->tick(1);
+        QVERIFY(pauseShown());
+        QVERIFY(!playerState().IsPaused);
+
+        rig->main->Cplay_Click();
+        QCOMPARE(rig->desktop->messages.size(), 1);
+        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a Flash file first."));
+        QVERIFY(rig->player()->Playing());
+        QVERIFY(pauseShown());
+    }
+
     // Stop, replay, back and forward
 
     void stopStandsAtTheStart()
