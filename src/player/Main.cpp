@@ -253,8 +253,14 @@ void Main::createPlaybackPanel(QWidget *client)
     place(whiteLabel(QStringLiteral("numSlash"), QStringLiteral("/"), counters), 1335, 0, 120, 210);
     place(whiteLabel(QStringLiteral("total2"), QStringLiteral("0"), counters), 1455, 0, 870, 210);
 
-    place(whiteLabel(QStringLiteral("LabelPercentage"), QStringLiteral("0"), panel), 5880, 90, 375,
-          200);
+    auto *percentage = whiteLabel(QStringLiteral("LabelPercentage"), QStringLiteral("0"), panel);
+    place(percentage, 5880, 90, 375, 200);
+    // Our font is wider than the one the design was measured in: let "100%", and the rare
+    // four-digit figure, reach further right, where nothing stands.
+    percentage->resize(
+        std::max(percentage->width(),
+                 percentage->fontMetrics().horizontalAdvance(QStringLiteral("1000%")) + 2),
+        percentage->height());
 }
 
 void Main::createTimers(QWidget *window)

@@ -134,18 +134,27 @@ private Q_SLOTS:
     {
         start("StartWindowState=0\n");
         const QList<QPair<const char *, QRect>> places = {
-            {"Ctrlbutton2", {0, 0, 3255, 285}}, {"Slider1", {0, 300, 3255, 315}},
-            {"Ctop", {3480, 50, 1215, 255}},    {"Cloop", {4680, 50, 1095, 255}},
-            {"Lgoto1", {3480, 360, 420, 200}},  {"Tgoto", {3900, 360, 520, 180}},
-            {"num", {4560, 380, 2325, 210}},    {"LabelPercentage", {5880, 90, 375, 200}},
-            {"Hidetb", {0, 0, 150, 520}},       {"Showtb", {0, 0, 520, 150}},
-            {"Open1", {150, 15, 495, 495}},     {"Open2", {650, 15, 150, 495}},
-            {"Speed", {810, 15, 495, 495}},     {"Fullscreen", {1315, 15, 495, 495}},
+            {"Ctrlbutton2", {0, 0, 3255, 285}},   {"Slider1", {0, 300, 3255, 315}},
+            {"Ctop", {3480, 50, 1215, 255}},      {"Cloop", {4680, 50, 1095, 255}},
+            {"Lgoto1", {3480, 360, 420, 200}},    {"Tgoto", {3900, 360, 520, 180}},
+            {"num", {4560, 380, 2325, 210}},      {"Hidetb", {0, 0, 150, 520}},
+            {"Showtb", {0, 0, 520, 150}},         {"Open1", {150, 15, 495, 495}},
+            {"Open2", {650, 15, 150, 495}},       {"Speed", {810, 15, 495, 495}},
+            {"Fullscreen", {1315, 15, 495, 495}},
         };
         for (const auto &[name, twips] : places) {
             const QRect pixels(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height()));
             QVERIFY2(control(name)->geometry() == pixels, name);
         }
+        // The percentage keeps its design place but may reach further right, where nothing
+        // stands, so that its text fits.
+        const QRect percentage = control("LabelPercentage")->geometry();
+        QCOMPARE(percentage.topLeft(), QPoint(px(5880), px(90)));
+        QCOMPARE(percentage.height(), px(200));
+        QVERIFY(percentage.width() >= px(375));
+        QVERIFY(percentage.right() < px(7140));
+        for (const char *name : {"Ctop", "Cloop", "Lgoto1", "Tgoto", "num"})
+            QVERIFY2(!percentage.intersects(control(name)->geometry()), name);
         // Play and pause share one place; the others stand in a row, 255 twips square.
         QCOMPARE(control("Cplay")->geometry(), control("Cpause")->geometry());
         int lastRight = 0;
@@ -162,6 +171,37 @@ private Q_SLOTS:
         QCOMPARE(m_main->now2()->text(), QString("0"));
         QCOMPARE(m_main->total2()->text(), QString("0"));
         QCOMPARE(m_main->Tgoto()->text(), QString());
+    }
+
+    void panelTextsFitTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("go-to label") << "Lgoto1"
+                                     << "Goto";
+        QTest::newRow("counters' label") << "LFrames"
+                                         << "Frames";
+        QTest::newRow("current frame") << "now2"
+                                       << "99999";
+        QTest::newRow("last frame") << "total2"
+                                    << "99999";
+        QTest::newRow("percentage at the end") << "LabelPercentage"
+                                               << "100%";
+        // Past 100 while an earlier movie's last frame stands.
+        QTest::newRow("percentage past 100") << "LabelPercentage"
+                                             << "1000%";
+    }
+    void panelTextsFitTheirPlaces()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        start("StartWindowState=0\n");
+        QLabel *shown = m_main->label(label);
+        shown->setText(text);
+        QVERIFY2(shown->fontMetrics().horizontalAdvance(text) <= shown->contentsRect().width(),
+                 qPrintable(QString("%1 px for %2 px of text")
+                                .arg(shown->contentsRect().width())
+                                .arg(shown->fontMetrics().horizontalAdvance(text))));
     }
 
     void springsBackToTheMinimum_data()
