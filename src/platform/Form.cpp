@@ -120,7 +120,9 @@ void Form::closeRequested()
 
 QSize Form::frameExtra() const
 {
-    if (!m_window || !m_window->isVisible())
+    // Unknown (none) until the window has been shown; Qt keeps the last frame while it is
+    // hidden, so a hidden window's outer size stays what it was when it showed.
+    if (!m_window)
         return QSize(0, 0);
     const QRect frame = m_window->frameGeometry();
     return frame.size() - m_window->size();

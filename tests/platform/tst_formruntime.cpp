@@ -161,6 +161,28 @@ private Q_SLOTS:
         QCOMPARE(form.Width(), pixels * 15);
     }
 
+    void outerSizeHoldsWhileHidden()
+    {
+        // The offscreen platform gives windows a frame, as a desktop does.
+        FakePlatformServices fake;
+        TestForm form;
+        form.setWidth(6000);
+        form.setHeight(4500);
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.window()));
+        QVERIFY(form.window()->frameGeometry().size() != form.window()->size());
+        QCOMPARE(form.Width(), 6000);
+        QCOMPARE(form.Height(), 4500);
+        form.Hide();
+        QCOMPARE(form.Width(), 6000);
+        QCOMPARE(form.Height(), 4500);
+        form.setHeight(3000);
+        QCOMPARE(form.Height(), 3000);
+        form.Show();
+        QCOMPARE(form.Height(), 3000);
+        QCOMPARE(form.Width(), 6000);
+    }
+
     void fieldsOutliveUnload()
     {
         FakePlatformServices fake;

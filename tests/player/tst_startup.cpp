@@ -145,6 +145,21 @@ private Q_SLOTS:
         QCOMPARE(PrivateProfile::readInt("10", "y", 0, file("positions.ini")), qint64(1500));
     }
 
+    void exitWhileHiddenSavesTheSizeItShowedWith()
+    {
+        // Hidden behind the full-screen window, say: the size is still the window's own.
+        writeIni("set.ini", "[set]\nStartWindowState=0\nheight=5000\nWidth=8000\n");
+        auto main = startMain();
+        QVERIFY(QTest::qWaitForWindowExposed(main->window()));
+        const int height = main->Height();
+        const int width = main->Width();
+        main->Hide();
+        main->muExit_Click();
+        QCOMPARE(setValue("StartWindowState"), QString("0"));
+        QCOMPARE(setValue("height"), QString::number(height));
+        QCOMPARE(setValue("width"), QString::number(width));
+    }
+
     void settingsRoundTrip()
     {
         {
