@@ -12,6 +12,52 @@ using namespace RenderFixtures;
 
 namespace {
 
+// Marks that reach past their outlines, each moving along its own rows so that only a few
+// bands are drawn again: long miter joins, square caps, hairlines, strokes that do not scale.
+QByteArray reachMovie()
+{
+    constexpr int px = 20;
+    using Line = SwfWriter::Line;
+    using Shape = SwfWriter::Shape;
+    SwfBuilder b(10, QSize(400, 500), 24);
+    b.setBackground(Qt::white);
+    // The wedge points down; its tip is a miter five widths long (bands are whole rows, so
+    // only reach up or down can be missed).
+    Line miter {200, QColor(120, 0, 160)};
+    miter.join = 2;
+    miter.miterLimit = 6;
+    Shape wedge({}, {miter});
+    wedge.setLine(1).moveTo(0, 0).lineTo(4 * px, 40 * px).lineTo(8 * px, 0).lineTo(0, 0);
+    b.defineShape(1, wedge, 4);
+    Line square {300, Qt::darkGreen};
+    square.startCap = square.endCap = 2;
+    Shape bar({}, {square});
+    bar.setLine(1).moveTo(0, 0).lineTo(30 * px, 0);
+    b.defineShape(2, bar, 4);
+    Shape hair({}, {Line {0, Qt::black}});
+    hair.setLine(1).moveTo(0, 0).lineTo(30 * px, 20 * px);
+    b.defineShape(3, hair, 1);
+    Line fixed {100, Qt::red};
+    fixed.noHScale = fixed.noVScale = true;
+    Shape thin({}, {fixed});
+    thin.setLine(1).moveTo(0, 0).lineTo(10 * px, 0).lineTo(10 * px, 2 * px);
+    b.defineShape(4, thin, 4);
+    const int rows[] = {20, 200, 300, 420};
+    for (int f = 0; f < 30; ++f) {
+        for (int i = 0; i < 4; ++i) {
+            QTransform matrix = QTransform::fromTranslate((20 + 7 * f + 13 * i) * px, rows[i] * px);
+            if (i == 3)
+                matrix = QTransform::fromScale(0.2, 0.2) * matrix; // drawn 10 px wide at most
+            if (f == 0)
+                b.placeObject2(static_cast<quint16>(i + 1), static_cast<quint16>(i + 1), matrix);
+            else
+                b.moveObject2(static_cast<quint16>(i + 1), matrix);
+        }
+        b.showFrame();
+    }
+    return b.bytes();
+}
+
 int differingPixels(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())
@@ -104,6 +150,10 @@ void TestRenderDirty::generatedMovieMatchesFullRedraw_data()
     QTest::newRow("Low, enlarged") << animated << RenderQuality::Low << QSize(500, 300) << 40;
     QTest::newRow("Medium, reduced") << animated << RenderQuality::Medium << QSize(211, 157) << 40;
     QTest::newRow("every feature") << featureMovie() << RenderQuality::High << QSize(480, 360) << 0;
+    QTest::newRow("marks past their outlines")
+        << reachMovie() << RenderQuality::High << QSize(400, 500) << 25;
+    QTest::newRow("marks past their outlines, enlarged")
+        << reachMovie() << RenderQuality::Low << QSize(800, 1000) << 25;
 }
 
 void TestRenderDirty::generatedMovieMatchesFullRedraw()

@@ -418,6 +418,13 @@ QByteArray animatedMovie()
     }
     b.defineSprite(7, spinner);
     b.defineShapeEllipse(8, QRect(0, 0, 80 * px, 80 * px), Qt::black);
+    // A thin wedge with long miter joins: its points reach far past its edges.
+    Line miter {200, QColor(120, 0, 160)};
+    miter.join = 2;
+    miter.miterLimit = 8;
+    Shape wedge({}, {miter});
+    wedge.setLine(1).moveTo(0, 0).lineTo(40 * px, 4 * px).lineTo(0, 8 * px).lineTo(0, 0);
+    b.defineShape(9, wedge, 4);
 
     b.placeObject2(1, 1);
     b.placeObject2(2, 6, QTransform::fromTranslate(260 * px, 10 * px)); // stands still
@@ -443,6 +450,10 @@ QByteArray animatedMovie()
         tint.blueAdd = static_cast<qint16>(3 * f);
         if (f % 4 == 0)
             b.moveObject2(10, QTransform::fromTranslate((160 + f) * px, 120 * px), tint);
+        if (f == 0)
+            b.placeObject2(30, 9, QTransform::fromTranslate(60 * px, 60 * px));
+        else
+            b.moveObject2(30, QTransform::fromTranslate((60 + 3 * f) * px, (60 + f) * px));
         b.placeObject2(static_cast<quint16>(20 + f % 3), 2,
                        QTransform(1, 0, 0, 1, (5 + 7 * f) * px, (200 - 3 * f) * px));
         b.showFrame();
