@@ -66,8 +66,22 @@ public:
     void muAbout_Click();
     void muPercentage_Click();
 
-    // Full screen; the hand-over comes with the full-screen window.
+    // Full screen and its pop-up menu. The hand-over, and whatever acts on the full-screen
+    // window itself, come with that window.
     void Fullscreen_Click();
+    void muFFCRight_Restore_Click();
+    void muFFCRight_Open_Click();
+    void muFFCRight_Close_Click();
+    void muFFCRight_Scale1_Click();
+    void muFFCRight_Scale2_Click();
+    void muFFCRight_Scale3_Click();
+    void muFFCRight_Scale4_Click();
+    void muFFCRight_Control_Speed_Click();
+    void muFFCRight_Manual_Control_Click();
+    void muTop_Left_Click();
+    void muTop_Right_Click();
+    void muBottom_Left_Click();
+    void muBottom_Right_Click();
     void muFFCRight_Exit_Click();
 
     // Always on top

@@ -6,11 +6,14 @@
 #include "platform/Form.h"
 #include "platform/PlatformServices.h"
 #include "platform/VbTimer.h"
+#include "player/PlayerState.h"
 #include "player/ProgramWindows.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <array>
 
 namespace {
 
@@ -55,6 +58,21 @@ void addSeparator(QMenu *menu, int flags = Plain)
 QKeySequence ctrl(Qt::Key key)
 {
     return QKeySequence(Qt::CTRL | key);
+}
+
+// Groups of the full-screen pop-up menu of which exactly one item carries the mark.
+using ItemGroup = std::array<const char *, 4>;
+constexpr ItemGroup fullScreenScaleItems = {"muFFCRight_Scale1", "muFFCRight_Scale2",
+                                            "muFFCRight_Scale3", "muFFCRight_Scale4"};
+constexpr ItemGroup panelPlaceItems = {"muTop_Left", "muTop_Right", "muBottom_Left",
+                                       "muBottom_Right"};
+
+void markOnly(Main &main, const ItemGroup &group, const char *chosen)
+{
+    for (const char *name : group) {
+        if (QAction *item = main.menuItem(QString::fromLatin1(name)))
+            item->setChecked(qstrcmp(name, chosen) == 0);
+    }
 }
 
 } // namespace
@@ -163,8 +181,21 @@ void Main::createMenus(QMenuBar *bar)
     connectMenuItem(QStringLiteral("muContact"), &Main::muContact_Click);
     connectMenuItem(QStringLiteral("muAbout"), &Main::muAbout_Click);
     connectMenuItem(QStringLiteral("muPercentage"), &Main::muPercentage_Click);
-    // The full-screen pop-up's items act on the full-screen window and come with it; Exit
-    // needs nothing of it.
+    connectMenuItem(QStringLiteral("muFFCRight_Restore"), &Main::muFFCRight_Restore_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Open"), &Main::muFFCRight_Open_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Close"), &Main::muFFCRight_Close_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Scale1"), &Main::muFFCRight_Scale1_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Scale2"), &Main::muFFCRight_Scale2_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Scale3"), &Main::muFFCRight_Scale3_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Scale4"), &Main::muFFCRight_Scale4_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Control_Speed"),
+                    &Main::muFFCRight_Control_Speed_Click);
+    connectMenuItem(QStringLiteral("muFFCRight_Manual_Control"),
+                    &Main::muFFCRight_Manual_Control_Click);
+    connectMenuItem(QStringLiteral("muTop_Left"), &Main::muTop_Left_Click);
+    connectMenuItem(QStringLiteral("muTop_Right"), &Main::muTop_Right_Click);
+    connectMenuItem(QStringLiteral("muBottom_Left"), &Main::muBottom_Left_Click);
+    connectMenuItem(QStringLiteral("muBottom_Right"), &Main::muBottom_Right_Click);
     connectMenuItem(QStringLiteral("muFFCRight_Exit"), &Main::muFFCRight_Exit_Click);
 }
 
@@ -210,6 +241,68 @@ void Main::muFull_screen_Click()
 void Main::Fullscreen_Click()
 {
     // The hand-over to the full-screen window comes with that window.
+}
+
+void Main::muFFCRight_Restore_Click()
+{
+    // Leaving full screen comes with the full-screen window.
+}
+
+void Main::muFFCRight_Open_Click()
+{
+    // Opening into the full-screen window comes with that window.
+}
+
+void Main::muFFCRight_Close_Click()
+{
+    // Closing the full-screen window's movie comes with that window.
+}
+
+// The full-screen window's scale mode is set here once that window exists; the main window's
+// own scale items are not touched.
+void Main::muFFCRight_Scale1_Click()
+{
+    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale1");
+}
+
+void Main::muFFCRight_Scale2_Click()
+{
+    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale2");
+}
+
+void Main::muFFCRight_Scale3_Click()
+{
+    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale3");
+}
+
+void Main::muFFCRight_Scale4_Click()
+{
+    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale4");
+}
+
+// The full-screen window's panel moves to the corner here once that window exists.
+void Main::muTop_Left_Click()
+{
+    markOnly(*this, panelPlaceItems, "muTop_Left");
+    playerState().ButtonsPosition = 1;
+}
+
+void Main::muTop_Right_Click()
+{
+    markOnly(*this, panelPlaceItems, "muTop_Right");
+    playerState().ButtonsPosition = 2;
+}
+
+void Main::muBottom_Left_Click()
+{
+    markOnly(*this, panelPlaceItems, "muBottom_Left");
+    playerState().ButtonsPosition = 3;
+}
+
+void Main::muBottom_Right_Click()
+{
+    markOnly(*this, panelPlaceItems, "muBottom_Right");
+    playerState().ButtonsPosition = 4;
 }
 
 void Main::muFFCRight_Exit_Click()

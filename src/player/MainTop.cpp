@@ -139,6 +139,20 @@ void Main::ApplyTopToDialogs()
         putInBand(fullScreenDialogs(), value == 1);
 }
 
+// The full-screen pop-up's dialog items: the dialog they have shown goes above the full-screen
+// window, whatever the box holds.
+void Main::muFFCRight_Control_Speed_Click()
+{
+    Speed_Click();
+    putInBand(QStringLiteral("FormSpeed"), true);
+}
+
+void Main::muFFCRight_Manual_Control_Click()
+{
+    muManual_Control_Click();
+    putInBand(QStringLiteral("FormManualControl"), true);
+}
+
 void Main::ApplyTopToLoadingWindow(QWidget *window)
 {
     const XpCheckBox *box = Ctop();

@@ -311,10 +311,68 @@ private Q_SLOTS:
     void windowsThatDoNotExistYetAreNoTrouble()
     {
         start();
-        for (const char *name : {"muControl_Speed", "muManual_Control", "muLanguage", "muAbout",
-                                 "muPercentage", "muOpen_URL", "muOpen_URL3", "muFull_screen"})
+        for (const char *name :
+             {"muControl_Speed", "muManual_Control", "muLanguage", "muAbout", "muPercentage",
+              "muOpen_URL", "muOpen_URL3", "muFull_screen", "muFFCRight_Restore", "muFFCRight_Open",
+              "muFFCRight_Close", "muFFCRight_Control_Speed", "muFFCRight_Manual_Control"})
             item(name)->trigger();
         QVERIFY(m_main->Visible());
+    }
+
+    void fullScreenMarksOneOfEachGroup_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("buttonsPosition"); // 5: the item sets none
+        QTest::addColumn<QStringList>("group");
+        const QStringList scale = {"muFFCRight_Scale1", "muFFCRight_Scale2", "muFFCRight_Scale3",
+                                   "muFFCRight_Scale4"};
+        const QStringList places = {"muTop_Left", "muTop_Right", "muBottom_Left", "muBottom_Right"};
+        for (int i = 0; i < 4; ++i) {
+            QTest::newRow(qPrintable(scale[i])) << scale[i] << 5 << scale;
+            QTest::newRow(qPrintable(places[i])) << places[i] << i + 1 << places;
+        }
+    }
+    void fullScreenMarksOneOfEachGroup()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, buttonsPosition);
+        QFETCH(QStringList, group);
+        start();
+        QCOMPARE(int(playerState().ButtonsPosition), 5);
+        // Chosen twice: the menu's own toggle must not take the mark away again.
+        item(chosen)->trigger();
+        item(chosen)->trigger();
+        for (const QString &name : group)
+            QVERIFY2(item(name)->isChecked() == (name == chosen), qPrintable(name));
+        QCOMPARE(int(playerState().ButtonsPosition), buttonsPosition);
+        // The main window's own scale items keep theirs.
+        QVERIFY(item("muScale4")->isChecked());
+        QVERIFY(!item("muScale1")->isChecked());
+    }
+
+    void fullScreenDialogItemsShowTheirDialogAboveAll_data()
+    {
+        QTest::addColumn<QString>("itemName");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Speed Control") << "muFFCRight_Control_Speed"
+                                       << "FormSpeed";
+        QTest::newRow("Manual Control") << "muFFCRight_Manual_Control"
+                                        << "FormManualControl";
+    }
+    void fullScreenDialogItemsShowTheirDialogAboveAll()
+    {
+        QFETCH(QString, itemName);
+        QFETCH(QString, window);
+        StandInForm dialog(window, {"TimerHotkey"});
+        // With the box unticked: topmost all the same, above the full-screen window.
+        start("StartWindowState=0\ntop=0\n");
+        m_services->topRequests.clear();
+        item(itemName)->trigger();
+        QVERIFY(dialog.Visible());
+        QCOMPARE(m_services->topRequests.size(), 1);
+        QCOMPARE(m_services->topRequests.first(), qMakePair(dialog.window(), true));
+        QCOMPARE(dialog.window()->findChild<VbTimer *>("TimerHotkey")->Enabled(),
+                 window == "FormManualControl");
     }
 
     void exitItemsEndTheProgram_data()
