@@ -404,6 +404,14 @@ bool Main::windowEvent(QEvent *event)
     case QEvent::Resize:
         Form_Resize();
         break;
+    case QEvent::WindowStateChange:
+        // Minimising and restoring change the window's size to the window system even where
+        // the widget keeps its own; laid out once the change is over.
+        QTimer::singleShot(0, this, [this] {
+            if (isLoaded())
+                Form_Resize();
+        });
+        break;
     case QEvent::Move:
     case QEvent::Show:
         // The window system may frame the window after it shows, which changes its outer size.

@@ -380,6 +380,26 @@ private Q_SLOTS:
         QCOMPARE(control("Allctrl")->y(), px(9015 - 1420));
     }
 
+    void aWindowStateChangeLaysOutAgain()
+    {
+        // Minimising and restoring keep the window's size, but they are changes of its size to
+        // the window system all the same, and the layout follows each.
+        StandInForm progress("FormPercentLoaded2");
+        StandInForm monitor("FormPercentLoaded", {"TimerMenu"});
+        start("StartWindowState=2\n");
+        QCOMPARE(m_main->WindowState(), 2);
+        progress.Show();
+        m_main->setWindowState(1);
+        QCoreApplication::processEvents();
+        VbTimer *menuTimer = monitor.window()->findChild<VbTimer *>("TimerMenu");
+        menuTimer->setEnabled(false);
+        m_services->topRequests.clear();
+        m_main->setWindowState(2);
+        QCoreApplication::processEvents();
+        QVERIFY(menuTimer->Enabled());
+        QVERIFY(!m_services->topRequests.isEmpty());
+    }
+
     void loadMonitorTimerRunsWhileMaximised()
     {
         StandInForm progress("FormPercentLoaded2");
