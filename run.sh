@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds into build/ and starts the player.
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target zevra
-exec build/bin/zevra "$@"
+here="$(cd "$(dirname "$0")" && pwd)"
+(
+    cd "$here"
+    scripts/install-deps.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j"$(nproc)" --target zevra
+)
+# Started from the caller's folder, so a relative movie path still names the same file.
+exec "$here/build/bin/zevra" "$@"

@@ -63,7 +63,11 @@ QtPlatformServices::~QtPlatformServices() = default;
 
 int QtPlatformServices::messageBox(const QString &text, int style, const QString &title)
 {
-    QMessageBox box;
+    // Owned by the active window, so a box never opens behind a window kept on top.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(owner);
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Zevra") : title);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -186,7 +190,12 @@ QString QtPlatformServices::commandLine()
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2)
         return {};
-    return QLatin1Char('"') + args.at(1) + QLatin1Char('"');
+    QString first = args.at(1);
+    // A path relative to where the program was started means nothing to a copy running
+    // elsewhere, so it travels as an absolute path.
+    if (!first.isEmpty() && !first.contains(QLatin1String("://")) && QDir::isRelativePath(first))
+        first = QDir::current().absoluteFilePath(first);
+    return QLatin1Char('"') + first + QLatin1Char('"');
 }
 
 void QtPlatformServices::endNow()
