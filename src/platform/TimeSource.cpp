@@ -71,6 +71,8 @@ public:
     }
     ~Timer() override
     {
+        if (!m_source)
+            return;
         auto &timers = m_source->m_timers;
         timers.erase(std::remove_if(timers.begin(), timers.end(),
                                     [this](const Entry &e) { return e.timer == this; }),
@@ -79,9 +81,11 @@ public:
     void start(int intervalMs) override
     {
         m_interval = std::max(0, intervalMs);
-        m_due = m_source->m_elapsed + m_interval;
+        m_due = (m_source ? m_source->m_elapsed : 0) + m_interval;
         m_active = true;
     }
+    // The source is going away before this timer: time stands still for it from now on.
+    void detach() { m_source = nullptr; }
     void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }
 
@@ -105,6 +109,8 @@ VirtualTimeSource::VirtualTimeSource(const QDateTime &start)
 
 VirtualTimeSource::~VirtualTimeSource()
 {
+    for (const Entry &e : m_timers)
+        e.timer->detach();
     uninstall(this);
     installed = m_previous;
 }

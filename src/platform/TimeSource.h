@@ -47,7 +47,8 @@ public:
     QDateTime now() const override { return m_start.addMSecs(m_elapsed); }
     std::unique_ptr<TimerBackend> createTimer() override;
 
-    // Moves time on, firing every timer that falls due, in time order.
+    // Moves time on, firing every timer that falls due, in time order. Timers that outlive the
+    // source never fire again.
     void advance(qint64 ms);
 
 private:

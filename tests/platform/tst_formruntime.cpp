@@ -121,6 +121,25 @@ private Q_SLOTS:
         delete a;
     }
 
+    void timerMayOutliveItsVirtualTime()
+    {
+        // A widget deleted later still holds its timer when the test's time source goes.
+        auto time = std::make_unique<VirtualTimeSource>();
+        auto timer = std::make_unique<VbTimer>(nullptr, 10, true);
+        QSignalSpy ticks(timer.get(), &VbTimer::Timer);
+        time->advance(25);
+        QCOMPARE(ticks.count(), 2);
+        time.reset();
+        timer->setEnabled(false);
+        timer->setInterval(20);
+        timer->setEnabled(true);
+        QVERIFY(timer->Enabled());
+        VirtualTimeSource later;
+        later.advance(100);
+        QCOMPARE(ticks.count(), 2);
+        timer.reset();
+    }
+
     void loadsOnFirstUseHidden()
     {
         FakePlatformServices fake;
