@@ -66,6 +66,8 @@ private Q_SLOTS:
                                      << "k" << 50 << "";
         QTest::newRow("comment ignored") << QByteArray("[r]\n;k=1\nk=2\n") << "r"
                                          << "k" << 50 << "2";
+        QTest::newRow("byte order mark before the first section")
+            << QByteArray("\xef\xbb\xbf[r]\r\nk=v\r\n") << "r" << "k" << 50 << "v";
         QTest::newRow("lf only and no final newline") << QByteArray("[r]\nk=v") << "r"
                                                       << "k" << 50 << "v";
         QTest::newRow("bad utf-8 does not crash") << QByteArray("[r]\nk=\xff\xfe\x80x\n") << "r"
