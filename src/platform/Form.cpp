@@ -29,8 +29,18 @@ bool FormWindow::event(QEvent *event)
     if (m_form && m_form->m_window == this && m_form->windowEvent(event))
         return true;
     const bool result = QWidget::event(event);
-    if (event->type() == QEvent::Show && m_form && m_form->m_window == this)
-        m_form->applyPendingOuterSize();
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        // The window manager may add the frame some time after the window shows.
+        if (m_form && m_form->m_window == this)
+            m_form->applyPendingOuterSize();
+        break;
+    default:
+        break;
+    }
     return result;
 }
 
@@ -244,8 +254,7 @@ void Form::setWidth(int twips)
 {
     if (QWidget *w = window()) {
         w->resize(std::max(0, Twips::toPixels(twips) - frameExtra().width()), w->height());
-        if (!w->isVisible())
-            m_pendingOuter.setWidth(Twips::toPixels(twips));
+        m_pendingOuter.setWidth(w->isVisible() ? -1 : Twips::toPixels(twips));
     }
 }
 
@@ -253,19 +262,21 @@ void Form::setHeight(int twips)
 {
     if (QWidget *w = window()) {
         w->resize(w->width(), std::max(0, Twips::toPixels(twips) - frameExtra().height()));
-        if (!w->isVisible())
-            m_pendingOuter.setHeight(Twips::toPixels(twips));
+        m_pendingOuter.setHeight(w->isVisible() ? -1 : Twips::toPixels(twips));
     }
 }
 
 void Form::applyPendingOuterSize()
 {
-    // An outer size set while hidden did not know the frame; take it off now that it shows.
+    // An outer size set while hidden did not know the frame; take the frame off once it is
+    // known and the window is in its normal state.
+    if (!m_window || (m_pendingOuter.width() < 0 && m_pendingOuter.height() < 0))
+        return;
+    const QSize extra = frameExtra();
+    if (extra.isNull() || !m_window->isVisible() || m_window->windowState() != Qt::WindowNoState)
+        return;
     const QSize pending = m_pendingOuter;
     m_pendingOuter = QSize();
-    const QSize extra = frameExtra();
-    if (!m_window || extra.isNull() || m_window->windowState() != Qt::WindowNoState)
-        return;
     QSize size = m_window->size();
     if (pending.width() >= 0)
         size.setWidth(std::max(0, pending.width() - extra.width()));
