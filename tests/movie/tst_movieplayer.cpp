@@ -1,8 +1,14 @@
 #include "SwfBuilder.h"
+#include "TestPaths.h"
 
 #include "movie/MoviePlayer.h"
 #include "platform/TimeSource.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -135,6 +141,8 @@ private slots:
     void autoPlayOff();
     void badMovieLeavesEmptyPlayer_data();
     void badMovieLeavesEmptyPlayer();
+    void realMoviesLoad_data();
+    void realMoviesLoad();
     void newMovieReplacesOld();
     void emptyValueUnloads();
     void fileUrlIsLocal();
@@ -450,6 +458,51 @@ void TestMoviePlayer::badMovieLeavesEmptyPlayer()
     QVERIFY(player.lastError().isEmpty());
     QCOMPARE(player.TotalFrames(), 10);
     QVERIFY(player.Playing());
+}
+
+void TestMoviePlayer::realMoviesLoad_data()
+{
+    QTest::addColumn<QString>("path");
+    const QString corpus = TestPaths::corpusDir();
+    if (corpus.isEmpty())
+        QSKIP("the corpus folder is absent");
+    QDirIterator it(corpus, {"*.swf"}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    for (const QString &path : paths)
+        QTest::newRow(qPrintable(QDir(corpus).relativeFilePath(path))) << path;
+}
+
+void TestMoviePlayer::realMoviesLoad()
+{
+    // Whole movies made by authoring tools: none is taken for damaged, and the player gives
+    // the frames and rate that the movie's own description lists.
+    QFETCH(QString, path);
+    int showFrames = -1;
+    int rate = -1;
+    QFile ast(QFileInfo(path).dir().filePath("ast.json"));
+    if (ast.open(QIODevice::ReadOnly)) {
+        const QJsonObject root = QJsonDocument::fromJson(ast.readAll()).object();
+        showFrames = 0;
+        for (const QJsonValue &tag : root["tags"].toArray())
+            showFrames += tag.toObject()["type"] == "ShowFrame";
+        rate = root["header"].toObject()["frame_rate"].toInt();
+    }
+    MoviePlayer player;
+    QString error;
+    QVERIFY2(player.load(path, &error), qPrintable(error));
+    QVERIFY(player.TotalFrames() >= 1);
+    if (showFrames >= 0) {
+        QCOMPARE(player.TotalFrames(), std::max(showFrames, 1));
+        QCOMPARE(qRound(player.movie()->header.frameRate * 256), rate);
+    }
+    QCOMPARE(player.PercentLoaded(), 100);
+    QVERIFY(player.FrameLoaded(player.TotalFrames() - 1));
+    QCOMPARE(player.FrameNum(), 0);
+    player.GotoFrame(player.TotalFrames() - 1);
+    QCOMPARE(player.FrameNum(), player.TotalFrames() - 1);
 }
 
 void TestMoviePlayer::newMovieReplacesOld()
