@@ -1,5 +1,7 @@
 #include "movie/MovieLoader.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -60,15 +62,19 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
         m_parser->feed(chunk);
     }
     wholeFileRead = wholeFileRead || file.atEnd();
+    // Authoring tools do not always get the declared length right: a movie that reached its
+    // End tag may fall a little short of it.
+    const bool endTagRead = m_parser->isComplete();
     m_parser->finish();
-    // A file on disk is all there will ever be: a movie that stops short of what it declares,
-    // or whose data is broken, is refused rather than shown in part.
+    const qint64 slack = endTagRead ? std::max<qint64>(64, m_parser->bytesLoaded() / 100) : 0;
+    // A file on disk is all there will ever be: a movie whose data is broken, or that stops
+    // short of what it declares, is refused rather than shown in part.
     QString problem;
     if (m_parser->failed())
         problem = m_parser->error();
     else if (m_parser->damaged())
         problem = tr("The movie is damaged. %1").arg(m_parser->warning());
-    else if (wholeFileRead && m_parser->bytesTotal() > m_parser->bytesLoaded())
+    else if (wholeFileRead && m_parser->bytesTotal() > m_parser->bytesLoaded() + slack)
         problem = tr("The movie is cut short: its header gives %1 bytes, only %2 are there.")
                       .arg(m_parser->bytesTotal())
                       .arg(m_parser->bytesLoaded());

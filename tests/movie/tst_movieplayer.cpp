@@ -141,6 +141,7 @@ private slots:
     void autoPlayOff();
     void badMovieLeavesEmptyPlayer_data();
     void badMovieLeavesEmptyPlayer();
+    void wholeMovieWithASlightlyWrongLengthLoads();
     void realMoviesLoad_data();
     void realMoviesLoad();
     void newMovieReplacesOld();
@@ -422,6 +423,18 @@ void TestMoviePlayer::badMovieLeavesEmptyPlayer_data()
         << overDeclared.bytes(SwfBuilder::Compression::Zlib) << false;
     QTest::newRow("declared length far beyond the file, ZWS")
         << overDeclared.bytes(SwfBuilder::Compression::Lzma) << false;
+}
+
+void TestMoviePlayer::wholeMovieWithASlightlyWrongLengthLoads()
+{
+    // Its End tag arrived; the declared length is a few bytes off, as some tools write it.
+    SwfBuilder movie = SwfBuilder::squareMovie(3);
+    const qsizetype actual = movie.bytes().size();
+    movie.setDeclaredFileLength(quint32(actual + 12));
+    MoviePlayer player;
+    QString error;
+    QVERIFY2(player.load(saveMovie(movie, "almost.swf"), &error), qPrintable(error));
+    QCOMPARE(player.TotalFrames(), 3);
 }
 
 void TestMoviePlayer::badMovieLeavesEmptyPlayer()
