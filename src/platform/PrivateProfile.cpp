@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -28,6 +29,16 @@ QStringList readLines(const QString &path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// The lines a write starts from; nullopt when the file exists but cannot be read whole, since
+// rewriting it would lose what could not be read.
+std::optional<QStringList> linesToRewrite(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isReadable() || info.size() > maxFileSize))
+        return std::nullopt;
+    return readLines(path);
 }
 
 std::optional<QString> sectionName(const QString &line)
@@ -153,7 +164,10 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
         return false;
 
-    QStringList lines = readLines(path);
+    const std::optional<QStringList> existing = linesToRewrite(path);
+    if (!existing)
+        return false;
+    QStringList lines = *existing;
     const QString newLine = key + QLatin1Char('=') + value;
     bool inSection = false;
     qsizetype sectionEnd = -1; // index after the last non-blank line of the section
@@ -187,7 +201,10 @@ bool clearSection(const QString &section, const QString &path)
 {
     if (hasLineBreak(section) || section.contains(QLatin1Char(']')))
         return false;
-    QStringList lines = readLines(path);
+    const std::optional<QStringList> existing = linesToRewrite(path);
+    if (!existing)
+        return false;
+    const QStringList &lines = *existing;
     QStringList result;
     bool inSection = false;
     bool found = false;

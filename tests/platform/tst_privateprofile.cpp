@@ -67,7 +67,8 @@ private Q_SLOTS:
         QTest::newRow("comment ignored") << QByteArray("[r]\n;k=1\nk=2\n") << "r"
                                          << "k" << 50 << "2";
         QTest::newRow("byte order mark before the first section")
-            << QByteArray("\xef\xbb\xbf[r]\r\nk=v\r\n") << "r" << "k" << 50 << "v";
+            << QByteArray("\xef\xbb\xbf[r]\r\nk=v\r\n") << "r"
+            << "k" << 50 << "v";
         QTest::newRow("lf only and no final newline") << QByteArray("[r]\nk=v") << "r"
                                                       << "k" << 50 << "v";
         QTest::newRow("bad utf-8 does not crash") << QByteArray("[r]\nk=\xff\xfe\x80x\n") << "r"
@@ -198,6 +199,16 @@ private Q_SLOTS:
         QCOMPARE(PrivateProfile::readInt("set", "top", 3, QString()), qint64(3));
         QVERIFY(!PrivateProfile::writeString("set", "top", "1", QString()));
         QVERIFY(!PrivateProfile::clearSection("URL", QString()));
+    }
+
+    void fileTooLargeToReadWholeIsNotRewritten()
+    {
+        QByteArray big = "[set]\ntop=1\n";
+        big += QByteArray(17 * 1024 * 1024, ';');
+        writeFile(big);
+        QVERIFY(!PrivateProfile::writeString("set", "top", "0", m_path));
+        QVERIFY(!PrivateProfile::clearSection("set", m_path));
+        QCOMPARE(QFileInfo(m_path).size(), big.size());
     }
 
     void unwritableFolderFailsQuietly()
