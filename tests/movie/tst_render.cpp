@@ -10,7 +10,10 @@ using Fill = SwfWriter::Fill;
 using Line = SwfWriter::Line;
 using Shape = SwfWriter::Shape;
 
+using GradientStops = QVector<SwfWriter::GradientStop>;
+
 Q_DECLARE_METATYPE(QTransform)
+Q_DECLARE_METATYPE(GradientStops)
 
 namespace {
 
@@ -67,6 +70,8 @@ private slots:
     void gradients();
     void gradientSpreadBeyondTheSquare_data();
     void gradientSpreadBeyondTheSquare();
+    void gradientRecordsSharingARatio_data();
+    void gradientRecordsSharingARatio();
     void bitmapFills_data();
     void bitmapFills();
     void bitmapTagsDecode_data();
@@ -277,6 +282,43 @@ void TestRender::gradientSpreadBeyondTheSquare()
     RenderHarness h(b.bytes());
     h.render();
     COMPARE_COLOR(h.pixel(120, 40), beyond, 16);
+}
+
+void TestRender::gradientRecordsSharingARatio_data()
+{
+    using Stops = GradientStops;
+    QTest::addColumn<Stops>("stops");
+    QTest::addColumn<QColor>("before"); // at x = 30 px of the 80 px gradient
+    QTest::addColumn<QColor>("after"); // at x = 50 px
+    QTest::addColumn<QColor>("beyond"); // padded, at x = 120 px
+    // Some authoring tools fill the record list up with records at 255 in their own grey:
+    // the first record to reach the end is the one that shows there and past it.
+    QTest::newRow("spare records at the end")
+        << Stops {{0, Qt::blue}, {255, Qt::blue}, {255, QColor(212, 208, 200)}} << QColor(Qt::blue)
+        << QColor(Qt::blue) << QColor(Qt::blue);
+    // Two records at one ratio in the middle: a hard edge from one colour to the other.
+    QTest::newRow("hard edge in the middle")
+        << Stops {{0, Qt::red}, {128, Qt::red}, {128, Qt::green}, {255, Qt::green}}
+        << QColor(Qt::red) << QColor(Qt::green) << QColor(Qt::green);
+}
+
+void TestRender::gradientRecordsSharingARatio()
+{
+    QFETCH(GradientStops, stops);
+    QFETCH(QColor, before);
+    QFETCH(QColor, after);
+    QFETCH(QColor, beyond);
+    SwfBuilder b = stage();
+    Shape shape({Fill::linear(Fill::gradientBox(pxRect(0, 0, 80, 80)), stops)});
+    shape.setFill0(1).rectangle(pxRect(0, 0, 200, 200));
+    b.defineShape(1, shape, 3);
+    b.placeObject2(1, 1);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    h.render();
+    COMPARE_COLOR(h.pixel(30, 40), before, 2);
+    COMPARE_COLOR(h.pixel(50, 40), after, 2);
+    COMPARE_COLOR(h.pixel(120, 40), beyond, 2);
 }
 
 void TestRender::bitmapFills_data()

@@ -116,12 +116,10 @@ FillStyle lerpFillStyle(const FillStyle &a, const FillStyle &b, double t)
     result.focalPoint = a.focalPoint + (b.focalPoint - a.focalPoint) * t;
     const qsizetype count = std::min(a.stops.size(), b.stops.size());
     result.stops.clear();
-    double last = -1;
     for (qsizetype i = 0; i < count; ++i) {
-        double ratio = a.stops[i].first + (b.stops[i].first - a.stops[i].first) * t;
-        ratio = std::min(1.0, std::max(ratio, last + 1e-6));
-        last = ratio;
-        result.stops.append({ratio, lerpColor(a.stops[i].second, b.stops[i].second, t)});
+        const double ratio = a.stops[i].first + (b.stops[i].first - a.stops[i].first) * t;
+        appendGradientStop(&result.stops, ratio,
+                           lerpColor(a.stops[i].second, b.stops[i].second, t));
     }
     if (!result.stops.isEmpty() && result.isGradient())
         result.color = result.stops.last().second;

@@ -136,14 +136,10 @@ QGradientStops readGradient(SwfStream &in, int shapeVersion, FillStyle *style)
                                 : (spread == 2 ? QGradient::RepeatSpread : QGradient::PadSpread);
     style->linearRgb = interpolation == 1;
     QGradientStops stops;
-    double last = -1;
     for (int i = 0; i < count && in.ok(); ++i) {
-        double ratio = in.readU8() / 255.0;
+        const double ratio = in.readU8() / 255.0;
         const QColor color = shapeVersion >= 3 ? in.readRgba() : in.readRgb();
-        // The painter needs strictly ascending stops; nudge equal or falling ratios.
-        ratio = std::max(ratio, std::min(1.0, last + 1e-6));
-        last = ratio;
-        stops.append({std::min(ratio, 1.0), color});
+        appendGradientStop(&stops, ratio, color);
     }
     return stops;
 }

@@ -92,6 +92,19 @@ QBrush FillStyle::makeBrush() const
     return QBrush(color);
 }
 
+void appendGradientStop(QGradientStops *stops, double position, const QColor &color)
+{
+    constexpr double step = 1e-6;
+    position = std::clamp(position, 0.0, 1.0);
+    if (!stops->isEmpty()) {
+        const double last = stops->last().first;
+        if (last >= 1.0)
+            return;
+        position = std::max(position, std::min(1.0, last + step));
+    }
+    stops->append({position, color});
+}
+
 QColor lerpColor(const QColor &a, const QColor &b, double t)
 {
     const auto mix = [t](int x, int y) {

@@ -47,6 +47,12 @@ struct LineStyle
     FillStyle fill; // when hasFill
 };
 
+// Appends a gradient record's stop. The painter needs strictly ascending stops: a stop at or
+// before the previous one moves just past it, and one that cannot (the previous one already
+// sits at the end) is dropped, so that the first record to reach a position is the one shown
+// there and past it.
+void appendGradientStop(QGradientStops *stops, double position, const QColor &color);
+
 // Linear interpolation helpers shared by morph shapes.
 QColor lerpColor(const QColor &a, const QColor &b, double t);
 QTransform lerpTransform(const QTransform &a, const QTransform &b, double t);
