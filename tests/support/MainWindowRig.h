@@ -1,12 +1,15 @@
 #pragma once
 
 // The real main window against a temporary program folder, virtual time and the desktop double,
-// with helpers that open generated movies and press the window's own buttons as a user would.
+// with helpers that write the program's files, open generated movies and press the window's own
+// buttons as a user would. Each rig begins with the program's shared state as a fresh run finds
+// it.
 
-#include "../support/FakePlatformServices.h"
-#include "../support/SwfBuilder.h"
+#include "FakePlatformServices.h"
+#include "SwfBuilder.h"
 #include "controls/ImageButton.h"
 #include "controls/XpCheckBox.h"
+#include "language/MessageTexts.h"
 #include "movie/MoviePlayer.h"
 #include "platform/Form.h"
 #include "platform/PrivateProfile.h"
@@ -17,6 +20,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,27 +43,49 @@ public:
         time = std::make_unique<VirtualTimeSource>();
         desktop = std::make_unique<FakePlatformServices>();
         desktop->widgetAtAnswer = [this](const QPoint &) -> QWidget * { return m_underPointer; };
-        playerState() = PlayerState {};
-        Form::setShuttingDown(false);
+        resetSharedState();
     }
 
     ~MainWindowRig()
     {
-        main.reset();
-        // Player elements unloaded with deleteLater hold timers of the virtual time source.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        endMain();
         desktop.reset();
         time.reset();
         Form::setShuttingDown(false);
     }
 
+    // A new main window, started; the one before goes first.
     void start()
     {
+        endMain();
         main = std::make_unique<Main>();
         main->start();
     }
 
+    // The next run of the program in the same folder: the window goes, the shared state starts
+    // afresh, the files stay.
+    void newRun()
+    {
+        endMain();
+        resetSharedState();
+    }
+
     QString file(const QString &name) const { return desktop->folder + QLatin1Char('/') + name; }
+
+    // A file of the program folder holding `bytes`, its folders made as needed.
+    void writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = file(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        QVERIFY2(out.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+        out.write(bytes);
+    }
+    // The settings file with `lines` in its section "set".
+    void writeSettings(const QByteArray &lines) const
+    {
+        writeFile(QStringLiteral("set.ini"), "[set]\n" + lines);
+    }
 
     // A movie of `frames` frames in the program folder; its full path.
     QString movie(const QString &name, int frames = 10, double fps = 24) const
@@ -114,6 +142,19 @@ public:
     void clickButton(const QString &name) { click(main->imageButton(name)); }
 
 private:
+    static void resetSharedState()
+    {
+        playerState() = PlayerState {};
+        messageTexts() = MessageTexts {};
+        Form::setShuttingDown(false);
+    }
+    void endMain()
+    {
+        main.reset();
+        // Player elements unloaded with deleteLater hold timers of the virtual time source.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     static QPoint pointInside(QWidget *control)
     {
         if (auto *button = qobject_cast<ImageButton *>(control))
