@@ -1,61 +1,32 @@
-#include "FakePlatformServices.h"
+#include "MainWindowRig.h"
 #include "StandInForm.h"
-#include "movie/MoviePlayer.h"
-#include "platform/PrivateProfile.h"
-#include "platform/TimeSource.h"
-#include "platform/VbTimer.h"
 #include "player/CheckValueStandIn.h"
-#include "player/Main.h"
-#include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QtTest>
-
-#include <memory>
 
 // Start-up, settings and shutdown of the main window, against a temporary program folder.
 class TestStartup : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualTimeSource> m_time;
-    std::unique_ptr<FakePlatformServices> m_services;
+    std::unique_ptr<MainWindowRig> rig;
 
-    QString file(const QString &name) const { return m_services->folder + "/" + name; }
+    QString file(const QString &name) const { return rig->file(name); }
     QString setValue(const QString &key)
     {
         return PrivateProfile::readString("set", key, "<missing>", 50, file("set.ini"));
     }
-    void writeIni(const QString &name, const QByteArray &text)
+    Main *startMain()
     {
-        QFile f(file(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    std::unique_ptr<Main> startMain()
-    {
-        auto main = std::make_unique<Main>();
-        main->start();
-        return main;
+        rig->start();
+        return rig->main.get();
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_time = std::make_unique<VirtualTimeSource>();
-        m_services = std::make_unique<FakePlatformServices>();
-        playerState() = PlayerState {};
-        Form::setShuttingDown(false);
-    }
-    void cleanup()
-    {
-        m_services.reset();
-        m_time.reset();
-        Form::setShuttingDown(false);
-    }
+    void init() { rig = std::make_unique<MainWindowRig>(); }
+    void cleanup() { rig.reset(); }
 
     void firstStartTakesTheDefaults()
     {
@@ -89,7 +60,7 @@ private Q_SLOTS:
 
         QVERIFY(main->ShockwaveFlash1());
         QVERIFY(main->ShockwaveFlash1()->isVisible());
-        QVERIFY(m_services->topRequests.contains(qMakePair(main->window(), true)));
+        QVERIFY(rig->desktop->topRequests.contains(qMakePair(main->window(), true)));
     }
 
     void recorderMarksTheRunEverySecond()
@@ -98,7 +69,7 @@ private Q_SLOTS:
         const QString unload =
             PrivateProfile::readString("Lastplayed", "Unload", "", 50, file("set.ini"));
         QCOMPARE(unload, QString());
-        m_time->advance(1000);
+        rig->tick(1000);
         QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 0, file("set.ini")), qint64(1));
         // A normal exit marks it closed.
         main->muExit_Click();
@@ -107,7 +78,7 @@ private Q_SLOTS:
 
     void normalExitWhileMaximisedKeepsTheNormalSize()
     {
-        writeIni("set.ini", "[set]\nheight=5000\nwidth=8000\n");
+        rig->writeFile("set.ini", "[set]\nheight=5000\nwidth=8000\n");
         auto main = startMain();
         main->Cloop()->setValue(0);
         main->muExit_Click();
@@ -128,8 +99,8 @@ private Q_SLOTS:
 
     void normalExitInTheNormalStateSavesTheSize()
     {
-        writeIni("set.ini", "[set]\nStartWindowState=0\nheight=5000\nWidth=8000\n");
-        writeIni("positions.ini", "[10]\nx=3000\ny=1500\n");
+        rig->writeFile("set.ini", "[set]\nStartWindowState=0\nheight=5000\nWidth=8000\n");
+        rig->writeFile("positions.ini", "[10]\nx=3000\ny=1500\n");
         auto main = startMain();
         QCOMPARE(main->WindowState(), 0);
         QCOMPARE(main->Left(), 3000);
@@ -148,7 +119,7 @@ private Q_SLOTS:
     void exitWhileHiddenSavesTheSizeItShowedWith()
     {
         // Hidden behind the full-screen window, say: the size is still the window's own.
-        writeIni("set.ini", "[set]\nStartWindowState=0\nheight=5000\nWidth=8000\n");
+        rig->writeFile("set.ini", "[set]\nStartWindowState=0\nheight=5000\nWidth=8000\n");
         auto main = startMain();
         QVERIFY(QTest::qWaitForWindowExposed(main->window()));
         const int height = main->Height();
@@ -169,15 +140,14 @@ private Q_SLOTS:
             playerState().LanguageName = "Deutsch";
             main->muExit_Click();
         }
-        playerState() = PlayerState {};
-        Form::setShuttingDown(false); // a new run
+        rig->newRun();
         auto main = startMain();
         QCOMPARE(main->Ctop()->Value(), 0);
         QCOMPARE(main->Cloop()->Value(), 0);
         QVERIFY(!main->menuItem("muLoop")->isChecked());
         QVERIFY(!main->menuItem("muTop")->isChecked());
         QCOMPARE(playerState().LanguageName, QString("Deutsch"));
-        QVERIFY(m_services->topRequests.contains(qMakePair(main->window(), false)));
+        QVERIFY(rig->desktop->topRequests.contains(qMakePair(main->window(), false)));
     }
 
     void handEditedSettings_data()
@@ -206,7 +176,7 @@ private Q_SLOTS:
         QFETCH(int, buttons);
         QFETCH(int, top);
         QFETCH(int, stay);
-        writeIni("set.ini", ini);
+        rig->writeFile("set.ini", ini);
         auto main = startMain();
         QCOMPARE(int(playerState().ToolbarShown), toolbar);
         QCOMPARE(int(playerState().ButtonStyle), buttons);
@@ -235,7 +205,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, ini);
         QFETCH(int, width);
         QFETCH(int, height);
-        writeIni("set.ini", ini);
+        rig->writeFile("set.ini", ini);
         auto main = startMain();
         QCOMPARE(main->Width(), width);
         QCOMPARE(main->Height(), height);
@@ -243,11 +213,11 @@ private Q_SLOTS:
 
     void secondCopyHandsOverAndEnds()
     {
-        m_services->otherCopyRunning = true;
-        m_services->commandLineText = "\"/movies/a b.swf\"";
+        rig->desktop->otherCopyRunning = true;
+        rig->desktop->commandLineText = "\"/movies/a b.swf\"";
         auto main = startMain();
         QVERIFY(main->endedAtOnce());
-        QCOMPARE(m_services->endCount, 1);
+        QCOMPARE(rig->desktop->endCount, 1);
         QVERIFY(!main->isLoaded() || !main->window()->isVisible());
         QCOMPARE(PrivateProfile::readString("running", "path", "", 1000, file("running.dat")),
                  QString("/movies/a b.swf"));
@@ -260,18 +230,18 @@ private Q_SLOTS:
 
     void secondCopyWithoutCommandLineWritesNothing()
     {
-        m_services->otherCopyRunning = true;
-        auto main = startMain();
-        QCOMPARE(m_services->endCount, 1);
+        rig->desktop->otherCopyRunning = true;
+        rig->start();
+        QCOMPARE(rig->desktop->endCount, 1);
         QVERIFY(!QFile::exists(file("running.dat")));
     }
 
     void startAfterAKilledRunFindsTheOpenRecord()
     {
-        writeIni("set.ini", "[Lastplayed]\nUnload=1\n");
+        rig->writeFile("set.ini", "[Lastplayed]\nUnload=1\n");
         auto main = startMain();
         QVERIFY(main->Visible());
-        m_time->advance(1000);
+        rig->tick(1000);
         QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 0, file("set.ini")), qint64(1));
     }
 
@@ -290,7 +260,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, record);
         QFETCH(bool, shown);
         if (!record.isEmpty())
-            writeIni("set.ini", record);
+            rig->writeFile("set.ini", record);
         StandInForm recovery("FormLastPlayed");
         auto main = startMain();
         QCOMPARE(recovery.Visible(), shown);
@@ -333,13 +303,13 @@ private Q_SLOTS:
 
     void unwritableFolderStillRuns()
     {
-        m_services->folder = m_services->folder + "/missing/folder";
+        rig->desktop->folder = rig->desktop->folder + "/missing/folder";
         auto main = startMain();
         QVERIFY(main->Visible());
-        m_time->advance(3000);
+        rig->tick(3000);
         main->muExit_Click();
         QVERIFY(!main->isLoaded());
-        QVERIFY(!QDir(m_services->folder).exists());
+        QVERIFY(!QDir(rig->desktop->folder).exists());
     }
 
     void noWindowComesBackAfterShutdown()
