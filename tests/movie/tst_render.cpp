@@ -79,6 +79,7 @@ private slots:
     void badBitmapsAreSkipped();
     void strokes_data();
     void strokes();
+    void nonScalingStrokeKeepsItsWidth_data();
     void nonScalingStrokeKeepsItsWidth();
     void masksClipTheirDepthsOnly();
     void colourTransformsMultiplyDownTheTree();
@@ -515,24 +516,48 @@ void TestRender::strokes()
     COMPARE_COLOR(h.pixel(blank.x(), blank.y()), Qt::white, 0);
 }
 
+void TestRender::nonScalingStrokeKeepsItsWidth_data()
+{
+    QTest::addColumn<bool>("noHScale");
+    QTest::addColumn<bool>("noVScale");
+    QTest::addColumn<QTransform>("scale");
+    QTest::addColumn<int>("halfWidth"); // device pixels of the 4 px line
+    QTest::newRow("scales") << false << false << QTransform::fromScale(5, 5) << 10;
+    QTest::newRow("does not scale") << true << true << QTransform::fromScale(5, 5) << 2;
+    // With one flag the thickness follows the object's scale along the other axis only.
+    QTest::newRow("horizontally only, wide")
+        << false << true << QTransform::fromScale(5, 0.5) << 10;
+    QTest::newRow("horizontally only, narrow")
+        << false << true << QTransform::fromScale(0.5, 5) << 1;
+    QTest::newRow("vertically only, wide") << true << false << QTransform::fromScale(5, 0.5) << 1;
+    QTest::newRow("vertically only, narrow")
+        << true << false << QTransform::fromScale(0.5, 5) << 10;
+}
+
 void TestRender::nonScalingStrokeKeepsItsWidth()
 {
-    // A 4 px line in a shape placed at 5x: 20 px wide normally, 4 px when it does not scale.
-    for (const bool noScale : {false, true}) {
-        Line line {80, Qt::black};
-        line.noHScale = line.noVScale = noScale;
-        line.startCap = line.endCap = 1;
-        Shape shape({}, {line});
-        shape.setLine(1).moveTo(0, 20 * px).lineTo(30 * px, 20 * px);
-        SwfBuilder b = stage();
-        b.defineShape(1, shape, 4);
-        b.placeObject2(1, 1, QTransform::fromScale(5, 5));
-        b.showFrame();
-        RenderHarness h(b.bytes(), {}, RenderQuality::Low);
-        h.render();
-        COMPARE_COLOR(h.pixel(75, 100), Qt::black, 0);
-        COMPARE_COLOR(h.pixel(75, 100 + 6), noScale ? QColor(Qt::white) : QColor(Qt::black), 0);
-    }
+    QFETCH(bool, noHScale);
+    QFETCH(bool, noVScale);
+    QFETCH(QTransform, scale);
+    QFETCH(int, halfWidth);
+    // A horizontal 4 px line at y = 100 px, from x = 10 px on.
+    Line line {80, Qt::black};
+    line.noHScale = noHScale;
+    line.noVScale = noVScale;
+    line.startCap = line.endCap = 1;
+    Shape shape({}, {line});
+    shape.setLine(1).moveTo(0, 0).lineTo(30 * px, 0);
+    SwfBuilder b = stage();
+    b.defineShape(1, shape, 4);
+    b.placeObject2(1, 1, scale * QTransform::fromTranslate(10 * px, 100 * px));
+    b.showFrame();
+    RenderHarness h(b.bytes(), {}, RenderQuality::Low);
+    h.render();
+    // The line covers rows 100 - halfWidth .. 100 + halfWidth - 1.
+    COMPARE_COLOR(h.pixel(20, 100 - halfWidth), Qt::black, 0);
+    COMPARE_COLOR(h.pixel(20, 100 + halfWidth - 1), Qt::black, 0);
+    COMPARE_COLOR(h.pixel(20, 100 - halfWidth - 1), Qt::white, 0);
+    COMPARE_COLOR(h.pixel(20, 100 + halfWidth), Qt::white, 0);
 }
 
 void TestRender::masksClipTheirDepthsOnly()

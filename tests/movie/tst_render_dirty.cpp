@@ -13,7 +13,8 @@ using namespace RenderFixtures;
 namespace {
 
 // Marks that reach past their outlines, each moving along its own rows so that only a few
-// bands are drawn again: long miter joins, square caps, hairlines, strokes that do not scale.
+// bands are drawn again: long miter joins, square caps, hairlines, strokes that do not scale
+// or scale along one axis only.
 QByteArray reachMovie()
 {
     constexpr int px = 20;
@@ -42,12 +43,20 @@ QByteArray reachMovie()
     Shape thin({}, {fixed});
     thin.setLine(1).moveTo(0, 0).lineTo(10 * px, 0).lineTo(10 * px, 2 * px);
     b.defineShape(4, thin, 4);
-    const int rows[] = {20, 200, 300, 420};
+    // Thickness follows the horizontal scale only: 30 px on a shape squashed to 2 px high.
+    Line wide {100, Qt::blue};
+    wide.noVScale = true;
+    Shape flat({}, {wide});
+    flat.setLine(1).moveTo(0, 0).lineTo(5 * px, 0).lineTo(5 * px, 10 * px);
+    b.defineShape(5, flat, 4);
+    const int rows[] = {20, 200, 300, 420, 470};
     for (int f = 0; f < 30; ++f) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             QTransform matrix = QTransform::fromTranslate((20 + 7 * f + 13 * i) * px, rows[i] * px);
             if (i == 3)
                 matrix = QTransform::fromScale(0.2, 0.2) * matrix; // drawn 10 px wide at most
+            if (i == 4)
+                matrix = QTransform::fromScale(6, 0.2) * matrix;
             if (f == 0)
                 b.placeObject2(static_cast<quint16>(i + 1), static_cast<quint16>(i + 1), matrix);
             else

@@ -166,7 +166,10 @@ void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransfo
 {
     if (!geometry || geometry->isEmpty() || !isFinite(toDevice) || !toDevice.isInvertible())
         return;
-    const double margin = 2 + geometry->cosmeticMargin * std::max(1.0, walk.stageScale);
+    const double axisScale = std::max(std::hypot(toDevice.m11(), toDevice.m12()),
+                                      std::hypot(toDevice.m21(), toDevice.m22()));
+    const double margin = 2 + geometry->cosmeticMargin * std::max(1.0, walk.stageScale) +
+        geometry->oneAxisReach * axisScale;
     Op op;
     op.kind = Op::Kind::Geometry;
     op.geometry = geometry;

@@ -174,9 +174,16 @@ void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevic
              Qt::SolidLine, line.startCap, line.join);
     pen.setMiterLimit(line.miterLimit);
     const double scale = std::sqrt(std::abs(toDevice.determinant()));
-    if (line.noHScale || line.noVScale) {
+    if (line.noHScale && line.noVScale) {
         pen.setCosmetic(true);
         pen.setWidthF(std::max(1.0, line.width / 20.0 * m_stageScale));
+    } else if (line.noHScale || line.noVScale) {
+        // Thickness follows the object's scale along the one axis that scales: its x axis
+        // when only vertical scaling is off, its y axis when only horizontal scaling is.
+        const double axis = line.noVScale ? std::hypot(toDevice.m11(), toDevice.m12())
+                                          : std::hypot(toDevice.m21(), toDevice.m22());
+        pen.setCosmetic(true);
+        pen.setWidthF(std::max(1.0, line.width * axis));
     } else if (line.width * scale < 1.0) {
         pen.setCosmetic(true); // hairlines stay one device pixel wide
         pen.setWidthF(1.0);

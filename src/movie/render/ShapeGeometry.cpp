@@ -158,9 +158,12 @@ ShapeGeometry buildShapeGeometry(const ShapeOutline &outline)
             part.brush = part.line.hasFill ? part.line.fill.makeBrush() : QBrush(part.line.color);
             const double reach = strokeReach(part.line);
             const QRectF area = part.path.controlPointRect();
-            if (part.line.noHScale || part.line.noVScale) {
+            if (part.line.noHScale && part.line.noVScale) {
                 geometry.bounds |= area;
                 geometry.cosmeticMargin = std::max(geometry.cosmeticMargin, reach / 20.0);
+            } else if (part.line.noHScale || part.line.noVScale) {
+                geometry.bounds |= area;
+                geometry.oneAxisReach = std::max(geometry.oneAxisReach, reach);
             } else {
                 geometry.bounds |= area.adjusted(-reach, -reach, reach, reach);
             }

@@ -61,6 +61,7 @@ struct ShapeGeometry
     QVector<ShapePart> parts;
     QRectF bounds; // twips, strokes included
     double cosmeticMargin = 0; // px of strokes whose width does not scale with the object
+    double oneAxisReach = 0; // twips of strokes that scale along one of the object's axes only
 
     bool isEmpty() const { return parts.isEmpty(); }
 };
