@@ -1,21 +1,6 @@
-#include "FakePlatformServices.h"
+#include "MainWindowRig.h"
 #include "StandInForm.h"
-#include "SwfBuilder.h"
-#include "controls/ImageButton.h"
-#include "movie/MoviePlayer.h"
-#include "platform/TimeSource.h"
 #include "platform/Twips.h"
-#include "platform/VbTimer.h"
-#include "player/Main.h"
-#include "player/PlayerState.h"
-
-#include <QAction>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QtTest>
-
-#include <memory>
 
 // Where the main window puts its toolbar, movie and playback panel as its size, the toolbar and
 // the button style change.
@@ -23,51 +8,29 @@ class TestLayout : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualTimeSource> m_time;
-    std::unique_ptr<FakePlatformServices> m_services;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<MainWindowRig> rig;
 
-    void writeSettings(const QByteArray &text)
-    {
-        QFile file(m_services->folder + "/set.ini");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[set]\n" + text);
-    }
     Main &start(const QByteArray &settings)
     {
-        writeSettings(settings);
-        m_main = std::make_unique<Main>();
-        m_main->start();
+        rig->writeSettings(settings);
+        rig->start();
         QCoreApplication::processEvents(); // what the window system answers to showing it
-        return *m_main;
+        return *rig->main;
     }
     void resizeTo(int width, int height)
     {
-        m_main->setWidth(width);
-        m_main->setHeight(height);
+        rig->main->setWidth(width);
+        rig->main->setHeight(height);
         QCoreApplication::processEvents();
     }
-    QWidget *control(const char *name) { return m_main->control(name); }
-    bool shown(const char *name) { return !control(name)->isHidden(); }
+    QWidget *control(const char *name) { return rig->main->control(name); }
     static int px(int twips) { return Twips::toPixels(twips); }
     // A control's place in twips, from its pixels.
     static int topOf(QWidget *w) { return Twips::fromPixels(w->y()); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_time = std::make_unique<VirtualTimeSource>();
-        m_services = std::make_unique<FakePlatformServices>();
-        playerState() = PlayerState {};
-        Form::setShuttingDown(false);
-    }
-    void cleanup()
-    {
-        m_main.reset();
-        m_services.reset();
-        m_time.reset();
-        Form::setShuttingDown(false);
-    }
+    void init() { rig = std::make_unique<MainWindowRig>(); }
+    void cleanup() { rig.reset(); }
 
     void layoutFollowsTheWindow_data()
     {
@@ -109,10 +72,10 @@ private Q_SLOTS:
                   .arg(style)
                   .toLatin1());
         resizeTo(width, height);
-        QCOMPARE(m_main->Width(), width);
-        QCOMPARE(m_main->Height(), height);
+        QCOMPARE(rig->main->Width(), width);
+        QCOMPARE(rig->main->Height(), height);
 
-        MoviePlayer *player = m_main->ShockwaveFlash1();
+        MoviePlayer *player = rig->main->ShockwaveFlash1();
         QCOMPARE(player->x(), 0);
         QCOMPARE(player->y(), px(playerTop));
         QCOMPARE(player->width(), px(width));
@@ -126,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(bar->geometry(), QRect(0, px(10), px(width), px(toolbarHeight)));
         QCOMPARE(control("Ctrlbutton2")->x(), px(rowLeft));
         // The row keeps its buttons; style 3 only moves it out of sight.
-        QVERIFY(shown("Cstop"));
+        QVERIFY(rig->shown("Cstop"));
         QCOMPARE(control("Slider1")->geometry(), QRect(0, px(300), px(3255), px(315)));
     }
 
@@ -167,10 +130,10 @@ private Q_SLOTS:
             lastRight = button->x() + button->width();
         }
         QVERIFY(lastRight <= px(3255));
-        QCOMPARE(m_main->label("LabelPercentage")->text(), QString("0"));
-        QCOMPARE(m_main->now2()->text(), QString("0"));
-        QCOMPARE(m_main->total2()->text(), QString("0"));
-        QCOMPARE(m_main->Tgoto()->text(), QString());
+        QCOMPARE(rig->main->label("LabelPercentage")->text(), QString("0"));
+        QCOMPARE(rig->main->now2()->text(), QString("0"));
+        QCOMPARE(rig->main->total2()->text(), QString("0"));
+        QCOMPARE(rig->main->Tgoto()->text(), QString());
     }
 
     void panelTextsFitTheirPlaces_data()
@@ -196,7 +159,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, text);
         start("StartWindowState=0\n");
-        QLabel *shown = m_main->label(label);
+        QLabel *shown = rig->main->label(label);
         shown->setText(text);
         QVERIFY2(shown->fontMetrics().horizontalAdvance(text) <= shown->contentsRect().width(),
                  qPrintable(QString("%1 px for %2 px of text")
@@ -226,29 +189,29 @@ private Q_SLOTS:
         start("StartWindowState=0\nShoworHidetb=1\n");
         resizeTo(width, height);
         QCoreApplication::processEvents();
-        QCOMPARE(m_main->Width(), expectedWidth);
-        QCOMPARE(m_main->Height(), expectedHeight);
-        QCOMPARE(m_main->ShockwaveFlash1()->height(), px(expectedHeight - 2440 + 440));
+        QCOMPARE(rig->main->Width(), expectedWidth);
+        QCOMPARE(rig->main->Height(), expectedHeight);
+        QCOMPARE(rig->main->ShockwaveFlash1()->height(), px(expectedHeight - 2440 + 440));
     }
 
     void minimisedWindowIsNotCorrected()
     {
         start("StartWindowState=0\nShoworHidetb=1\n");
-        const int playerHeight = m_main->ShockwaveFlash1()->height();
-        m_main->setWindowState(1);
-        QCOMPARE(m_main->WindowState(), 1);
+        const int playerHeight = rig->main->ShockwaveFlash1()->height();
+        rig->main->setWindowState(1);
+        QCOMPARE(rig->main->WindowState(), 1);
         // Laid out before the test platform answers with a size of its own for the minimised
         // window.
-        m_main->setWidth(4500);
-        m_main->setHeight(2010);
-        m_main->Form_Resize();
-        QCOMPARE(m_main->Width(), 4500);
-        QCOMPARE(m_main->Height(), 2010);
+        rig->main->setWidth(4500);
+        rig->main->setHeight(2010);
+        rig->main->Form_Resize();
+        QCOMPARE(rig->main->Width(), 4500);
+        QCOMPARE(rig->main->Height(), 2010);
         // The panel, the bottom strip and the toolbar still follow; the movie does not.
         QCOMPARE(control("Allctrl")->y(), px(2010 - 1420));
         QCOMPARE(control("LabelBottom")->width(), px(4500));
         QCOMPARE(control("Toolbar")->width(), px(4500));
-        QCOMPARE(m_main->ShockwaveFlash1()->height(), playerHeight);
+        QCOMPARE(rig->main->ShockwaveFlash1()->height(), playerHeight);
     }
 
     void startLayout_data()
@@ -276,14 +239,15 @@ private Q_SLOTS:
         QFETCH(int, chromeHeight);
         QFETCH(int, rowLeft);
         start(settings);
-        QCOMPARE(m_main->WindowState(), windowState);
+        QCOMPARE(rig->main->WindowState(), windowState);
         QCOMPARE(int(playerState().ChromeHeight), chromeHeight);
         QCOMPARE(control("Ctrlbutton2")->x(), px(rowLeft));
         // The first start hides the toolbar; the movie sits under the thin strip, sized by the
         // layout that followed showing the window.
         QCOMPARE(int(playerState().ToolbarAdjust), 810);
-        QCOMPARE(m_main->ShockwaveFlash1()->y(), px(180));
-        QCOMPARE(m_main->ShockwaveFlash1()->height(), px(m_main->Height() - chromeHeight + 810));
+        QCOMPARE(rig->main->ShockwaveFlash1()->y(), px(180));
+        QCOMPARE(rig->main->ShockwaveFlash1()->height(),
+                 px(rig->main->Height() - chromeHeight + 810));
     }
 
     void toolbarByEveryWay()
@@ -296,19 +260,19 @@ private Q_SLOTS:
             QCOMPARE(int(playerState().ToolbarAdjust), toolbarShown ? 440 : 810);
             QCOMPARE(control("Toolbar")->height(), px(toolbarShown ? 520 : 150));
             for (const char *name : big)
-                QVERIFY2(shown(name) == toolbarShown, name);
-            QCOMPARE(shown("Showtb"), !toolbarShown);
-            QCOMPARE(m_main->ShockwaveFlash1()->y(), px(toolbarShown ? 550 : 180));
-            QCOMPARE(m_main->ShockwaveFlash1()->height(),
-                     px(m_main->Height() - 2440 + (toolbarShown ? 440 : 810)));
+                QVERIFY2(rig->shown(name) == toolbarShown, name);
+            QCOMPARE(rig->shown("Showtb"), !toolbarShown);
+            QCOMPARE(rig->main->ShockwaveFlash1()->y(), px(toolbarShown ? 550 : 180));
+            QCOMPARE(rig->main->ShockwaveFlash1()->height(),
+                     px(rig->main->Height() - 2440 + (toolbarShown ? 440 : 810)));
         };
         verifyShown(true);
-        Q_EMIT m_main->imageButton("Hidetb")->Click();
+        Q_EMIT rig->main->imageButton("Hidetb")->Click();
         verifyShown(false);
-        Q_EMIT m_main->imageButton("Showtb")->Click();
+        Q_EMIT rig->main->imageButton("Showtb")->Click();
         verifyShown(true);
 
-        QAction *item = m_main->menuItem("muShoworhidetb");
+        QAction *item = rig->main->menuItem("muShoworhidetb");
         item->trigger();
         verifyShown(false);
         item->trigger();
@@ -330,35 +294,35 @@ private Q_SLOTS:
         start("StartWindowState=0\nShoworHidetb=5\n");
         QCOMPARE(int(playerState().ToolbarShown), 5);
         QCOMPARE(int(playerState().ToolbarAdjust), 0);
-        QVERIFY(shown("Showtb"));
-        QVERIFY(shown("Hidetb"));
+        QVERIFY(rig->shown("Showtb"));
+        QVERIFY(rig->shown("Hidetb"));
         QCOMPARE(control("Toolbar")->height(), px(520));
-        QCOMPARE(m_main->ShockwaveFlash1()->y(), 0);
-        QCOMPARE(m_main->ShockwaveFlash1()->height(), px(m_main->Height() - 2440));
+        QCOMPARE(rig->main->ShockwaveFlash1()->y(), 0);
+        QCOMPARE(rig->main->ShockwaveFlash1()->height(), px(rig->main->Height() - 2440));
 
-        m_main->menuItem("muShoworhidetb")->trigger();
+        rig->main->menuItem("muShoworhidetb")->trigger();
         QCOMPARE(int(playerState().ToolbarShown), 5);
         // A double click finds the show strip visible and shows the toolbar.
-        m_main->Toolbar_DblClick();
+        rig->main->Toolbar_DblClick();
         QCOMPARE(int(playerState().ToolbarShown), 1);
-        QVERIFY(!shown("Showtb"));
+        QVERIFY(!rig->shown("Showtb"));
     }
 
     void fullScreenButtonWaitsForTheWholeMovie()
     {
         start("StartWindowState=0\nShoworHidetb=1\n");
         // No welcome movie in the test's folder: nothing is loaded.
-        QVERIFY(m_main->ShockwaveFlash1()->PercentLoaded() < 100);
-        m_main->Hidetb_Click();
-        QVERIFY(!shown("Fullscreen"));
-        m_main->Showtb_Click();
-        QVERIFY(!shown("Fullscreen"));
+        QVERIFY(rig->main->ShockwaveFlash1()->PercentLoaded() < 100);
+        rig->main->Hidetb_Click();
+        QVERIFY(!rig->shown("Fullscreen"));
+        rig->main->Showtb_Click();
+        QVERIFY(!rig->shown("Fullscreen"));
 
-        const QString movie = SwfBuilder::squareMovie(3).save(m_services->folder, "m.swf");
-        QVERIFY(m_main->ShockwaveFlash1()->load(movie));
-        QCOMPARE(m_main->ShockwaveFlash1()->PercentLoaded(), 100);
-        m_main->Showtb_Click();
-        QVERIFY(shown("Fullscreen"));
+        const QString movie = rig->movie("m.swf", 3);
+        QVERIFY(rig->main->ShockwaveFlash1()->load(movie));
+        QCOMPARE(rig->main->ShockwaveFlash1()->PercentLoaded(), 100);
+        rig->main->Showtb_Click();
+        QVERIFY(rig->shown("Fullscreen"));
     }
 
     void fullScreenWindowTakesOverTheLayout()
@@ -370,11 +334,11 @@ private Q_SLOTS:
         QVERIFY(fullScreen.unloads >= 1);
 
         const QRect panel = control("Allctrl")->geometry();
-        const QSize player = m_main->ShockwaveFlash1()->size();
+        const QSize player = rig->main->ShockwaveFlash1()->size();
         fullScreen.Show();
         resizeTo(12000, 9000);
         QCOMPARE(control("Allctrl")->geometry(), panel);
-        QCOMPARE(m_main->ShockwaveFlash1()->size(), player);
+        QCOMPARE(rig->main->ShockwaveFlash1()->size(), player);
         fullScreen.Hide();
         resizeTo(12015, 9015);
         QCOMPARE(control("Allctrl")->y(), px(9015 - 1420));
@@ -387,17 +351,17 @@ private Q_SLOTS:
         StandInForm progress("FormPercentLoaded2");
         StandInForm monitor("FormPercentLoaded", {"TimerMenu"});
         start("StartWindowState=2\n");
-        QCOMPARE(m_main->WindowState(), 2);
+        QCOMPARE(rig->main->WindowState(), 2);
         progress.Show();
-        m_main->setWindowState(1);
+        rig->main->setWindowState(1);
         QCoreApplication::processEvents();
         VbTimer *menuTimer = monitor.window()->findChild<VbTimer *>("TimerMenu");
         menuTimer->setEnabled(false);
-        m_services->topRequests.clear();
-        m_main->setWindowState(2);
+        rig->desktop->topRequests.clear();
+        rig->main->setWindowState(2);
         QCoreApplication::processEvents();
         QVERIFY(menuTimer->Enabled());
-        QVERIFY(!m_services->topRequests.isEmpty());
+        QVERIFY(!rig->desktop->topRequests.isEmpty());
     }
 
     void loadMonitorTimerRunsWhileMaximised()
@@ -406,13 +370,13 @@ private Q_SLOTS:
         StandInForm monitor("FormPercentLoaded", {"TimerMenu"});
         start("StartWindowState=0\n");
         VbTimer *menuTimer = monitor.window()->findChild<VbTimer *>("TimerMenu");
-        m_main->Form_Resize();
+        rig->main->Form_Resize();
         QVERIFY(!menuTimer->Enabled()); // not visible, not maximised
         progress.Show();
-        m_main->Form_Resize();
+        rig->main->Form_Resize();
         QVERIFY(!menuTimer->Enabled()); // not maximised
-        m_main->setWindowState(2);
-        m_main->Form_Resize();
+        rig->main->setWindowState(2);
+        rig->main->Form_Resize();
         QVERIFY(menuTimer->Enabled());
     }
 };
