@@ -1,23 +1,10 @@
-#include "FakePlatformServices.h"
+#include "MainWindowRig.h"
 #include "StandInForm.h"
-#include "SwfBuilder.h"
-#include "controls/ImageButton.h"
-#include "controls/XpCheckBox.h"
-#include "movie/MoviePlayer.h"
-#include "platform/TimeSource.h"
-#include "platform/VbTimer.h"
-#include "player/Main.h"
-#include "player/PlayerState.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -133,48 +120,27 @@ class TestMenus : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualTimeSource> m_time;
-    std::unique_ptr<FakePlatformServices> m_services;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<MainWindowRig> rig;
 
     Main &start(const QByteArray &settings = "StartWindowState=0\n")
     {
-        QFile file(m_services->folder + "/set.ini");
-        if (file.open(QIODevice::WriteOnly))
-            file.write("[set]\n" + settings);
-        file.close();
-        m_main = std::make_unique<Main>();
-        m_main->start();
-        return *m_main;
+        rig->writeSettings(settings);
+        rig->start();
+        return *rig->main;
     }
-    QAction *item(const QString &name) { return m_main->menuItem(name); }
-    QString movie(int frames)
-    {
-        return SwfBuilder::squareMovie(frames).save(m_services->folder, "movie.swf");
-    }
+    QAction *item(const QString &name) { return rig->main->menuItem(name); }
+    QString movie(int frames) { return rig->movie("movie.swf", frames); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_time = std::make_unique<VirtualTimeSource>();
-        m_services = std::make_unique<FakePlatformServices>();
-        playerState() = PlayerState {};
-        Form::setShuttingDown(false);
-    }
-    void cleanup()
-    {
-        m_main.reset();
-        m_services.reset();
-        m_time.reset();
-        Form::setShuttingDown(false);
-    }
+    void init() { rig = std::make_unique<MainWindowRig>(); }
+    void cleanup() { rig.reset(); }
 
     void menuBarHoldsTheFiveMenus()
     {
         start();
         QStringList shown;
         QStringList all;
-        for (QAction *action : m_main->menuBar()->actions()) {
+        for (QAction *action : rig->main->menuBar()->actions()) {
             all << action->objectName();
             if (action->isVisible())
                 shown << action->objectName() + ":" + action->text();
@@ -186,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(all.contains("muPercentage"));
         QCOMPARE(item("muPercentage")->text(), QString("Loading...0%"));
         QVERIFY(!item("muPercentage")->menu());
-        QVERIFY(m_main->menu("muOpen2"));
-        QVERIFY(m_main->menu("muFFCRight"));
+        QVERIFY(rig->main->menu("muOpen2"));
+        QVERIFY(rig->main->menu("muFFCRight"));
     }
 
     void everyItemStandsInItsMenu_data()
@@ -205,7 +171,7 @@ private Q_SLOTS:
             if (name == menu)
                 expected = entries;
         }
-        const QList<QAction *> actions = m_main->menu(menu)->actions();
+        const QList<QAction *> actions = rig->main->menu(menu)->actions();
         QCOMPARE(actions.size(), expected.size());
         for (int i = 0; i < actions.size(); ++i) {
             const QAction *action = actions[i];
@@ -239,14 +205,14 @@ private Q_SLOTS:
         const QString source = qEnvironmentVariable("ZEVRA_SOURCE_DIR");
         if (source.isEmpty())
             QSKIP("ZEVRA_SOURCE_DIR is not set");
-        QDir().mkpath(m_services->folder + "/Language");
-        QVERIFY(QFile::copy(source + "/data/Language/English.ini",
-                            m_services->folder + "/Language/English.ini"));
+        QDir().mkpath(rig->file("Language"));
+        QVERIFY(
+            QFile::copy(source + "/data/Language/English.ini", rig->file("Language/English.ini")));
         start();
         QCOMPARE(item("muScale4")->text(), QString("Scale4(Default)"));
         QCOMPARE(item("muFFCRight_Scale4")->text(), QString("Scale4(Default)"));
         QCOMPARE(item("muTop")->text(), QString("Top"));
-        QCOMPARE(m_main->Ctop()->Caption(), QString("Top"));
+        QCOMPARE(rig->main->Ctop()->Caption(), QString("Top"));
         QCOMPARE(item("muFile")->text(), QString("&File"));
     }
 
@@ -255,7 +221,7 @@ private Q_SLOTS:
         start();
         item("muZevra_On_The_Website")->trigger();
         item("muContact")->trigger();
-        QCOMPARE(m_services->browserUrls,
+        QCOMPARE(rig->desktop->browserUrls,
                  QStringList({"http://www.zevra-player.example/",
                               "http://www.zevra-player.example/contact.htm"}));
     }
@@ -296,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(dialog.Visible());
         QCOMPARE(dialog.loads, loadsBefore + 1);
         QCOMPARE(hotkey->Enabled(), itemName == "muManual_Control");
-        QVERIFY(m_main->Visible());
+        QVERIFY(rig->main->Visible());
     }
 
     void speedButtonAndItemDoTheSame()
@@ -304,7 +270,7 @@ private Q_SLOTS:
         StandInForm speed("FormSpeed");
         start();
         speed.Unload();
-        Q_EMIT m_main->imageButton("Speed")->Click();
+        Q_EMIT rig->main->imageButton("Speed")->Click();
         QVERIFY(speed.Visible());
     }
 
@@ -316,7 +282,7 @@ private Q_SLOTS:
               "muOpen_URL", "muOpen_URL3", "muFull_screen", "muFFCRight_Restore", "muFFCRight_Open",
               "muFFCRight_Close", "muFFCRight_Control_Speed", "muFFCRight_Manual_Control"})
             item(name)->trigger();
-        QVERIFY(m_main->Visible());
+        QVERIFY(rig->main->Visible());
     }
 
     void fullScreenMarksOneOfEachGroup_data()
@@ -366,11 +332,11 @@ private Q_SLOTS:
         StandInForm dialog(window, {"TimerHotkey"});
         // With the box unticked: topmost all the same, above the full-screen window.
         start("StartWindowState=0\ntop=0\n");
-        m_services->topRequests.clear();
+        rig->desktop->topRequests.clear();
         item(itemName)->trigger();
         QVERIFY(dialog.Visible());
-        QCOMPARE(m_services->topRequests.size(), 1);
-        QCOMPARE(m_services->topRequests.first(), qMakePair(dialog.window(), true));
+        QCOMPARE(rig->desktop->topRequests.size(), 1);
+        QCOMPARE(rig->desktop->topRequests.first(), qMakePair(dialog.window(), true));
         QCOMPARE(dialog.window()->findChild<VbTimer *>("TimerHotkey")->Enabled(),
                  window == "FormManualControl");
     }
@@ -386,8 +352,8 @@ private Q_SLOTS:
         QFETCH(QString, itemName);
         start();
         item(itemName)->trigger();
-        QVERIFY(!m_main->isLoaded());
-        QVERIFY(QFile::exists(m_services->folder + "/set.ini"));
+        QVERIFY(!rig->main->isLoaded());
+        QVERIFY(QFile::exists(rig->file("set.ini")));
     }
 
     void openItemsRunTheOpenRoutine()
@@ -395,17 +361,17 @@ private Q_SLOTS:
         start();
         for (const char *name : {"muOpen", "muOpen3"})
             item(name)->trigger();
-        QCOMPARE(m_services->fileDialogs.size(), 2);
-        QCOMPARE(m_services->fileDialogs.first().filter,
+        QCOMPARE(rig->desktop->fileDialogs.size(), 2);
+        QCOMPARE(rig->desktop->fileDialogs.first().filter,
                  QString("Flash Movie (*.swf)|*.swf|All Files (*.*)|*.*|"));
     }
 
     void playbackItemsReachThePlayer()
     {
         start();
-        m_services->fileAnswers << movie(10);
+        rig->desktop->fileAnswers << movie(10);
         item("muOpen")->trigger();
-        MoviePlayer *player = m_main->ShockwaveFlash1();
+        MoviePlayer *player = rig->main->ShockwaveFlash1();
         QVERIFY(player->hasMovie());
         QVERIFY(!playerState().MoviePath.isEmpty());
 
@@ -438,13 +404,13 @@ private Q_SLOTS:
         QVERIFY(!item("muHigh")->isChecked());
 
         item("muLoop")->trigger();
-        QCOMPARE(m_main->Cloop()->Value(), 0);
+        QCOMPARE(rig->main->Cloop()->Value(), 0);
         QVERIFY(!item("muLoop")->isChecked());
         QVERIFY(!player->Loop());
 
         item("muClose")->trigger();
         QCOMPARE(playerState().MoviePath, QString());
-        QCOMPARE(m_main->Caption(), QString("Zevra"));
+        QCOMPARE(rig->main->Caption(), QString("Zevra"));
     }
 
     void aMarkedItemLeavesItsMarkToTheHandler()
@@ -453,17 +419,17 @@ private Q_SLOTS:
         // included.
         start("StartWindowState=0\ntop=2\n");
         QVERIFY(item("muTop")->isChecked());
-        const int requests = m_services->topRequests.size();
+        const int requests = rig->desktop->topRequests.size();
         item("muTop")->trigger();
         QVERIFY(item("muTop")->isChecked());
-        QCOMPARE(m_main->Ctop()->Value(), 2);
-        QCOMPARE(m_services->topRequests.size(), requests);
+        QCOMPARE(rig->main->Ctop()->Value(), 2);
+        QCOMPARE(rig->desktop->topRequests.size(), requests);
     }
 
     void shortcutsWorkWhileTheWindowHasTheFocus()
     {
         start();
-        QWidget *window = m_main->window();
+        QWidget *window = rig->main->window();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_H, Qt::ControlModifier);
@@ -471,14 +437,14 @@ private Q_SLOTS:
 
         // Ctrl+C closes the movie, also from the go-to box, and copies nothing.
         playerState().MoviePath = "/movies/a.swf";
-        m_main->setCaption("Zevra /movies/a.swf");
-        QLineEdit *box = m_main->Tgoto();
+        rig->main->setCaption("Zevra /movies/a.swf");
+        QLineEdit *box = rig->main->Tgoto();
         box->setText("12");
         box->selectAll();
         box->setFocus();
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(playerState().MoviePath, QString());
-        QCOMPARE(m_main->Caption(), QString("Zevra"));
+        QCOMPARE(rig->main->Caption(), QString("Zevra"));
         QCOMPARE(box->text(), QString("12"));
     }
 };
