@@ -1,15 +1,5 @@
-#include "FakePlatformServices.h"
+#include "MainWindowRig.h"
 #include "StandInForm.h"
-#include "controls/XpCheckBox.h"
-#include "platform/TimeSource.h"
-#include "player/Main.h"
-#include "player/PlayerState.h"
-
-#include <QAction>
-#include <QFile>
-#include <QtTest>
-
-#include <memory>
 
 namespace {
 const QStringList dialogs = {"FormFullscreen", "FormOpen_URL",       "FormSpeed",
@@ -30,27 +20,21 @@ class TestAlwaysOnTop : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualTimeSource> m_time;
-    std::unique_ptr<FakePlatformServices> m_services;
+    std::unique_ptr<MainWindowRig> rig;
     QList<StandInForm *> m_dialogs;
-    std::unique_ptr<Main> m_main;
 
     Main &start(int top)
     {
-        QFile file(m_services->folder + "/set.ini");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QStringLiteral("[set]\nStartWindowState=0\ntop=%1\n").arg(top).toLatin1());
-        file.close();
-        m_main = std::make_unique<Main>();
-        m_main->start();
-        m_services->topRequests.clear();
-        return *m_main;
+        rig->writeSettings(QStringLiteral("StartWindowState=0\ntop=%1\n").arg(top).toLatin1());
+        rig->start();
+        rig->desktop->topRequests.clear();
+        return *rig->main;
     }
     // The windows asked about since the last clear, by name, each with the band it was given.
     QStringList requests(bool onTop) const
     {
         QStringList names;
-        for (const auto &[window, top] : m_services->topRequests) {
+        for (const auto &[window, top] : rig->desktop->topRequests) {
             if (top == onTop)
                 names << window->objectName();
         }
@@ -59,8 +43,8 @@ class TestAlwaysOnTop : public QObject
     QStringList allRequests() const { return requests(true) + requests(false); }
     void verifyMarks(bool marked)
     {
-        QCOMPARE(m_main->menuItem("muTop")->isChecked(), marked);
-        QCOMPARE(m_main->menuItem("muFFCRight_Top")->isChecked(), marked);
+        QCOMPARE(rig->main->menuItem("muTop")->isChecked(), marked);
+        QCOMPARE(rig->main->menuItem("muFFCRight_Top")->isChecked(), marked);
     }
     void click(XpCheckBox *box)
     {
@@ -72,21 +56,16 @@ class TestAlwaysOnTop : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_time = std::make_unique<VirtualTimeSource>();
-        m_services = std::make_unique<FakePlatformServices>();
-        playerState() = PlayerState {};
-        Form::setShuttingDown(false);
+        rig = std::make_unique<MainWindowRig>();
         for (const QString &name : dialogs)
             m_dialogs << new StandInForm(name, {"TimerHotkey"});
     }
     void cleanup()
     {
-        m_main.reset();
+        rig->endMain();
         qDeleteAll(m_dialogs);
         m_dialogs.clear();
-        m_services.reset();
-        m_time.reset();
-        Form::setShuttingDown(false);
+        rig.reset();
     }
 
     void startUpPutsEveryWindowInTheBand_data()
@@ -98,12 +77,8 @@ private Q_SLOTS:
     void startUpPutsEveryWindowInTheBand()
     {
         QFETCH(int, top);
-        m_main = std::make_unique<Main>();
-        QFile file(m_services->folder + "/set.ini");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("[set]\ntop=%1\n").arg(top).toLatin1());
-        file.close();
-        m_main->start();
+        rig->writeSettings(QStringLiteral("top=%1\n").arg(top).toLatin1());
+        rig->start();
         // Every window of the list exists afterwards; only the main window is shown.
         for (StandInForm *dialog : m_dialogs) {
             if (dialog->name() != "FormFullscreen") {
@@ -113,7 +88,7 @@ private Q_SLOTS:
                          qPrintable(dialog->name()));
             }
         }
-        QCOMPARE(m_main->window()->property("zevraAlwaysOnTop").toBool(), top == 1);
+        QCOMPARE(rig->main->window()->property("zevraAlwaysOnTop").toBool(), top == 1);
     }
 
     void clickOnTheBox_data()
@@ -136,11 +111,11 @@ private Q_SLOTS:
         QFETCH(bool, marksAfter);
         QFETCH(int, after);
         start(before);
-        click(m_main->Ctop());
+        click(rig->main->Ctop());
         QCOMPARE(requests(true), madeTopmost);
         QCOMPARE(requests(false), madeNotTopmost);
         verifyMarks(marksAfter);
-        QCOMPARE(m_main->Ctop()->Value(), after);
+        QCOMPARE(rig->main->Ctop()->Value(), after);
     }
 
     void menuItem_data()
@@ -162,11 +137,11 @@ private Q_SLOTS:
         QFETCH(bool, marksAfter);
         QFETCH(int, after);
         start(before);
-        m_main->menuItem("muTop")->trigger();
+        rig->main->menuItem("muTop")->trigger();
         QCOMPARE(requests(true), madeTopmost);
         QCOMPARE(requests(false), madeNotTopmost);
         verifyMarks(marksAfter);
-        QCOMPARE(m_main->Ctop()->Value(), after);
+        QCOMPARE(rig->main->Ctop()->Value(), after);
     }
 
     void everyLayoutAppliesTheBox_data()
@@ -184,21 +159,21 @@ private Q_SLOTS:
         QFETCH(QStringList, madeTopmost);
         QFETCH(QStringList, madeNotTopmost);
         start(top);
-        const bool marks = m_main->menuItem("muTop")->isChecked();
-        m_main->setWidth(m_main->Width() + 300);
+        const bool marks = rig->main->menuItem("muTop")->isChecked();
+        rig->main->setWidth(rig->main->Width() + 300);
         QCoreApplication::processEvents();
         QCOMPARE(requests(true), madeTopmost);
         QCOMPARE(requests(false), madeNotTopmost);
-        QCOMPARE(m_main->menuItem("muTop")->isChecked(), marks);
-        QCOMPARE(m_main->Ctop()->Value(), top);
+        QCOMPARE(rig->main->menuItem("muTop")->isChecked(), marks);
+        QCOMPARE(rig->main->Ctop()->Value(), top);
     }
 
     void theRecoveryWindowWaitsForTheNextLayout()
     {
         start(1);
-        m_main->menuItem("muTop")->trigger();
+        rig->main->menuItem("muTop")->trigger();
         QVERIFY(!allRequests().contains("FormLastPlayed"));
-        m_main->Form_Resize();
+        rig->main->Form_Resize();
         QVERIFY(requests(false).contains("FormLastPlayed"));
     }
 
@@ -208,7 +183,7 @@ private Q_SLOTS:
         StandInForm *about = m_dialogs[dialogs.indexOf("FormAbout")];
         about->Unload();
         QVERIFY(!about->isLoaded());
-        m_main->menuItem("muTop")->trigger();
+        rig->main->menuItem("muTop")->trigger();
         QVERIFY(about->isLoaded());
         QVERIFY(!about->Visible());
         QCOMPARE(about->window()->property("zevraAlwaysOnTop").toBool(), false);
@@ -231,11 +206,11 @@ private Q_SLOTS:
         QFETCH(QStringList, leavingNotTopmost);
         start(top);
         // Entering: both dialogs above the full-screen window whatever the box holds.
-        m_main->SetDialogsTopmost();
+        rig->main->SetDialogsTopmost();
         QCOMPARE(requests(true), QStringList({"FormSpeed", "FormManualControl"}));
         QCOMPARE(requests(false), QStringList());
-        m_services->topRequests.clear();
-        m_main->ApplyTopToDialogs();
+        rig->desktop->topRequests.clear();
+        rig->main->ApplyTopToDialogs();
         QCOMPARE(requests(true), leavingTopmost);
         QCOMPARE(requests(false), leavingNotTopmost);
     }
@@ -254,10 +229,10 @@ private Q_SLOTS:
         QFETCH(int, requestsMade);
         start(top);
         QWidget loading;
-        m_main->ApplyTopToLoadingWindow(&loading);
-        QCOMPARE(m_services->topRequests.size(), requestsMade);
+        rig->main->ApplyTopToLoadingWindow(&loading);
+        QCOMPARE(rig->desktop->topRequests.size(), requestsMade);
         if (requestsMade)
-            QCOMPARE(m_services->topRequests.first(), qMakePair(&loading, top == 1));
+            QCOMPARE(rig->desktop->topRequests.first(), qMakePair(&loading, top == 1));
     }
 };
 

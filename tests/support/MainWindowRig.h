@@ -62,6 +62,14 @@ public:
         main->start();
     }
 
+    // The main window goes, with what it left for deletion later.
+    void endMain()
+    {
+        main.reset();
+        // Player elements unloaded with deleteLater hold timers of the virtual time source.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // The next run of the program in the same folder: the window goes, the shared state starts
     // afresh, the files stay.
     void newRun()
@@ -147,12 +155,6 @@ private:
         playerState() = PlayerState {};
         messageTexts() = MessageTexts {};
         Form::setShuttingDown(false);
-    }
-    void endMain()
-    {
-        main.reset();
-        // Player elements unloaded with deleteLater hold timers of the virtual time source.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static QPoint pointInside(QWidget *control)
