@@ -1,24 +1,11 @@
-#include "FakePlatformServices.h"
-#include "SwfBuilder.h"
-#include "controls/ImageButton.h"
-#include "controls/XpCheckBox.h"
+#include "MainWindowRig.h"
 #include "language/LanguageFile.h"
-#include "language/MessageTexts.h"
 #include "language/ModuleLanguage.h"
 #include "language/TextDisplay.h"
-#include "movie/MoviePlayer.h"
-#include "platform/TimeSource.h"
-#include "player/Main.h"
-#include "player/PlayerState.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QStringDecoder>
-#include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -133,21 +120,12 @@ class TestLanguage : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualTimeSource> m_time;
-    std::unique_ptr<FakePlatformServices> m_services;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<MainWindowRig> rig;
 
-    QString languageFolder() const { return m_services->folder + "/Language"; }
-    void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    QString languageFolder() const { return rig->file("Language"); }
     void writeLanguage(const QString &name, const QByteArray &bytes)
     {
-        writeFile(languageFolder() + "/" + name + ".ini", bytes);
+        rig->writeFile("Language/" + name + ".ini", bytes);
     }
     void useLanguage(const QString &name, const QByteArray &bytes)
     {
@@ -169,10 +147,10 @@ class TestLanguage : public QObject
             text += key.toUtf8() + "=message " + key.toUtf8() + "!\n";
         return text;
     }
-    QString caption(const QString &item) { return m_main->menuItem(item)->text(); }
+    QString caption(const QString &item) { return rig->main->menuItem(item)->text(); }
     QString toolTip(const QString &control)
     {
-        return TextDisplay::shownToolTip(m_main->control(control));
+        return TextDisplay::shownToolTip(rig->main->control(control));
     }
 
     void verifyDefaults()
@@ -181,10 +159,10 @@ class TestLanguage : public QObject
             for (const QString &item : items)
                 QCOMPARE(caption(item), key);
         }
-        QCOMPARE(m_main->label("Lgoto1")->text(), QString("Goto"));
-        QCOMPARE(m_main->label("LFrames")->text(), QString("Frames"));
-        QCOMPARE(m_main->Ctop()->Caption(), QString("Top"));
-        QCOMPARE(m_main->Cloop()->Caption(), QString("Loop"));
+        QCOMPARE(rig->main->label("Lgoto1")->text(), QString("Goto"));
+        QCOMPARE(rig->main->label("LFrames")->text(), QString("Frames"));
+        QCOMPARE(rig->main->Ctop()->Caption(), QString("Top"));
+        QCOMPARE(rig->main->Cloop()->Caption(), QString("Loop"));
         QCOMPARE(toolTip("Cplay"), QString("Play"));
         QCOMPARE(toolTip("Cpause"), QString("Pause"));
         QCOMPARE(toolTip("Cstop"), QString("Stop"));
@@ -211,21 +189,10 @@ private Q_SLOTS:
 
     void init()
     {
-        m_time = std::make_unique<VirtualTimeSource>();
-        m_services = std::make_unique<FakePlatformServices>();
-        playerState() = PlayerState {};
-        messageTexts() = MessageTexts {};
-        Form::setShuttingDown(false);
-        m_main = std::make_unique<Main>();
-        m_main->start();
+        rig = std::make_unique<MainWindowRig>();
+        rig->start();
     }
-    void cleanup()
-    {
-        m_main.reset();
-        m_services.reset();
-        m_time.reset();
-        Form::setShuttingDown(false);
-    }
+    void cleanup() { rig.reset(); }
 
     void plainNames_data()
     {
@@ -339,10 +306,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const QByteArray translated = "[Menu]\nStop=Halt\n[Messages]\nerror=Fehler\n";
-        writeFile(m_services->folder + "/outside.ini", translated);
-        writeFile(m_services->folder + "/abs.ini", translated);
+        rig->writeFile("outside.ini", translated);
+        rig->writeFile("abs.ini", translated);
         if (name == "PLACEHOLDER")
-            name = m_services->folder + "/abs";
+            name = rig->file("abs");
         // First a language that changes texts, so the defaults are seen to come back.
         useLanguage("Full", fullFile());
         ApplyLanguage();
@@ -382,11 +349,11 @@ private Q_SLOTS:
             for (const QString &item : items)
                 QCOMPARE(caption(item), key + "!");
         }
-        QCOMPARE(m_main->label("Lgoto1")->text(), QString("Goto!"));
-        QCOMPARE(m_main->label("LFrames")->text(), QString("Frames!"));
+        QCOMPARE(rig->main->label("Lgoto1")->text(), QString("Goto!"));
+        QCOMPARE(rig->main->label("LFrames")->text(), QString("Frames!"));
         // Check-box captions and most tooltips are copies of menu captions, "&" included.
-        QCOMPARE(m_main->Ctop()->Caption(), QString("Top!"));
-        QCOMPARE(m_main->Cloop()->Caption(), QString("Loop!"));
+        QCOMPARE(rig->main->Ctop()->Caption(), QString("Top!"));
+        QCOMPARE(rig->main->Cloop()->Caption(), QString("Loop!"));
         const QList<QPair<QString, QString>> tips = {
             {"Cplay", "Play!"},
             {"Cpause", "Pause!"},
@@ -424,7 +391,7 @@ private Q_SLOTS:
         ApplyLanguage();
         QCOMPARE(caption("muStop"), QString("&Halt"));
         QCOMPARE(toolTip("Cstop"), QString("&Halt"));
-        QCOMPARE(m_main->Ctop()->Caption(), QString("Immer &oben"));
+        QCOMPARE(rig->main->Ctop()->Caption(), QString("Immer &oben"));
     }
 
     void markupShowsAsText()
@@ -435,11 +402,11 @@ private Q_SLOTS:
         ApplyLanguage();
         QCOMPARE(toolTip("Cplay"), QString("<b>Play</b> & go"));
         QCOMPARE(toolTip("Cpause"), QString("two  blanks <br>"));
-        QLabel *label = m_main->label("Lgoto1");
+        QLabel *label = rig->main->label("Lgoto1");
         QCOMPARE(label->text(), QString("<i>Go</i>"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         // A text without markup stays exactly as it is.
-        QCOMPARE(m_main->control("Cstop")->toolTip(), QString("Stop"));
+        QCOMPARE(rig->main->control("Cstop")->toolTip(), QString("Stop"));
     }
 
     void emptyErrorWordLeavesTheBareTitle()
@@ -467,7 +434,7 @@ private Q_SLOTS:
 
     void welcomeMovieWhileNoMovieIsOpen()
     {
-        MoviePlayer *player = m_main->ShockwaveFlash1();
+        MoviePlayer *player = rig->main->ShockwaveFlash1();
         QVERIFY(player);
         QCOMPARE(player->Movie(), languageFolder() + "/English.swf");
 
@@ -475,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(!SwfBuilder::squareMovie(4).save(languageFolder(), "Deutsch.swf").isEmpty());
         playerState().LanguageName = "Deutsch";
         ApplyLanguage();
-        QCOMPARE(m_main->ShockwaveFlash1(), player); // not made anew
+        QCOMPARE(rig->main->ShockwaveFlash1(), player); // not made anew
         QCOMPARE(player->Movie(), languageFolder() + "/Deutsch.swf");
         QVERIFY(player->hasMovie());
         QCOMPARE(playerState().MoviePath, QString());
@@ -489,11 +456,11 @@ private Q_SLOTS:
 
     void welcomeMovieOfABadNameIsNothing()
     {
-        writeFile(m_services->folder + "/outside.swf", "not a movie");
+        rig->writeFile("outside.swf", "not a movie");
         playerState().LanguageName = "../outside";
         ApplyLanguage();
-        QCOMPARE(m_main->ShockwaveFlash1()->Movie(), QString());
-        QVERIFY(!m_main->ShockwaveFlash1()->hasMovie());
+        QCOMPARE(rig->main->ShockwaveFlash1()->Movie(), QString());
+        QVERIFY(!rig->main->ShockwaveFlash1()->hasMovie());
     }
 
     void shippedEnglishFileHoldsEveryKey()
