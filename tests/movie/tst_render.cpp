@@ -89,6 +89,7 @@ private slots:
     void textGlyphsUseTheirFont_data();
     void textGlyphsUseTheirFont();
     void editTextShowsItsInitialText();
+    void editTextWrapsWithinItsMargins();
     void buttonsShowTheirUpState();
     void qualityDecidesAntialiasing_data();
     void qualityDecidesAntialiasing();
@@ -714,6 +715,34 @@ void TestRender::editTextShowsItsInitialText()
     // The one-pixel border straddles x = 20: together its two half-covered pixels are dark.
     QVERIFY(qGray(h.last().pixel(19, 50)) + qGray(h.last().pixel(20, 50)) < 300);
     COMPARE_COLOR(h.pixel(170, 70), Qt::white, 0); // the field's white inside
+}
+
+void TestRender::editTextWrapsWithinItsMargins()
+{
+    SwfBuilder b = stage(8);
+    defineFont(b, 3, 2, {squareGlyph()}, {'X'}, {1024});
+    // 20 px squares in a field 116 px wide inside its 2 px gutters, with a 10 px left margin
+    // and a 20 px indent of the first line: four squares fit on the first line, five on the
+    // next. The one long word is broken where it overflows.
+    EditLayout layout;
+    layout.wordWrap = layout.multiline = true;
+    layout.leftMargin = 10 * px;
+    layout.indent = 20 * px;
+    defineEditText(b, 5, pxRect(20, 20, 120, 160), quint16(3), 20 * px, QColor(200, 0, 0),
+                   QStringLiteral("XXXXXXXX"), false, false, layout);
+    b.placeObject2(1, 5);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    h.render();
+    // First line: squares from x = 52 to 132, its baseline 2 + 15.6 px below the top.
+    COMPARE_COLOR(h.pixel(45, 28), Qt::white, 0); // the indent
+    COMPARE_COLOR(h.pixel(55, 28), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(129, 28), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(135, 28), Qt::white, 0); // a fifth square would overflow
+    // Second line, 19.5 px lower: no indent, the four squares left over.
+    COMPARE_COLOR(h.pixel(35, 48), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(109, 48), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(115, 48), Qt::white, 0);
 }
 
 void TestRender::buttonsShowTheirUpState()

@@ -268,7 +268,8 @@ void defineText(SwfWriter &swf, quint16 id, int version, const QRect &bounds,
 }
 
 void defineEditText(SwfWriter &swf, quint16 id, const QRect &bounds, std::optional<quint16> fontId,
-                    int height, const QColor &color, const QString &text, bool html, bool border)
+                    int height, const QColor &color, const QString &text, bool html, bool border,
+                    std::optional<EditLayout> layout)
 {
     SwfBitWriter w;
     w.writeU16(id);
@@ -276,7 +277,13 @@ void defineEditText(SwfWriter &swf, quint16 id, const QRect &bounds, std::option
     quint8 first = 0x80 | 0x04; // has text, has colour
     if (fontId)
         first |= 0x01;
-    quint8 second = 0x10; // read only look: no layout block
+    if (layout && layout->wordWrap)
+        first |= 0x40;
+    if (layout && layout->multiline)
+        first |= 0x20;
+    quint8 second = 0x10; // no selection
+    if (layout)
+        second |= 0x20;
     if (border)
         second |= 0x08;
     if (html)
@@ -290,6 +297,13 @@ void defineEditText(SwfWriter &swf, quint16 id, const QRect &bounds, std::option
         w.writeU16(static_cast<quint16>(height));
     }
     w.writeRgba(color);
+    if (layout) {
+        w.writeU8(layout->align);
+        w.writeU16(layout->leftMargin);
+        w.writeU16(layout->rightMargin);
+        w.writeU16(layout->indent);
+        w.writeS16(layout->leading);
+    }
     w.writeString(QStringLiteral("field"));
     w.writeString(text);
     swf.addTag(37, w.data());

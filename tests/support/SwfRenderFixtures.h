@@ -75,9 +75,21 @@ void defineText(SwfWriter &swf, quint16 id, int version, const QRect &bounds,
                 const QTransform &matrix, quint16 fontId, int height, const QColor &color,
                 QPoint origin, const QVector<TextGlyph> &glyphs);
 
+// The layout block of a DefineEditText; twips.
+struct EditLayout
+{
+    bool wordWrap = false;
+    bool multiline = false;
+    quint8 align = 0; // 0 left, 1 right, 2 centre
+    quint16 leftMargin = 0;
+    quint16 rightMargin = 0;
+    quint16 indent = 0;
+    qint16 leading = 0;
+};
+
 void defineEditText(SwfWriter &swf, quint16 id, const QRect &bounds, std::optional<quint16> fontId,
                     int height, const QColor &color, const QString &text, bool html = false,
-                    bool border = false);
+                    bool border = false, std::optional<EditLayout> layout = {});
 
 // DefineMorphShape (version 1) or DefineMorphShape2 (2) with solid fills and plain lines;
 // `end` holds the same edges as `start` (moves only, no style changes).

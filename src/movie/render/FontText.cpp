@@ -306,46 +306,77 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font)
         return font->glyphs[glyph].boundingRect().right() * scale + edit.height * 0.1;
     };
 
-    // Lines: hard breaks always, soft breaks at spaces when the field wraps.
-    QStringList lines;
+    // Lines: hard breaks always, soft breaks at spaces when the field wraps. The indent moves
+    // the first line of each paragraph only.
+    struct Line
+    {
+        QString text;
+        bool first = true; // of its paragraph
+    };
+    const auto widthOf = [&](QStringView text) {
+        double width = 0;
+        for (QChar c : text)
+            width += advanceOf(c);
+        return width;
+    };
+    QVector<Line> lines;
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
         if (!edit.wordWrap) {
-            lines.append(paragraph);
+            lines.append({paragraph, true});
             continue;
         }
-        QString line;
+        Line line;
         double width = 0;
-        for (const QString &word : paragraph.split(QLatin1Char(' '))) {
-            double wordWidth = 0;
-            for (QChar c : word)
-                wordWidth += advanceOf(c);
-            const double space = line.isEmpty() ? 0 : advanceOf(QLatin1Char(' '));
-            if (!line.isEmpty() && left + edit.indent + width + space + wordWidth > right) {
-                lines.append(line);
-                line = word;
-                width = wordWidth;
-            } else {
-                line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-                width += space + wordWidth;
+        const auto room = [&] { return right - left - (line.first ? edit.indent : 0); };
+        const auto breakLine = [&] {
+            lines.append(line);
+            line = Line {QString(), false};
+            width = 0;
+        };
+        for (QString word : paragraph.split(QLatin1Char(' '))) {
+            double wordWidth = widthOf(word);
+            const double space = line.text.isEmpty() ? 0 : advanceOf(QLatin1Char(' '));
+            if (!line.text.isEmpty() && width + space + wordWidth > room()) {
+                breakLine();
+            } else if (!line.text.isEmpty()) {
+                line.text += QLatin1Char(' ');
+                width += space;
             }
+            // A word wider than a whole line is broken where it overflows, keeping at least
+            // one character on each line.
+            while (line.text.isEmpty() && word.size() > 1 && wordWidth > room()) {
+                qsizetype fits = 1;
+                double used = advanceOf(word[0]);
+                while (fits < word.size() && used + advanceOf(word[fits]) <= room())
+                    used += advanceOf(word[fits++]);
+                line.text = word.left(fits);
+                breakLine();
+                word.remove(0, fits);
+                wordWidth -= used;
+            }
+            line.text += word;
+            width += wordWidth;
         }
         lines.append(line);
     }
-    if (!edit.multiline && lines.size() > 1 && !edit.wordWrap)
-        lines = QStringList {lines.join(QLatin1Char(' '))};
+    if (!edit.multiline && lines.size() > 1 && !edit.wordWrap) {
+        QStringList texts;
+        for (const Line &line : lines)
+            texts.append(line.text);
+        lines = QVector<Line> {{texts.join(QLatin1Char(' ')), true}};
+    }
 
     QPainterPath path;
     double baseline = edit.bounds.top() + padding + ascent;
-    for (const QString &line : lines) {
-        double width = 0;
-        for (QChar c : line)
-            width += advanceOf(c);
-        double x = left + edit.indent;
+    for (const Line &line : lines) {
+        const double width = widthOf(line.text);
+        const double start = left + (line.first ? edit.indent : 0);
+        double x = start;
         if (edit.align == 1)
             x = right - width;
         else if (edit.align == 2)
-            x = left + (right - left - width) / 2;
-        for (QChar c : line) {
+            x = start + (right - start - width) / 2;
+        for (QChar c : line.text) {
             if (outlines) {
                 const int glyph = font->glyphForCode(c.unicode());
                 if (glyph >= 0) {
