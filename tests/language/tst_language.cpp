@@ -9,55 +9,6 @@
 
 namespace {
 
-// Section "Menu": key, then the items it feeds.
-const QList<QPair<QString, QStringList>> menuKeys = {
-    {"&File", {"muFile"}},
-    {"Open", {"muOpen", "muOpen3", "muFFCRight_Open"}},
-    {"Open URL", {"muOpen_URL", "muOpen_URL3"}},
-    {"Options", {"muOptions"}},
-    {"Exit", {"muExit", "muFFCRight_Exit"}},
-    {"&Control", {"muControl"}},
-    {"Play/Pause", {"muPlay_Pause"}},
-    {"Stop", {"muStop"}},
-    {"Replay", {"muReplay"}},
-    {"Loop", {"muLoop"}},
-    {"Zoom In", {"muZoomIn"}},
-    {"Zoom Out", {"muZoomOut"}},
-    {"Show All", {"muShowAll"}},
-    {"Quality", {"muQuality"}},
-    {"Low", {"muLow"}},
-    {"Medium", {"muMedium"}},
-    {"High", {"muHigh"}},
-    {"Speed Control", {"muControl_Speed", "muFFCRight_Control_Speed"}},
-    {"Top", {"muTop"}},
-    {"&View", {"muView"}},
-    {"Full Screen", {"muFull_screen"}},
-    {"Show/Hide the toolbar", {"muShoworhidetb"}},
-    {"The Style of Buttons", {"muSkinofButtons"}},
-    {"Style 1", {"muStyle1"}},
-    {"Style 2", {"muStyle2"}},
-    {"Style 3", {"muStyle3"}},
-    {"&Help", {"muHelp"}},
-    {"Restore", {"muFFCRight_Restore"}},
-    {"Buttons Position", {"muFFCRight_Buttons_Position"}},
-    {"Top Left", {"muTop_Left"}},
-    {"Top Right", {"muTop_Right"}},
-    {"Bottom Left", {"muBottom_Left"}},
-    {"Bottom Right", {"muBottom_Right"}},
-    {"Forward", {"muForward"}},
-    {"Back", {"muBack"}},
-    {"Contact Us", {"muContact"}},
-    {"About Zevra", {"muAbout"}},
-    {"Manual Control", {"muManual_Control", "muFFCRight_Manual_Control"}},
-    {"Zevra On The Website", {"muZevra_On_The_Website"}},
-    {"Close", {"muClose", "muFFCRight_Close"}},
-    {"&Scale", {"muScale", "muFFCRight_Scale"}},
-    {"Scale1", {"muScale1", "muFFCRight_Scale1"}},
-    {"Scale2", {"muScale2", "muFFCRight_Scale2"}},
-    {"Scale3", {"muScale3", "muFFCRight_Scale3"}},
-    {"Scale4", {"muScale4", "muFFCRight_Scale4"}},
-};
-
 // Section "Windows", main window: key and default.
 const QList<QPair<QString, QString>> mainWindowKeys = {
     {"Goto", "Goto"},
@@ -121,6 +72,7 @@ class TestLanguage : public QObject
     Q_OBJECT
 
     std::unique_ptr<MainWindowRig> rig;
+    QMap<QString, QString> m_defaultCaptions; // as the start-up without a language file left them
 
     QString languageFolder() const { return rig->file("Language"); }
     void writeLanguage(const QString &name, const QByteArray &bytes)
@@ -132,11 +84,24 @@ class TestLanguage : public QObject
         writeLanguage(name, bytes);
         playerState().LanguageName = name;
     }
-    // A file that gives every key of the main window and the messages the text "<key>!".
-    static QByteArray fullFile()
+    // Every named menu item's caption, by item.
+    QMap<QString, QString> menuCaptions() const
+    {
+        QMap<QString, QString> captions;
+        for (const QAction *action : rig->main->window()->findChildren<QAction *>()) {
+            if (!action->objectName().isEmpty())
+                captions.insert(action->objectName(), action->text());
+        }
+        return captions;
+    }
+    // A file that gives every key of the main window and the messages the text "<key>!". The
+    // menu keys are the captions the menus show without a file: a key's default is the key.
+    QByteArray fullFile() const
     {
         QByteArray text = "[Menu]\n";
-        for (const auto &[key, items] : menuKeys)
+        QStringList menuTexts = m_defaultCaptions.values();
+        menuTexts.removeDuplicates();
+        for (const QString &key : menuTexts)
             text += key.toUtf8() + "=" + key.toUtf8() + "!\n";
         text += "[Windows]\n";
         for (const auto &[key, defaultText] : mainWindowKeys)
@@ -155,10 +120,8 @@ class TestLanguage : public QObject
 
     void verifyDefaults()
     {
-        for (const auto &[key, items] : menuKeys) {
-            for (const QString &item : items)
-                QCOMPARE(caption(item), key);
-        }
+        for (auto it = m_defaultCaptions.cbegin(); it != m_defaultCaptions.cend(); ++it)
+            QCOMPARE(caption(it.key()), it.value());
         QCOMPARE(rig->main->label("Lgoto1")->text(), QString("Goto"));
         QCOMPARE(rig->main->label("LFrames")->text(), QString("Frames"));
         QCOMPARE(rig->main->Ctop()->Caption(), QString("Top"));
@@ -177,6 +140,67 @@ class TestLanguage : public QObject
         QCOMPARE(messageTexts().UnitMinutes, QString("minute(s)"));
     }
 
+    // The keys of the section "Menu", menu by menu, each with the items that show its text.
+    static void addMenuKeyRows()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("items");
+        const auto addMenuKey = [](const char *key, const QStringList &items) {
+            QTest::newRow(key) << QString::fromUtf8(key) << items;
+        };
+        // The File menu.
+        addMenuKey("&File", {"muFile"});
+        addMenuKey("Open", {"muOpen", "muOpen3", "muFFCRight_Open"});
+        addMenuKey("Open URL", {"muOpen_URL", "muOpen_URL3"});
+        addMenuKey("Close", {"muClose", "muFFCRight_Close"});
+        addMenuKey("Options", {"muOptions"});
+        addMenuKey("Exit", {"muExit", "muFFCRight_Exit"});
+        // The Control menu.
+        addMenuKey("&Control", {"muControl"});
+        addMenuKey("Play/Pause", {"muPlay_Pause"});
+        addMenuKey("Stop", {"muStop"});
+        addMenuKey("Replay", {"muReplay"});
+        addMenuKey("Forward", {"muForward"});
+        addMenuKey("Back", {"muBack"});
+        addMenuKey("Loop", {"muLoop"});
+        addMenuKey("Zoom In", {"muZoomIn"});
+        addMenuKey("Show All", {"muShowAll"});
+        addMenuKey("Zoom Out", {"muZoomOut"});
+        addMenuKey("Quality", {"muQuality"});
+        addMenuKey("High", {"muHigh"});
+        addMenuKey("Medium", {"muMedium"});
+        addMenuKey("Low", {"muLow"});
+        addMenuKey("Speed Control", {"muControl_Speed", "muFFCRight_Control_Speed"});
+        addMenuKey("Manual Control", {"muManual_Control", "muFFCRight_Manual_Control"});
+        addMenuKey("Top", {"muTop"});
+        // The View menu.
+        addMenuKey("&View", {"muView"});
+        addMenuKey("Full Screen", {"muFull_screen"});
+        addMenuKey("Show/Hide the toolbar", {"muShoworhidetb"});
+        addMenuKey("The Style of Buttons", {"muSkinofButtons"});
+        addMenuKey("Style 1", {"muStyle1"});
+        addMenuKey("Style 2", {"muStyle2"});
+        addMenuKey("Style 3", {"muStyle3"});
+        // The Scale menu; the full-screen pop-up's Scale items take the same keys.
+        addMenuKey("&Scale", {"muScale", "muFFCRight_Scale"});
+        addMenuKey("Scale1", {"muScale1", "muFFCRight_Scale1"});
+        addMenuKey("Scale2", {"muScale2", "muFFCRight_Scale2"});
+        addMenuKey("Scale3", {"muScale3", "muFFCRight_Scale3"});
+        addMenuKey("Scale4", {"muScale4", "muFFCRight_Scale4"});
+        // The Help menu.
+        addMenuKey("&Help", {"muHelp"});
+        addMenuKey("Zevra On The Website", {"muZevra_On_The_Website"});
+        addMenuKey("Contact Us", {"muContact"});
+        addMenuKey("About Zevra", {"muAbout"});
+        // Only in the full-screen pop-up.
+        addMenuKey("Restore", {"muFFCRight_Restore"});
+        addMenuKey("Buttons Position", {"muFFCRight_Buttons_Position"});
+        addMenuKey("Top Left", {"muTop_Left"});
+        addMenuKey("Top Right", {"muTop_Right"});
+        addMenuKey("Bottom Left", {"muBottom_Left"});
+        addMenuKey("Bottom Right", {"muBottom_Right"});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -191,6 +215,7 @@ private Q_SLOTS:
     {
         rig = std::make_unique<MainWindowRig>();
         rig->start();
+        m_defaultCaptions = menuCaptions();
     }
     void cleanup() { rig.reset(); }
 
@@ -341,14 +366,31 @@ private Q_SLOTS:
         QCOMPARE(toolTip("Toolbar"), QString("Double click here to hide or show this toolbar."));
     }
 
+    void menuKeyFeedsItsItems_data() { addMenuKeyRows(); }
+    void menuKeyFeedsItsItems()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, items);
+        // Without a file they show the key itself.
+        for (const QString &item : items)
+            QCOMPARE(caption(item), key);
+        // The key alone: they show its text, and every other item keeps its caption.
+        useLanguage("One", "[Menu]\n" + key.toUtf8() + "=Translated\n");
+        ApplyLanguage();
+        for (auto it = m_defaultCaptions.cbegin(); it != m_defaultCaptions.cend(); ++it)
+            QCOMPARE(caption(it.key()), items.contains(it.key()) ? "Translated" : it.value());
+        // Among all the keys, each takes its own.
+        useLanguage("Full", fullFile());
+        ApplyLanguage();
+        for (const QString &item : items)
+            QCOMPARE(caption(item), key + "!");
+    }
+
     void fullFileReachesEveryTarget()
     {
         useLanguage("Full", fullFile());
         ApplyLanguage();
-        for (const auto &[key, items] : menuKeys) {
-            for (const QString &item : items)
-                QCOMPARE(caption(item), key + "!");
-        }
+        // The menu items: menuKeyFeedsItsItems.
         QCOMPARE(rig->main->label("Lgoto1")->text(), QString("Goto!"));
         QCOMPARE(rig->main->label("LFrames")->text(), QString("Frames!"));
         // Check-box captions and most tooltips are copies of menu captions, "&" included.
@@ -475,8 +517,7 @@ private Q_SLOTS:
         const auto present = [&](const QString &section, const QString &key) {
             return LanguageFile::readText(section, key, missing, 1000) != missing;
         };
-        for (const auto &[key, items] : menuKeys)
-            QVERIFY2(present("Menu", key), qPrintable(key));
+        // The menu keys: shippedEnglishFileHoldsTheMenuKey.
         for (const auto &[key, defaultText] : mainWindowKeys)
             QVERIFY2(present("Windows", key), qPrintable(key));
         for (const QString &key : dialogWindowKeys)
@@ -492,6 +533,18 @@ private Q_SLOTS:
         QCOMPARE(messageValues(messageTexts()), messageValues(MessageTexts {}));
         QCOMPARE(LanguageFile::readText("Windows", "Seconds  /  Frames", "", 50),
                  QString("Seconds  /  Frames"));
+    }
+
+    void shippedEnglishFileHoldsTheMenuKey_data() { addMenuKeyRows(); }
+    void shippedEnglishFileHoldsTheMenuKey()
+    {
+        QFETCH(QString, key);
+        if (qEnvironmentVariableIsEmpty("ZEVRA_SOURCE_DIR"))
+            QSKIP("ZEVRA_SOURCE_DIR is not set");
+        QFile shipped(qEnvironmentVariable("ZEVRA_SOURCE_DIR") + "/data/Language/English.ini");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        useLanguage("English", shipped.readAll());
+        QVERIFY(LanguageFile::readText("Menu", key, "<missing>", 1000) != "<missing>");
     }
 };
 
