@@ -91,53 +91,37 @@ private Q_SLOTS:
         QCOMPARE(rig->main->window()->property("zevraAlwaysOnTop").toBool(), top == 1);
     }
 
-    void clickOnTheBox_data()
+    void toggle_data()
     {
+        QTest::addColumn<bool>("byItem"); // the menu item, else a click on the box
         QTest::addColumn<int>("before");
         QTest::addColumn<QStringList>("madeTopmost");
         QTest::addColumn<QStringList>("madeNotTopmost");
         QTest::addColumn<bool>("marksAfter");
         QTest::addColumn<int>("after");
-        QTest::newRow("untick") << 1 << QStringList() << toggleList << false << 0;
-        QTest::newRow("tick") << 0 << toggleList << QStringList() << true << 1;
+        QTest::newRow("box: untick") << false << 1 << QStringList() << toggleList << false << 0;
+        QTest::newRow("box: tick") << false << 0 << toggleList << QStringList() << true << 1;
         // The third state changes no window and no mark; the box goes to 0 by itself.
-        QTest::newRow("third state") << 2 << QStringList() << QStringList() << true << 0;
+        QTest::newRow("box: third state")
+            << false << 2 << QStringList() << QStringList() << true << 0;
+        QTest::newRow("item: from 1") << true << 1 << QStringList() << toggleList << false << 0;
+        QTest::newRow("item: from 0") << true << 0 << toggleList << QStringList() << true << 1;
+        QTest::newRow("item: from 2: nothing at all")
+            << true << 2 << QStringList() << QStringList() << true << 2;
     }
-    void clickOnTheBox()
+    void toggle()
     {
+        QFETCH(bool, byItem);
         QFETCH(int, before);
         QFETCH(QStringList, madeTopmost);
         QFETCH(QStringList, madeNotTopmost);
         QFETCH(bool, marksAfter);
         QFETCH(int, after);
         start(before);
-        click(rig->main->Ctop());
-        QCOMPARE(requests(true), madeTopmost);
-        QCOMPARE(requests(false), madeNotTopmost);
-        verifyMarks(marksAfter);
-        QCOMPARE(rig->main->Ctop()->Value(), after);
-    }
-
-    void menuItem_data()
-    {
-        QTest::addColumn<int>("before");
-        QTest::addColumn<QStringList>("madeTopmost");
-        QTest::addColumn<QStringList>("madeNotTopmost");
-        QTest::addColumn<bool>("marksAfter");
-        QTest::addColumn<int>("after");
-        QTest::newRow("from 1") << 1 << QStringList() << toggleList << false << 0;
-        QTest::newRow("from 0") << 0 << toggleList << QStringList() << true << 1;
-        QTest::newRow("from 2: nothing at all") << 2 << QStringList() << QStringList() << true << 2;
-    }
-    void menuItem()
-    {
-        QFETCH(int, before);
-        QFETCH(QStringList, madeTopmost);
-        QFETCH(QStringList, madeNotTopmost);
-        QFETCH(bool, marksAfter);
-        QFETCH(int, after);
-        start(before);
-        rig->main->menuItem("muTop")->trigger();
+        if (byItem)
+            rig->main->menuItem("muTop")->trigger();
+        else
+            click(rig->main->Ctop());
         QCOMPARE(requests(true), madeTopmost);
         QCOMPARE(requests(false), madeNotTopmost);
         verifyMarks(marksAfter);
