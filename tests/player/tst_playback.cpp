@@ -344,59 +344,43 @@ private Q_SLOTS:
 
     // Loop: the box's three values and the menu item
 
-    void loopBox_data()
+    void loopToggle_data()
     {
+        QTest::addColumn<bool>("byItem"); // the menu item, else a click on the box
         QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("onBefore"); // the element's looping and the marks at the start
         QTest::addColumn<bool>("loop");
         QTest::addColumn<bool>("marks");
         QTest::addColumn<int>("after");
-        QTest::newRow("empty box turns looping on") << 0 << true << true << 1;
-        QTest::newRow("ticked box turns it off") << 1 << false << false << 0;
-        QTest::newRow("third state changes nothing") << 2 << false << false << 0;
+        // Each starts from the opposite of what a change would give, so that any change shows.
+        QTest::newRow("box: empty box turns looping on")
+            << false << 0 << false << true << true << 1;
+        QTest::newRow("box: ticked box turns it off") << false << 1 << true << false << false << 0;
+        QTest::newRow("box: third state changes nothing")
+            << false << 2 << false << false << false << 0;
+        QTest::newRow("item: ticked box: off") << true << 1 << true << false << false << 0;
+        QTest::newRow("item: empty box: on") << true << 0 << false << true << true << 1;
+        QTest::newRow("item: third state: nothing at all")
+            << true << 2 << true << true << true << 2;
     }
-    void loopBox()
+    void loopToggle()
     {
+        QFETCH(bool, byItem);
         QFETCH(int, before);
+        QFETCH(bool, onBefore);
         QFETCH(bool, loop);
         QFETCH(bool, marks);
         QFETCH(int, after);
         openMovie();
         XpCheckBox *box = rig->main->Cloop();
         box->setValue(before);
-        // Start from the opposite of what a change would give, so a change shows.
-        rig->player()->setLoop(before == 2 ? false : !loop);
-        rig->main->menuItem("muLoop")->setChecked(before == 2 ? false : !marks);
-        rig->main->menuItem("muFFCRight_Loop")->setChecked(before == 2 ? false : !marks);
-        rig->click(box);
-        QCOMPARE(rig->player()->Loop(), loop);
-        QCOMPARE(marked("muLoop"), marks);
-        QCOMPARE(marked("muFFCRight_Loop"), marks);
-        QCOMPARE(box->Value(), after);
-    }
-
-    void loopMenuItem_data()
-    {
-        QTest::addColumn<int>("before");
-        QTest::addColumn<bool>("loop");
-        QTest::addColumn<bool>("marks");
-        QTest::addColumn<int>("after");
-        QTest::newRow("ticked box: off") << 1 << false << false << 0;
-        QTest::newRow("empty box: on") << 0 << true << true << 1;
-        QTest::newRow("third state: nothing at all") << 2 << true << true << 2;
-    }
-    void loopMenuItem()
-    {
-        QFETCH(int, before);
-        QFETCH(bool, loop);
-        QFETCH(bool, marks);
-        QFETCH(int, after);
-        openMovie();
-        XpCheckBox *box = rig->main->Cloop();
-        box->setValue(before);
-        rig->player()->setLoop(before == 0 ? false : true);
-        rig->main->menuItem("muLoop")->setChecked(before != 0);
-        rig->main->menuItem("muFFCRight_Loop")->setChecked(before != 0);
-        rig->main->menuItem("muLoop")->trigger();
+        rig->player()->setLoop(onBefore);
+        rig->main->menuItem("muLoop")->setChecked(onBefore);
+        rig->main->menuItem("muFFCRight_Loop")->setChecked(onBefore);
+        if (byItem)
+            rig->main->menuItem("muLoop")->trigger();
+        else
+            rig->click(box);
         QCOMPARE(rig->player()->Loop(), loop);
         QCOMPARE(marked("muLoop"), marks);
         QCOMPARE(marked("muFFCRight_Loop"), marks);
