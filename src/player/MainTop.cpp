@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 // The windows a toggle moves, in order.
@@ -61,6 +63,16 @@ const QStringList &fullScreenDialogs()
     return names;
 }
 
+// The band the box puts windows in: on top at 1, not at 0; none in the third state or without
+// the box.
+std::optional<bool> bandOf(const XpCheckBox *box)
+{
+    const int value = box ? box->Value() : -1;
+    if (value == 0 || value == 1)
+        return value == 1;
+    return std::nullopt;
+}
+
 } // namespace
 
 void Main::applyTopToToggleList(bool onTop)
@@ -78,51 +90,30 @@ void Main::setTopMarks(bool marked)
 
 void Main::Ctop_Click()
 {
-    // Raised before the box changes its own value: this is the value from before the click.
-    XpCheckBox *box = Ctop();
-    if (!box)
-        return;
-    switch (box->Value()) {
-    case 1:
-        applyTopToToggleList(false);
-        setTopMarks(false);
-        break;
-    case 0:
-        applyTopToToggleList(true);
-        setTopMarks(true);
-        break;
-    default:
-        break;
+    // Raised before the box changes its own value: this is the value from before the click, and
+    // the windows go to the other band.
+    if (const std::optional<bool> onTop = bandOf(Ctop())) {
+        applyTopToToggleList(!*onTop);
+        setTopMarks(!*onTop);
     }
 }
 
 void Main::muTop_Click()
 {
+    // The box's own toggle, then the value a click would give it; the third state changes
+    // nothing at all.
     XpCheckBox *box = Ctop();
-    if (!box)
+    const std::optional<bool> onTop = bandOf(box);
+    if (!onTop)
         return;
-    switch (box->Value()) {
-    case 1:
-        applyTopToToggleList(false);
-        setTopMarks(false);
-        box->setValue(0);
-        break;
-    case 0:
-        applyTopToToggleList(true);
-        setTopMarks(true);
-        box->setValue(1);
-        break;
-    default:
-        break;
-    }
+    Ctop_Click();
+    box->setValue(*onTop ? 0 : 1);
 }
 
 void Main::SetTop()
 {
-    const XpCheckBox *box = Ctop();
-    const int value = box ? box->Value() : -1;
-    if (value == 0 || value == 1)
-        putInBand(resizeList(), value == 1);
+    if (const std::optional<bool> onTop = bandOf(Ctop()))
+        putInBand(resizeList(), *onTop);
 }
 
 void Main::SetDialogsTopmost()
@@ -133,10 +124,8 @@ void Main::SetDialogsTopmost()
 
 void Main::ApplyTopToDialogs()
 {
-    const XpCheckBox *box = Ctop();
-    const int value = box ? box->Value() : -1;
-    if (value == 0 || value == 1)
-        putInBand(fullScreenDialogs(), value == 1);
+    if (const std::optional<bool> onTop = bandOf(Ctop()))
+        putInBand(fullScreenDialogs(), *onTop);
 }
 
 // The full-screen pop-up's dialog items: the dialog they have shown goes above the full-screen
@@ -155,8 +144,7 @@ void Main::muFFCRight_Manual_Control_Click()
 
 void Main::ApplyTopToLoadingWindow(QWidget *window)
 {
-    const XpCheckBox *box = Ctop();
-    const int value = box ? box->Value() : -1;
-    if (window && (value == 0 || value == 1))
-        services().setAlwaysOnTop(window, value == 1);
+    const std::optional<bool> onTop = bandOf(Ctop());
+    if (window && onTop)
+        services().setAlwaysOnTop(window, *onTop);
 }
