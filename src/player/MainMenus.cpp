@@ -75,6 +75,13 @@ void markOnly(Main &main, const ItemGroup &group, const char *chosen)
     }
 }
 
+// The full-screen panel's place, 1 to 4 in the order of its items: marked and kept.
+void choosePanelPlace(Main &main, int position)
+{
+    markOnly(main, panelPlaceItems, panelPlaceItems[position - 1]);
+    playerState().ButtonsPosition = qint16(position);
+}
+
 } // namespace
 
 void Main::createMenus(QMenuBar *bar)
@@ -283,26 +290,22 @@ void Main::muFFCRight_Scale4_Click()
 // The full-screen window's panel moves to the corner here once that window exists.
 void Main::muTop_Left_Click()
 {
-    markOnly(*this, panelPlaceItems, "muTop_Left");
-    playerState().ButtonsPosition = 1;
+    choosePanelPlace(*this, 1);
 }
 
 void Main::muTop_Right_Click()
 {
-    markOnly(*this, panelPlaceItems, "muTop_Right");
-    playerState().ButtonsPosition = 2;
+    choosePanelPlace(*this, 2);
 }
 
 void Main::muBottom_Left_Click()
 {
-    markOnly(*this, panelPlaceItems, "muBottom_Left");
-    playerState().ButtonsPosition = 3;
+    choosePanelPlace(*this, 3);
 }
 
 void Main::muBottom_Right_Click()
 {
-    markOnly(*this, panelPlaceItems, "muBottom_Right");
-    playerState().ButtonsPosition = 4;
+    choosePanelPlace(*this, 4);
 }
 
 void Main::muFFCRight_Exit_Click()
