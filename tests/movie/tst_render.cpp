@@ -90,6 +90,7 @@ private slots:
     void textGlyphsUseTheirFont();
     void editTextShowsItsInitialText();
     void editTextWrapsWithinItsMargins();
+    void editTextFollowsItsHtml();
     void buttonsShowTheirUpState();
     void qualityDecidesAntialiasing_data();
     void qualityDecidesAntialiasing();
@@ -743,6 +744,38 @@ void TestRender::editTextWrapsWithinItsMargins()
     COMPARE_COLOR(h.pixel(35, 48), QColor(200, 0, 0), 0);
     COMPARE_COLOR(h.pixel(109, 48), QColor(200, 0, 0), 0);
     COMPARE_COLOR(h.pixel(115, 48), Qt::white, 0);
+}
+
+void TestRender::editTextFollowsItsHtml()
+{
+    SwfBuilder b = stage(8);
+    // Both fonts are named "Test"; the bold one draws X as its left half only.
+    Shape half;
+    half.setFill1(1).rectangle(QRect(0, -1024, 512, 1024));
+    defineFont(b, 3, 2, {squareGlyph()}, {'X'}, {1024});
+    defineFont(b, 4, 2, {half}, {'X'}, {1024}, 800, 200, true);
+    // A centred paragraph of a blue X and a bold one, then 40 px squares 10 px apart. The
+    // field has a border, which must not turn the glyphs into outlines.
+    EditLayout layout;
+    layout.multiline = true;
+    defineEditText(b, 5, pxRect(10, 10, 180, 100), quint16(3), 20 * px, QColor(200, 0, 0),
+                   QStringLiteral("<p align=\"center\"><font color=\"#0000FF\">X</font><b>X</b></p>"
+                                  "<p><font size=\"40\" letterSpacing=\"10\">XX</font></p>"),
+                   true, true, layout);
+    b.placeObject2(1, 5);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    h.render();
+    // First line: 40 px centred between x = 12 and 188, baseline at 27.6.
+    COMPARE_COLOR(h.pixel(75, 18), Qt::white, 0);
+    COMPARE_COLOR(h.pixel(90, 18), Qt::blue, 0);
+    COMPARE_COLOR(h.pixel(105, 18), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(115, 18), Qt::white, 0); // the bold font's half X
+    // Second line: 31.25 px of ascent below the first line's descent.
+    COMPARE_COLOR(h.pixel(30, 50), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(57, 50), Qt::white, 0);
+    COMPARE_COLOR(h.pixel(80, 50), QColor(200, 0, 0), 0);
+    COMPARE_COLOR(h.pixel(30, 20), Qt::white, 0);
 }
 
 void TestRender::buttonsShowTheirUpState()

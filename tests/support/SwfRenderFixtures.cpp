@@ -185,7 +185,7 @@ void defineBitsWithTables(SwfWriter &swf, quint16 id, const QImage &image, int q
 
 void defineFont(SwfWriter &swf, quint16 id, int version, const QVector<SwfWriter::Shape> &glyphs,
                 const QVector<quint16> &codes, const QVector<qint16> &advances, int ascent,
-                int descent)
+                int descent, bool bold)
 {
     QVector<QByteArray> shapes;
     for (const SwfWriter::Shape &glyph : glyphs)
@@ -204,7 +204,8 @@ void defineFont(SwfWriter &swf, quint16 id, int version, const QVector<SwfWriter
         return;
     }
     const bool layout = !advances.isEmpty();
-    w.writeU8(static_cast<quint8>((layout ? 0x80 : 0) | 0x08 | 0x04)); // wide offsets and codes
+    // Wide offsets and codes.
+    w.writeU8(static_cast<quint8>((layout ? 0x80 : 0) | 0x08 | 0x04 | (bold ? 0x01 : 0)));
     w.writeU8(0);
     const QByteArray name("Test");
     w.writeU8(static_cast<quint8>(name.size()));

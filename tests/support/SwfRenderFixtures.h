@@ -59,10 +59,10 @@ QByteArray jpegBytes(const QImage &image, int quality);
 
 // A font of glyph outlines: DefineFont (version 1), DefineFont2 (2) or DefineFont3 (3).
 // Glyph shapes are in font units (1024 to the em, 20480 for version 3) and use fill style 1.
-// Version 2/3 fonts carry codes and, when advances are given, a layout.
+// Version 2/3 fonts carry codes and, when advances are given, a layout; they are named "Test".
 void defineFont(SwfWriter &swf, quint16 id, int version, const QVector<SwfWriter::Shape> &glyphs,
                 const QVector<quint16> &codes = {}, const QVector<qint16> &advances = {},
-                int ascent = 800, int descent = 200);
+                int ascent = 800, int descent = 200, bool bold = false);
 
 struct TextGlyph
 {

@@ -176,6 +176,19 @@ const Font *CharacterLibrary::font(quint16 id)
     return font.get();
 }
 
+const Font *CharacterLibrary::fontNamed(const QString &name, bool bold, bool italic)
+{
+    for (auto it = m_definitions.constBegin(); it != m_definitions.constEnd(); ++it) {
+        if (kindOfTag(m_movie->tags[it.value()].code) != Kind::Font)
+            continue;
+        const Font *candidate = font(it.key());
+        if (candidate && !candidate->glyphs.isEmpty() && candidate->bold == bold &&
+            candidate->italic == italic && candidate->name.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return nullptr;
+}
+
 const ButtonDefinition *CharacterLibrary::button(quint16 id)
 {
     const auto cached = m_buttons.constFind(id);
@@ -252,7 +265,10 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
         if (!EditText::parse(payload, m_movie->header.version, &decodedId, &edit))
             return nullptr;
         const Font *embedded = edit.hasFont ? font(edit.fontId) : nullptr;
-        return std::make_shared<ShapeGeometry>(buildEditTextGeometry(edit, embedded));
+        return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
+            edit, embedded, [this](const QString &name, bool bold, bool italic) {
+                return fontNamed(name, bold, italic);
+            }));
     }
     case Kind::Bitmap: {
         const QImage image = bitmap(id);

@@ -48,6 +48,8 @@ public:
     ShapeGeometryPtr morphGeometry(quint16 id, quint16 ratio);
     QImage bitmap(quint16 id);
     const Font *font(quint16 id);
+    // An embedded font with outlines of that name (any case) and style; null when none.
+    const Font *fontNamed(const QString &name, bool bold, bool italic);
     const ButtonDefinition *button(quint16 id);
 
     const TimelineScript &rootScript();

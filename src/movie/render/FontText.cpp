@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -38,11 +37,12 @@ void addPart(ShapeGeometry *geometry, const QPainterPath &path, const QColor &co
     geometry->parts.append(std::move(part));
 }
 
-// Appends to the part of the same colour that was added last, so that a run of one colour
+// Appends to the fill of the same colour that was added last, so that a run of one colour
 // becomes one path.
 void addToColour(ShapeGeometry *geometry, const QPainterPath &path, const QColor &color)
 {
-    if (!geometry->parts.isEmpty() && geometry->parts.last().fill.color == color) {
+    if (!geometry->parts.isEmpty() && geometry->parts.last().kind == ShapePart::Kind::Fill &&
+        geometry->parts.last().fill.color == color) {
         geometry->parts.last().path.addPath(path);
         geometry->bounds |= path.controlPointRect();
     } else {
@@ -80,8 +80,13 @@ bool Font::parse(QByteArrayView payload, quint16 tagCode, quint16 *id, Font *fon
     const bool hasLayout = flags & 0x80;
     const bool wideOffsets = flags & 0x08;
     const bool wideCodes = flags & 0x04;
+    font->italic = flags & 0x02;
+    font->bold = flags & 0x01;
     in.readU8(); // language
-    in.skip(in.readU8()); // name
+    const QByteArrayView name = in.readView(in.readU8());
+    font->name = QString::fromUtf8(name.data(), name.size());
+    while (font->name.endsWith(QChar(0)))
+        font->name.chop(1);
     const int count = in.readU16();
     const qsizetype tableStart = in.pos();
     QVector<quint32> offsets;
@@ -214,28 +219,14 @@ bool EditText::parse(QByteArrayView payload, int swfVersion, quint16 *id, EditTe
     return in.ok();
 }
 
-QString EditText::plainText() const
+QVector<StyledParagraph> EditText::paragraphs(const TextStyle &base,
+                                              QVector<TextStyle> *styles) const
 {
-    QString result = text;
-    if (html) {
-        static const QRegularExpression breaks(QStringLiteral("<br\\s*/?>|</p>|</li>"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-        result.replace(breaks, QStringLiteral("\n"));
-        result.remove(tags);
-        result.replace(QLatin1String("&lt;"), QLatin1String("<"));
-        result.replace(QLatin1String("&gt;"), QLatin1String(">"));
-        result.replace(QLatin1String("&quot;"), QLatin1String("\""));
-        result.replace(QLatin1String("&apos;"), QLatin1String("'"));
-        result.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-        result.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        if (result.endsWith(QLatin1Char('\n')))
-            result.chop(1);
+    QVector<StyledParagraph> result = EditTextMarkup::parse(text, html, base, styles);
+    if (password) {
+        for (StyledParagraph &paragraph : result)
+            paragraph.text.fill(QLatin1Char('*'));
     }
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (password)
-        result.fill(QLatin1Char('*'));
     return result;
 }
 
@@ -263,7 +254,7 @@ ShapeGeometry buildTextGeometry(const StaticText &text,
     return geometry;
 }
 
-ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font)
+ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, const FontLookup &fonts)
 {
     ShapeGeometry geometry;
     constexpr double padding = 40; // two pixels inside the field
@@ -281,123 +272,210 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font)
         geometry.bounds |= edit.bounds.adjusted(-20, -20, 20, 20);
         geometry.parts.append(frame);
     }
-    const QString text = edit.plainText();
-    if (text.isEmpty())
-        return geometry;
 
     const bool outlines = font && !font->glyphs.isEmpty();
-    const double scale = outlines ? edit.height / font->emSize : 1;
-    QFont deviceFont(QStringLiteral("Sans Serif"));
-    deviceFont.setPixelSize(std::max(1, static_cast<int>(edit.height)));
-    const double ascent = outlines && font->hasLayout ? font->ascent * scale : edit.height * 0.8;
-    const double descent = outlines && font->hasLayout ? font->descent * scale : edit.height * 0.2;
-    const double lineHeight = ascent + descent + edit.leading;
+    TextStyle base;
+    base.height = edit.height;
+    base.color = edit.color;
+    base.bold = outlines && font->bold;
+    base.italic = outlines && font->italic;
+    QVector<TextStyle> styles {base}; // the first style is the field's own
+    const QVector<StyledParagraph> paragraphs = edit.paragraphs(base, &styles);
+    if (paragraphs.size() == 1 && paragraphs.first().text.isEmpty())
+        return geometry;
+
+    // Per style: the embedded font that draws it (the field's own unless HTML names another
+    // that the movie has), or a device font.
+    struct Face
+    {
+        const Font *font = nullptr;
+        QFont device;
+        double scale = 1; // font units to twips
+        double ascent = 0; // twips
+        double descent = 0;
+    };
+    QVector<Face> faces;
+    for (const TextStyle &style : styles) {
+        Face face;
+        if (outlines) {
+            face.font = font;
+            const bool sameName =
+                style.face.isEmpty() || style.face.compare(font->name, Qt::CaseInsensitive) == 0;
+            if ((!sameName || style.bold != font->bold || style.italic != font->italic) && fonts) {
+                const Font *other =
+                    fonts(sameName ? font->name : style.face, style.bold, style.italic);
+                if (other && !other->glyphs.isEmpty())
+                    face.font = other;
+            }
+            face.scale = style.height / face.font->emSize;
+        } else {
+            face.device = QFont(QStringLiteral("Sans Serif"));
+            face.device.setPixelSize(std::max(1, static_cast<int>(style.height)));
+            face.device.setBold(style.bold);
+            face.device.setItalic(style.italic);
+        }
+        const bool layout = face.font && face.font->hasLayout;
+        face.ascent = layout ? face.font->ascent * face.scale : style.height * 0.8;
+        face.descent = layout ? face.font->descent * face.scale : style.height * 0.2;
+        faces.append(face);
+    }
+
+    const auto advanceOf = [&](QChar c, int style) -> double {
+        const Face &face = faces[style];
+        const double spacing = styles[style].letterSpacing;
+        if (!face.font)
+            return QFontMetricsF(face.device).horizontalAdvance(c) + spacing;
+        const int glyph = face.font->glyphForCode(c.unicode());
+        if (glyph < 0)
+            return spacing;
+        if (face.font->hasLayout && glyph < face.font->advances.size())
+            return face.font->advances[glyph] * face.scale + spacing;
+        return face.font->glyphs[glyph].boundingRect().right() * face.scale +
+            styles[style].height * 0.1 + spacing;
+    };
     const double left = edit.bounds.left() + padding + edit.leftMargin;
     const double right = edit.bounds.right() - padding - edit.rightMargin;
-
-    const auto advanceOf = [&](QChar c) -> double {
-        if (!outlines)
-            return QFontMetricsF(deviceFont).horizontalAdvance(c);
-        const int glyph = font->glyphForCode(c.unicode());
-        if (glyph < 0)
-            return 0;
-        if (font->hasLayout && glyph < font->advances.size())
-            return font->advances[glyph] * scale;
-        return font->glyphs[glyph].boundingRect().right() * scale + edit.height * 0.1;
-    };
 
     // Lines: hard breaks always, soft breaks at spaces when the field wraps. The indent moves
     // the first line of each paragraph only.
     struct Line
     {
-        QString text;
-        bool first = true; // of its paragraph
+        const StyledParagraph *paragraph = nullptr;
+        qsizetype from = 0; // characters of the paragraph
+        qsizetype to = 0;
+        bool first = true;
     };
-    const auto widthOf = [&](QStringView text) {
+    const auto widthOf = [&](const StyledParagraph &p, qsizetype from, qsizetype to) {
         double width = 0;
-        for (QChar c : text)
-            width += advanceOf(c);
+        for (qsizetype i = from; i < to; ++i)
+            width += advanceOf(p.text[i], p.styles[i]);
         return width;
     };
     QVector<Line> lines;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+    for (const StyledParagraph &paragraph : paragraphs) {
+        const qsizetype size = paragraph.text.size();
         if (!edit.wordWrap) {
-            lines.append({paragraph, true});
+            lines.append({&paragraph, 0, size, true});
             continue;
         }
-        Line line;
+        Line line {&paragraph, 0, 0, true};
         double width = 0;
         const auto room = [&] { return right - left - (line.first ? edit.indent : 0); };
-        const auto breakLine = [&] {
+        const auto breakLine = [&](qsizetype next) {
             lines.append(line);
-            line = Line {QString(), false};
+            line = Line {&paragraph, next, next, false};
             width = 0;
         };
-        for (QString word : paragraph.split(QLatin1Char(' '))) {
-            double wordWidth = widthOf(word);
-            const double space = line.text.isEmpty() ? 0 : advanceOf(QLatin1Char(' '));
-            if (!line.text.isEmpty() && width + space + wordWidth > room()) {
-                breakLine();
-            } else if (!line.text.isEmpty()) {
-                line.text += QLatin1Char(' ');
-                width += space;
+        qsizetype at = 0;
+        while (at < size) {
+            // The next word and the spaces before it.
+            qsizetype wordStart = at;
+            while (wordStart < size && paragraph.text[wordStart] == QLatin1Char(' '))
+                ++wordStart;
+            qsizetype wordEnd = wordStart;
+            while (wordEnd < size && paragraph.text[wordEnd] != QLatin1Char(' '))
+                ++wordEnd;
+            const double spaces = widthOf(paragraph, at, wordStart);
+            double wordWidth = widthOf(paragraph, wordStart, wordEnd);
+            if (line.to > line.from && width + spaces + wordWidth > room()) {
+                breakLine(wordStart);
+            } else {
+                line.to = wordStart;
+                width += spaces;
             }
             // A word wider than a whole line is broken where it overflows, keeping at least
             // one character on each line.
-            while (line.text.isEmpty() && word.size() > 1 && wordWidth > room()) {
-                qsizetype fits = 1;
-                double used = advanceOf(word[0]);
-                while (fits < word.size() && used + advanceOf(word[fits]) <= room())
-                    used += advanceOf(word[fits++]);
-                line.text = word.left(fits);
-                breakLine();
-                word.remove(0, fits);
+            qsizetype start = wordStart;
+            while (line.to == line.from && wordEnd - start > 1 && wordWidth > room()) {
+                qsizetype fits = start + 1;
+                double used = advanceOf(paragraph.text[start], paragraph.styles[start]);
+                while (fits < wordEnd) {
+                    const double next = advanceOf(paragraph.text[fits], paragraph.styles[fits]);
+                    if (used + next > room())
+                        break;
+                    used += next;
+                    ++fits;
+                }
+                line.to = fits;
+                breakLine(fits);
                 wordWidth -= used;
+                start = fits;
             }
-            line.text += word;
+            line.to = wordEnd;
             width += wordWidth;
+            at = wordEnd;
         }
         lines.append(line);
     }
+    // A one-line field without wrapping shows its paragraphs run together.
+    QVector<StyledParagraph> joined;
     if (!edit.multiline && lines.size() > 1 && !edit.wordWrap) {
-        QStringList texts;
-        for (const Line &line : lines)
-            texts.append(line.text);
-        lines = QVector<Line> {{texts.join(QLatin1Char(' ')), true}};
+        StyledParagraph all = paragraphs.first();
+        for (qsizetype i = 1; i < paragraphs.size(); ++i) {
+            all.text += QLatin1Char(' ') + paragraphs[i].text;
+            all.styles.append(all.styles.isEmpty() ? 0 : all.styles.last());
+            all.styles += paragraphs[i].styles;
+        }
+        joined.append(all);
+        lines = {{&joined.first(), 0, all.text.size(), true}};
     }
 
-    QPainterPath path;
-    double baseline = edit.bounds.top() + padding + ascent;
-    for (const Line &line : lines) {
-        const double width = widthOf(line.text);
+    QVector<QPainterPath> paths(styles.size()); // one per style, merged by colour below
+    double baseline = edit.bounds.top() + padding;
+    double previousDescent = 0;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const Line &line = lines[n];
+        const StyledParagraph &p = *line.paragraph;
+        // The line is as tall as its tallest style; an empty one takes the style before it.
+        double ascent = 0, descent = 0;
+        const int fallback = p.styles.isEmpty() ? 0 : p.styles.value(line.from, p.styles.last());
+        for (qsizetype i = line.from; i < line.to; ++i) {
+            ascent = std::max(ascent, faces[p.styles[i]].ascent);
+            descent = std::max(descent, faces[p.styles[i]].descent);
+        }
+        if (line.to == line.from) {
+            ascent = faces[fallback].ascent;
+            descent = faces[fallback].descent;
+        }
+        baseline += n == 0 ? ascent : previousDescent + edit.leading + ascent;
+        previousDescent = descent;
+
+        const double width = widthOf(p, line.from, line.to);
         const double start = left + (line.first ? edit.indent : 0);
+        const int align = p.align.value_or(edit.align);
         double x = start;
-        if (edit.align == 1)
+        if (align == 1)
             x = right - width;
-        else if (edit.align == 2)
+        else if (align == 2)
             x = start + (right - start - width) / 2;
-        for (QChar c : line.text) {
-            if (outlines) {
-                const int glyph = font->glyphForCode(c.unicode());
+        for (qsizetype i = line.from; i < line.to; ++i) {
+            const QChar c = p.text[i];
+            const int style = p.styles[i];
+            const Face &face = faces[style];
+            if (face.font) {
+                const int glyph = face.font->glyphForCode(c.unicode());
                 if (glyph >= 0) {
                     QTransform place;
                     place.translate(x, baseline);
-                    place.scale(scale, scale);
-                    path.addPath(place.map(font->glyphs[glyph]));
+                    place.scale(face.scale, face.scale);
+                    paths[style].addPath(place.map(face.font->glyphs[glyph]));
                 }
             } else {
-                path.addText(QPointF(x, baseline), deviceFont, QString(c));
+                paths[style].addText(QPointF(x, baseline), face.device, QString(c));
             }
-            x += advanceOf(c);
+            x += advanceOf(c, style);
         }
-        baseline += lineHeight;
     }
-    // A field shows only what lies inside it.
-    if (!edit.bounds.contains(path.boundingRect())) {
-        QPainterPath field;
-        field.addRect(edit.bounds);
-        path = path.intersected(field);
+    QPainterPath field;
+    field.addRect(edit.bounds);
+    for (qsizetype style = 0; style < styles.size(); ++style) {
+        QPainterPath path = paths[style];
+        if (path.isEmpty())
+            continue;
+        // A field shows only what lies inside it.
+        if (!edit.bounds.contains(path.boundingRect()))
+            path = path.intersected(field);
+        addToColour(&geometry, path, styles[style].color);
     }
-    addPart(&geometry, path, edit.color);
     return geometry;
 }

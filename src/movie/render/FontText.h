@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/render/EditTextMarkup.h"
 #include "movie/render/ShapeGeometry.h"
 
 #include <QByteArrayView>
@@ -22,6 +23,9 @@ struct Font
     double descent = 0;
     double leading = 0;
     bool hasLayout = false;
+    QString name; // DefineFont2/3
+    bool bold = false;
+    bool italic = false;
 
     int glyphForCode(quint16 code) const;
     // Tag code 10, 48 or 75.
@@ -65,12 +69,17 @@ struct EditText
     QString text;
 
     static bool parse(QByteArrayView payload, int swfVersion, quint16 *id, EditText *edit);
-    // Visible text of the initial value: HTML tags dropped, entities decoded.
-    QString plainText() const;
+    // The initial value as styled paragraphs: `base` (the field's own look) where HTML does
+    // not say otherwise; a password field shows stars.
+    QVector<StyledParagraph> paragraphs(const TextStyle &base, QVector<TextStyle> *styles) const;
 };
 
 // Paths for drawing: glyphs placed and scaled, one solid fill per colour, in the character's
 // own space.
 ShapeGeometry buildTextGeometry(const StaticText &text,
                                 const std::function<const Font *(quint16)> &fonts);
-ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font);
+// `font` is the field's own font (null for a device font); `fonts` finds another embedded font
+// by name and style for HTML runs that ask for one (null when the movie has none).
+using FontLookup = std::function<const Font *(const QString &name, bool bold, bool italic)>;
+ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font,
+                                    const FontLookup &fonts = {});
