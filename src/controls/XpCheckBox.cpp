@@ -2,10 +2,6 @@
 
 #include "controls/SkinArt.h"
 
-namespace {
-enum Look { Normal = 0, Hover = 1, Pressed = 2, Disabled = 3 };
-}
-
 XpCheckBox::XpCheckBox(const QString &name, QWidget *parent, const DesignProperties &design)
     : XpToggleControl(name, parent, 280, LookOrder::LookFirst)
     , pc(SkinArt::checkBoxSheet(), 12, 1)
@@ -22,34 +18,6 @@ void XpCheckBox::setValue(int value)
 {
     m_Value = value;
     DrawNormal();
-}
-
-void XpCheckBox::DrawNormal()
-{
-    if (!isEnabled()) {
-        DrawDisabled();
-        return;
-    }
-    if (hasGlyph())
-        showGlyph(4 * m_Value + Normal);
-}
-
-void XpCheckBox::DrawDisabled()
-{
-    if (hasGlyph())
-        showGlyph(4 * m_Value + Disabled);
-}
-
-void XpCheckBox::showMoveLook(bool leftButtonAlone)
-{
-    if (isEnabled() && hasGlyph())
-        showGlyph(4 * m_Value + (leftButtonAlone ? Pressed : Hover));
-}
-
-void XpCheckBox::showPressLook()
-{
-    if (isEnabled() && hasGlyph())
-        showGlyph(4 * m_Value + Pressed);
 }
 
 void XpCheckBox::afterClick()

@@ -22,16 +22,15 @@ public:
 
 protected:
     QImage glyphPicture(int index) const override { return pc.GraphicCell(index); }
-    void DrawNormal() override;
-    void DrawDisabled() override;
-    void showMoveLook(bool leftButtonAlone) override;
-    void showPressLook() override;
+    // The sheet holds four cells for each of the values 0 to 2.
+    int firstGlyphOfValue() const override
+    {
+        return m_Value >= 0 && m_Value <= 2 ? 4 * m_Value : -1;
+    }
     void afterClick() override;
     void hoverExit() override;
 
 private:
-    bool hasGlyph() const { return m_Value >= 0 && m_Value <= 2; }
-
     PictureClip pc;
     int m_Value = 0;
 };

@@ -26,32 +26,6 @@ void XpRadioButton::setValue(bool value)
     DrawNormal();
 }
 
-void XpRadioButton::DrawNormal()
-{
-    if (!isEnabled()) {
-        DrawDisabled();
-        return;
-    }
-    showGlyph(m_Value ? 4 : 0);
-}
-
-void XpRadioButton::DrawDisabled()
-{
-    showGlyph(m_Value ? 7 : 3);
-}
-
-void XpRadioButton::showMoveLook(bool leftButtonAlone)
-{
-    if (isEnabled())
-        showGlyph((m_Value ? 4 : 0) + (leftButtonAlone ? 2 : 1));
-}
-
-void XpRadioButton::showPressLook()
-{
-    if (isEnabled())
-        showGlyph(m_Value ? 6 : 2);
-}
-
 void XpRadioButton::afterClick()
 {
     QWidget *host = window();

@@ -23,10 +23,8 @@ public:
 
 protected:
     QImage glyphPicture(int index) const override;
-    void DrawNormal() override;
-    void DrawDisabled() override;
-    void showMoveLook(bool leftButtonAlone) override;
-    void showPressLook() override;
+    // Four pictures unselected, then four selected.
+    int firstGlyphOfValue() const override { return m_Value ? 4 : 0; }
     void afterClick() override;
     void hoverExit() override;
 

@@ -45,6 +45,39 @@ void XpToggleControl::showGlyph(int index)
     update(glyphRect());
 }
 
+void XpToggleControl::DrawNormal()
+{
+    if (!isEnabled()) {
+        DrawDisabled();
+        return;
+    }
+    showLook(LookNormal);
+}
+
+void XpToggleControl::DrawDisabled()
+{
+    showLook(LookDisabled);
+}
+
+void XpToggleControl::showMoveLook(bool leftButtonAlone)
+{
+    if (isEnabled())
+        showLook(leftButtonAlone ? LookPressed : LookHover);
+}
+
+void XpToggleControl::showPressLook()
+{
+    if (isEnabled())
+        showLook(LookPressed);
+}
+
+void XpToggleControl::showLook(GlyphLook look)
+{
+    const int first = firstGlyphOfValue();
+    if (first >= 0)
+        showGlyph(first + look);
+}
+
 void XpToggleControl::readColors(const DesignProperties &design)
 {
     setBackColor(design.colorValue(QStringLiteral("BackColor"), OleColors::buttonFace));
