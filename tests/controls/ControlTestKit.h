@@ -5,6 +5,7 @@
 // system would, pointer position included.
 
 #include "../support/FakePlatformServices.h"
+#include "controls/XpHoverControl.h"
 #include "platform/TimeSource.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 namespace ControlTestKit {
 
@@ -84,6 +87,44 @@ private:
     }
 
     Qt::MouseButtons m_held;
+};
+
+// Records the mouse events a control raises, each with the look on show when it was raised:
+// "MouseDown(1)@<look>". Movements are left out where a test follows only presses and clicks.
+class EventRecorder
+{
+public:
+    enum class Moves { Recorded, LeftOut };
+    Q_DISABLE_COPY_MOVE(EventRecorder) // the connections hold the recorder's address
+
+    EventRecorder(XpHoverControl *control, std::function<QString()> look,
+                  Moves moves = Moves::Recorded)
+    {
+        const auto withButton = [this, look](const char *event) {
+            return [this, look, event](int button, int, float, float) {
+                log << QStringLiteral("%1(%2)@%3")
+                           .arg(QLatin1String(event))
+                           .arg(button)
+                           .arg(look());
+            };
+        };
+        const auto plain = [this, look](const char *event) {
+            return [this, look, event] { log << QLatin1String(event) + QLatin1Char('@') + look(); };
+        };
+        QObject::connect(control, &XpHoverControl::MouseDown, control, withButton("MouseDown"));
+        QObject::connect(control, &XpHoverControl::MouseUp, control, withButton("MouseUp"));
+        if (moves == Moves::Recorded)
+            QObject::connect(control, &XpHoverControl::MouseMove, control, withButton("MouseMove"));
+        QObject::connect(control, &XpHoverControl::Click, control, plain("Click"));
+        QObject::connect(control, &XpHoverControl::MouseOut, control, plain("MouseOut"));
+    }
+    QStringList take()
+    {
+        QStringList taken = log;
+        log.clear();
+        return taken;
+    }
+    QStringList log;
 };
 
 // The widget drawn on a plain ground, so that transparent parts show that colour.

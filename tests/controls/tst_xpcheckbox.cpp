@@ -7,31 +7,15 @@ using namespace ControlTestKit;
 
 namespace {
 
-struct Recorder
+// Records the presses and clicks of a box with its value and glyph when each was raised.
+struct Recorder : EventRecorder
 {
     explicit Recorder(XpCheckBox *box)
-    {
-        const auto state = [box] {
-            return QStringLiteral("v%1c%2").arg(box->Value()).arg(box->shownGlyph());
-        };
-        QObject::connect(box, &XpCheckBox::MouseDown, box, [=, this](int b, int, float, float) {
-            log << QStringLiteral("MouseDown(%1)@%2").arg(b).arg(state());
-        });
-        QObject::connect(box, &XpCheckBox::MouseUp, box, [=, this](int b, int, float, float) {
-            log << QStringLiteral("MouseUp(%1)@%2").arg(b).arg(state());
-        });
-        QObject::connect(box, &XpCheckBox::Click, box,
-                         [=, this] { log << QStringLiteral("Click@%1").arg(state()); });
-        QObject::connect(box, &XpCheckBox::MouseOut, box,
-                         [=, this] { log << QStringLiteral("MouseOut@%1").arg(state()); });
-    }
-    QStringList take()
-    {
-        QStringList taken = log;
-        log.clear();
-        return taken;
-    }
-    QStringList log;
+        : EventRecorder(
+              box,
+              [box] { return QStringLiteral("v%1c%2").arg(box->Value()).arg(box->shownGlyph()); },
+              Moves::LeftOut)
+    { }
 };
 
 // The glyph's 13 x 13 box inside the control's image.

@@ -10,35 +10,11 @@ using namespace ControlTestKit;
 namespace {
 
 // Records the events of a button with the face on show when each was raised.
-struct Recorder
+struct Recorder : EventRecorder
 {
     explicit Recorder(XpCmdButton *button)
-    {
-        const auto face = [button] { return QString::number(button->shownFace()); };
-        QObject::connect(button, &XpCmdButton::MouseDown, button,
-                         [=, this](int b, int, float, float) {
-                             log << QStringLiteral("MouseDown(%1)@%2").arg(b).arg(face());
-                         });
-        QObject::connect(button, &XpCmdButton::MouseUp, button,
-                         [=, this](int b, int, float, float) {
-                             log << QStringLiteral("MouseUp(%1)@%2").arg(b).arg(face());
-                         });
-        QObject::connect(button, &XpCmdButton::MouseMove, button,
-                         [=, this](int b, int, float, float) {
-                             log << QStringLiteral("MouseMove(%1)@%2").arg(b).arg(face());
-                         });
-        QObject::connect(button, &XpCmdButton::Click, button,
-                         [=, this] { log << QStringLiteral("Click@%1").arg(face()); });
-        QObject::connect(button, &XpCmdButton::MouseOut, button,
-                         [=, this] { log << QStringLiteral("MouseOut@%1").arg(face()); });
-    }
-    QStringList take()
-    {
-        QStringList taken = log;
-        log.clear();
-        return taken;
-    }
-    QStringList log;
+        : EventRecorder(button, [button] { return QString::number(button->shownFace()); })
+    { }
 };
 
 // A window whose button unloads it from its own Click.

@@ -6,35 +6,12 @@ using namespace ControlTestKit;
 
 namespace {
 
-struct Recorder
+// Records the events of a button with the picture on show when each was raised.
+struct Recorder : EventRecorder
 {
     explicit Recorder(XpTopButtons *button)
-    {
-        const auto cell = [button] { return QString::number(button->shownCell()); };
-        QObject::connect(button, &XpTopButtons::MouseDown, button,
-                         [=, this](int b, int, float, float) {
-                             log << QStringLiteral("MouseDown(%1)@%2").arg(b).arg(cell());
-                         });
-        QObject::connect(button, &XpTopButtons::MouseUp, button,
-                         [=, this](int b, int, float, float) {
-                             log << QStringLiteral("MouseUp(%1)@%2").arg(b).arg(cell());
-                         });
-        QObject::connect(button, &XpTopButtons::MouseMove, button,
-                         [=, this](int b, int, float, float) {
-                             log << QStringLiteral("MouseMove(%1)@%2").arg(b).arg(cell());
-                         });
-        QObject::connect(button, &XpTopButtons::Click, button,
-                         [=, this] { log << QStringLiteral("Click@%1").arg(cell()); });
-        QObject::connect(button, &XpTopButtons::MouseOut, button,
-                         [=, this] { log << QStringLiteral("MouseOut@%1").arg(cell()); });
-    }
-    QStringList take()
-    {
-        QStringList taken = log;
-        log.clear();
-        return taken;
-    }
-    QStringList log;
+        : EventRecorder(button, [button] { return QString::number(button->shownCell()); })
+    { }
 };
 
 } // namespace
