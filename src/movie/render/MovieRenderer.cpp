@@ -147,14 +147,7 @@ const TimelineState *MovieRenderer::staticSprite(quint16 id, CharacterLibrary &l
             DisplayObject &object = state->objects[command.depth];
             if (command.characterId)
                 object.characterId = *command.characterId;
-            if (command.matrix)
-                object.matrix = *command.matrix;
-            if (command.colorTransform)
-                object.colorTransform = *command.colorTransform;
-            if (command.ratio)
-                object.ratio = *command.ratio;
-            if (command.clipDepth)
-                object.clipDepth = *command.clipDepth;
+            object.applyPlacement(command);
         }
     }
     m_staticSprites.insert(id, state);

@@ -29,6 +29,22 @@ DisplayObject &DisplayObject::operator=(const DisplayObject &other)
     return *this;
 }
 
+void DisplayObject::applyPlacement(const PlaceCommand &command)
+{
+    if (command.matrix)
+        matrix = *command.matrix;
+    if (command.colorTransform)
+        colorTransform = *command.colorTransform;
+    if (command.ratio)
+        ratio = *command.ratio;
+    if (command.name)
+        name = *command.name;
+    if (command.clipDepth)
+        clipDepth = *command.clipDepth;
+    if (command.visible)
+        visible = *command.visible;
+}
+
 int countObjects(const TimelineState &state)
 {
     int count = 0;
@@ -118,19 +134,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (!command.characterId) {
         if (!command.move || it == state.objects.end())
             return;
-        DisplayObject &object = it->second;
-        if (command.matrix)
-            object.matrix = *command.matrix;
-        if (command.colorTransform)
-            object.colorTransform = *command.colorTransform;
-        if (command.ratio)
-            object.ratio = *command.ratio;
-        if (command.name)
-            object.name = *command.name;
-        if (command.clipDepth)
-            object.clipDepth = *command.clipDepth;
-        if (command.visible)
-            object.visible = *command.visible;
+        it->second.applyPlacement(command);
         return;
     }
     const int definedAt = m_library->definitionIndex(*command.characterId);
@@ -147,18 +151,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         object.name = it->second.name;
         object.clipDepth = it->second.clipDepth;
     }
-    if (command.matrix)
-        object.matrix = *command.matrix;
-    if (command.colorTransform)
-        object.colorTransform = *command.colorTransform;
-    if (command.ratio)
-        object.ratio = *command.ratio;
-    if (command.name)
-        object.name = *command.name;
-    if (command.clipDepth)
-        object.clipDepth = *command.clipDepth;
-    if (command.visible)
-        object.visible = *command.visible;
+    object.applyPlacement(command);
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
     if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         startSprite(placed, step, nesting);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+struct PlaceCommand;
 struct TimelineState;
 
 // One entry of a display list. Sprite instances own their timeline's state; copying an object
@@ -28,6 +29,8 @@ struct DisplayObject
 
     DisplayObject();
     DisplayObject(const DisplayObject &other);
+    // Takes the placement fields the tag carries; the others keep their values.
+    void applyPlacement(const PlaceCommand &command);
     DisplayObject &operator=(const DisplayObject &other);
     DisplayObject(DisplayObject &&) noexcept;
     DisplayObject &operator=(DisplayObject &&) noexcept;
