@@ -13,7 +13,7 @@ namespace {
 
 QString swfrender()
 {
-    return QDir(qEnvironmentVariable("ZEVRA_BIN_DIR")).filePath(QStringLiteral("swfrender"));
+    return QDir(TestPaths::binDir()).filePath(QStringLiteral("swfrender"));
 }
 
 QStringList corpusMovies()

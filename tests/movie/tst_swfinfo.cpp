@@ -1,4 +1,5 @@
 #include "SwfBuilder.h"
+#include "TestPaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,7 +27,7 @@ private:
 
 void TestSwfInfo::initTestCase()
 {
-    m_tool = qEnvironmentVariable("ZEVRA_BIN_DIR") + "/swfinfo";
+    m_tool = TestPaths::binDir() + "/swfinfo";
     if (!QFileInfo(m_tool).isExecutable())
         QSKIP("swfinfo is not built");
 }

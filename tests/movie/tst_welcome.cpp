@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "movie/SwfReader.h"
 
 #include <QtTest>
@@ -13,7 +14,7 @@ private slots:
 
 void TestWelcome::shortLoopingAnimation()
 {
-    const QString path = qEnvironmentVariable("ZEVRA_BIN_DIR") + "/Language/English.swf";
+    const QString path = TestPaths::binDir() + "/Language/English.swf";
     QString error;
     const auto movie = SwfReader::readFile(path, &error);
     QVERIFY2(movie, qPrintable(error));

@@ -1,6 +1,5 @@
 #include "MainWindowRig.h"
 #include "StandInForm.h"
-#include "player/CheckValueStandIn.h"
 #include "player/ProgramFiles.h"
 
 #include <QDir>
