@@ -265,19 +265,16 @@ void Main::createPlaybackPanel(QWidget *client)
 
 void Main::createTimers(QWidget *window)
 {
+    // Design intervals; the second play-state poller has no handler.
     addTimer(window, QStringLiteral("TimerLastPlayed"), 1000, true, &Main::TimerLastPlayed_Timer);
     addTimer(window, QStringLiteral("TimerCheckingNewOpen"), 10, true,
              &Main::TimerCheckingNewOpen_Timer);
-    // The pollers and the stepping and zoom timers connect with the playback commands.
-    for (const auto &[name, interval, enabled] :
-         {std::tuple {QStringLiteral("Timernow"), 1, true},
-          std::tuple {QStringLiteral("Timerplayorpause1"), 1, true},
-          std::tuple {QStringLiteral("Tspeed"), 167, false},
-          std::tuple {QStringLiteral("Tzoomin"), 50, false},
-          std::tuple {QStringLiteral("Tzoomout"), 50, false}}) {
-        auto *t = new VbTimer(window, interval, enabled);
-        t->setObjectName(name);
-    }
+    addTimer(window, QStringLiteral("Timernow"), 1, true, &Main::Timernow_Timer);
+    addTimer(window, QStringLiteral("Timerplayorpause1"), 1, true, &Main::Timerplayorpause1_Timer);
+    addTimer(window, QStringLiteral("Timerplayorpause2"), 1, true, nullptr);
+    addTimer(window, QStringLiteral("Tspeed"), 167, false, &Main::Tspeed_Timer);
+    addTimer(window, QStringLiteral("Tzoomin"), 50, false, &Main::Tzoomin_Timer);
+    addTimer(window, QStringLiteral("Tzoomout"), 50, false, &Main::Tzoomout_Timer);
 }
 
 VbTimer *Main::addTimer(QWidget *owner, const QString &name, int intervalMs, bool enabled,
@@ -285,7 +282,8 @@ VbTimer *Main::addTimer(QWidget *owner, const QString &name, int intervalMs, boo
 {
     auto *t = new VbTimer(owner, intervalMs, enabled);
     t->setObjectName(name);
-    connect(t, &VbTimer::Timer, this, handler);
+    if (handler)
+        connect(t, &VbTimer::Timer, this, handler);
     return t;
 }
 

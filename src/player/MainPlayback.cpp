@@ -527,25 +527,6 @@ void Main::connectOpenAndPlayback(QWidget *window)
         box->setAcceptDrops(false);
     }
 
-    // Timers at their design intervals; the second play-state poller has no handler.
-    const auto onTimer = [&](const QString &name, int interval, bool enabled,
-                             void (Main::*handler)()) {
-        auto *t = window->findChild<VbTimer *>(name);
-        if (!t) {
-            t = new VbTimer(window, interval, enabled);
-            t->setObjectName(name);
-        }
-        if (handler)
-            connect(t, &VbTimer::Timer, this, handler, Qt::UniqueConnection);
-    };
-    onTimer(QStringLiteral("Timernow"), 1, true, &Main::Timernow_Timer);
-    onTimer(QStringLiteral("Timerplayorpause1"), 1, true, &Main::Timerplayorpause1_Timer);
-    onTimer(QStringLiteral("Timerplayorpause2"), 1, true, nullptr);
-    onTimer(QStringLiteral("Tspeed"), 167, false, &Main::Tspeed_Timer);
-    onTimer(QStringLiteral("Tzoomin"), 50, false, &Main::Tzoomin_Timer);
-    onTimer(QStringLiteral("Tzoomout"), 50, false, &Main::Tzoomout_Timer);
-    onTimer(QStringLiteral("TimerCheckingNewOpen"), 10, true, &Main::TimerCheckingNewOpen_Timer);
-
     const auto onItem = [&](const QString &name, void (Main::*handler)()) {
         if (auto *item = window->findChild<QAction *>(name))
             connect(item, &QAction::triggered, this, handler, Qt::UniqueConnection);
