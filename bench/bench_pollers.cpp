@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         main.start();
         desktop.fileAnswers = {movie};
         main.Open1_MouseUp();
-        if (!main.ShockwaveFlash1() || !main.ShockwaveFlash1()->hasMovie()) {
+        if (!main.Player1() || !main.Player1()->hasMovie()) {
             std::fprintf(stderr, "the movie did not open\n");
             return 1;
         }
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < rounds; ++i) {
-            main.ShockwaveFlash1()->GotoFrame(i % 100);
+            main.Player1()->GotoFrame(i % 100);
             main.Timernow_Timer();
             main.Timerplayorpause1_Timer();
         }

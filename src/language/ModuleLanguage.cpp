@@ -212,7 +212,7 @@ void LanguageStartMovie()
     if (!playerState().MoviePath.isEmpty())
         return;
     // No test that the file exists: the player shows nothing for a missing one.
-    if (MoviePlayer *player = mainForm().ShockwaveFlash1())
+    if (MoviePlayer *player = mainForm().Player1())
         player->setMovie(LanguageFile::welcomeMoviePath());
 }
 

@@ -292,7 +292,7 @@ bool SwfLoader::parseFileHeader()
         std::any_of(std::begin(signatures), std::end(signatures),
                     [&](const QByteArray &s) { return m_prefix.first(seen) == s.first(seen); });
     if (!known) {
-        fail(QStringLiteral("This is not a Flash movie (it does not start with FWS, CWS or ZWS)."));
+        fail(QStringLiteral("This is not a SWF movie (it does not start with FWS, CWS or ZWS)."));
         return false;
     }
     const bool lzma = m_prefix.startsWith("ZWS");

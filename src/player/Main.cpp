@@ -366,7 +366,7 @@ QWidget *Main::client()
     return window() ? m_client.data() : nullptr;
 }
 
-MoviePlayer *Main::ShockwaveFlash1()
+MoviePlayer *Main::Player1()
 {
     return m_player;
 }
@@ -376,7 +376,7 @@ void Main::LoadPlayerElement()
     if (m_player || !client())
         return;
     m_player = new MoviePlayer(client());
-    m_player->setObjectName(QStringLiteral("ShockwaveFlash1"));
+    m_player->setObjectName(QStringLiteral("Player1"));
     m_player->hide();
     // Beneath the toolbar and the panel wherever it reaches them.
     m_player->lower();

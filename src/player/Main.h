@@ -35,7 +35,7 @@ public:
     bool endedAtOnce() const { return m_endedAtOnce; }
 
     // Element 1 of the player array; nullptr while it is unloaded.
-    MoviePlayer *ShockwaveFlash1();
+    MoviePlayer *Player1();
     void LoadPlayerElement();
     void UnloadPlayerElement();
 

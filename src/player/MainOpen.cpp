@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString openFilter = QStringLiteral("Flash Movie (*.swf)|*.swf|All Files (*.*)|*.*|");
+const QString openFilter = QStringLiteral("SWF Movie (*.swf)|*.swf|All Files (*.*)|*.*|");
 const QString handOffSection = QStringLiteral("running");
 const QString handOffKey = QStringLiteral("path");
 const QString handOffIdle = QStringLiteral("empty");
@@ -59,7 +59,7 @@ MoviePlayer *freshPlayerElement(Main &main)
 {
     main.UnloadPlayerElement();
     main.LoadPlayerElement();
-    MoviePlayer *player = main.ShockwaveFlash1();
+    MoviePlayer *player = main.Player1();
     if (!player)
         return nullptr;
     placePlayerElement(main, *player);
@@ -241,7 +241,7 @@ void Main::OpenCommandLine()
     state.MoviePath = path;
     openTrapped([this, &state] {
         setCaption(QStringLiteral("Zevra ") + state.MoviePath);
-        MoviePlayer *player = ShockwaveFlash1();
+        MoviePlayer *player = Player1();
         if (!player || !player->load(state.MoviePath))
             return false;
         player->Play();
@@ -257,7 +257,7 @@ void Main::muClose_Click()
     UnloadPlayerElement();
     LoadPlayerElement();
     playerState().MoviePath.clear();
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (player) {
         placePlayerElement(*this, *player);
         Form_Resize();

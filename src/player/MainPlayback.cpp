@@ -120,7 +120,7 @@ void Main::Cplay_Click()
         showNeedsMovie();
         return;
     }
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (!state.SpeedMode) {
         if (player)
             player->Play();
@@ -135,7 +135,7 @@ void Main::Cplay_Click()
 void Main::Cpause_Click()
 {
     if (!playerState().SpeedMode) {
-        if (MoviePlayer *player = ShockwaveFlash1())
+        if (MoviePlayer *player = Player1())
             player->Stop();
         showPauseButton(*this, false);
     } else {
@@ -150,13 +150,13 @@ void Main::muPlay_Pause_Click()
         setTimerOn(*this, speed, !timerOn(*this, speed));
         return;
     }
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setPlaying(!player->Playing());
 }
 
 void Main::Cstop_Click()
 {
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (!player || player->FrameNum() < 0)
         return;
     setTimerOn(*this, QStringLiteral("Tspeed"), false);
@@ -171,7 +171,7 @@ void Main::muStop_Click()
 
 void Main::Creplay_Click()
 {
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (!player || player->FrameNum() < 0)
         return;
     player->Rewind();
@@ -185,7 +185,7 @@ void Main::muReplay_Click()
 
 void Main::muBack_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1()) {
+    if (MoviePlayer *player = Player1()) {
         player->Back();
         resumeStep(*player);
     }
@@ -198,7 +198,7 @@ void Main::Cback_Click()
 
 void Main::muForward_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1()) {
+    if (MoviePlayer *player = Player1()) {
         player->Forward();
         resumeStep(*player);
     }
@@ -213,13 +213,13 @@ void Main::Cforward_Click()
 
 void Main::muZoomIn_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->Zoom(90);
 }
 
 void Main::muZoomOut_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->Zoom(110);
 }
 
@@ -256,7 +256,7 @@ void Main::Tzoomout_Timer()
 
 void Main::Cshowall_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->Zoom(0);
 }
 
@@ -268,48 +268,48 @@ void Main::muShowAll_Click()
 void Main::muHigh_Click()
 {
     markOneOf(*this, qualityItems, QStringLiteral("muHigh"));
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setQuality2(QStringLiteral("High"));
 }
 
 void Main::muMedium_Click()
 {
     markOneOf(*this, qualityItems, QStringLiteral("muMedium"));
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setQuality2(QStringLiteral("Medium"));
 }
 
 void Main::muLow_Click()
 {
     markOneOf(*this, qualityItems, QStringLiteral("muLow"));
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setQuality2(QStringLiteral("Low"));
 }
 
 void Main::muScale1_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setScaleMode(1);
     markOneOf(*this, scaleItems, QStringLiteral("muScale1"));
 }
 
 void Main::muScale2_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setScaleMode(2);
     markOneOf(*this, scaleItems, QStringLiteral("muScale2"));
 }
 
 void Main::muScale3_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setScaleMode(3);
     markOneOf(*this, scaleItems, QStringLiteral("muScale3"));
 }
 
 void Main::muScale4_Click()
 {
-    if (MoviePlayer *player = ShockwaveFlash1())
+    if (MoviePlayer *player = Player1())
         player->setScaleMode(0);
     markOneOf(*this, scaleItems, QStringLiteral("muScale4"));
 }
@@ -319,7 +319,7 @@ void Main::muScale4_Click()
 void Main::Cloop_Click()
 {
     XpCheckBox *box = Cloop();
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (!box)
         return;
     // The box still holds its value from before the click; it changes itself afterwards.
@@ -345,7 +345,7 @@ void Main::muLoop_Click()
     if (!box)
         return;
     // The full-screen window's element is the target while that window shows, once it exists.
-    MoviePlayer *target = ShockwaveFlash1();
+    MoviePlayer *target = Player1();
     switch (box->Value()) {
     case 1:
         if (target)
@@ -374,7 +374,7 @@ void Main::Timerplayorpause1_Timer()
         // The full-screen window holds the movie: IsPaused follows its element, once it exists.
         return;
     }
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     const bool playing = player && player->Playing();
     if (!state.SpeedMode) {
         showPauseButton(*this, playing);
@@ -390,7 +390,7 @@ void Main::Timerplayorpause1_Timer()
 // One frame a tick; after the last frame comes frame 1 (frame 0 is passed over at the wrap).
 void Main::Tspeed_Timer()
 {
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     QLabel *now = now2();
     QLabel *total = total2();
     if (!player || !now || !total)
@@ -410,7 +410,7 @@ void Main::Timernow_Timer()
 
 void Main::ShowFrameNumber()
 {
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     const int frame = player ? player->FrameNum() : -1;
     if (frame == -1) {
         setTextIfChanged(now2(), QStringLiteral("0"));
@@ -443,7 +443,7 @@ void Main::ShowPercentage()
 void Main::Slider1_Scroll()
 {
     QSlider *slider = Slider1();
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (!slider || !player)
         return;
     player->GotoFrame(slider->value());
@@ -463,7 +463,7 @@ void Main::Tgoto_KeyDown(int KeyCode, int Shift)
         return;
     }
     QLineEdit *box = Tgoto();
-    MoviePlayer *player = ShockwaveFlash1();
+    MoviePlayer *player = Player1();
     if (!box || !player)
         return;
     const std::optional<double> typed = readNumber(box->text());

@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         // Before any language is applied the messages hold their English texts.
         QCOMPARE(messageTexts().Msg2,
-                 QString("This isn't a Flash Movie(.swf) or it is damaged.Select another one "
+                 QString("This isn't a SWF Movie(.swf) or it is damaged.Select another one "
                          "please."));
         QCOMPARE(messageTexts().errorTitle(), QString("Zevra error"));
     }
@@ -476,7 +476,7 @@ private Q_SLOTS:
 
     void welcomeMovieWhileNoMovieIsOpen()
     {
-        MoviePlayer *player = rig->main->ShockwaveFlash1();
+        MoviePlayer *player = rig->main->Player1();
         QVERIFY(player);
         QCOMPARE(player->Movie(), languageFolder() + "/English.swf");
 
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QVERIFY(!SwfBuilder::squareMovie(4).save(languageFolder(), "Deutsch.swf").isEmpty());
         playerState().LanguageName = "Deutsch";
         ApplyLanguage();
-        QCOMPARE(rig->main->ShockwaveFlash1(), player); // not made anew
+        QCOMPARE(rig->main->Player1(), player); // not made anew
         QCOMPARE(player->Movie(), languageFolder() + "/Deutsch.swf");
         QVERIFY(player->hasMovie());
         QCOMPARE(playerState().MoviePath, QString());
@@ -501,8 +501,8 @@ private Q_SLOTS:
         rig->writeFile("outside.swf", "not a movie");
         playerState().LanguageName = "../outside";
         ApplyLanguage();
-        QCOMPARE(rig->main->ShockwaveFlash1()->Movie(), QString());
-        QVERIFY(!rig->main->ShockwaveFlash1()->hasMovie());
+        QCOMPARE(rig->main->Player1()->Movie(), QString());
+        QVERIFY(!rig->main->Player1()->hasMovie());
     }
 
     void shippedEnglishFileHoldsEveryKey()

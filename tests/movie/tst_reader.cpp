@@ -360,9 +360,9 @@ void TestReader::badInput_data()
     QTest::newRow("empty file") << QByteArray("") << "empty.swf"
                                 << "empty";
     QTest::newRow("text file") << QByteArray("hello, this is text\n") << "a.swf"
-                               << "not a Flash movie";
+                               << "not a SWF movie";
     QTest::newRow("png") << QByteArray::fromHex("89504e470d0a1a0a0000") << "a.swf"
-                         << "not a Flash movie";
+                         << "not a SWF movie";
     QTest::newRow("signature only") << QByteArray("FWS") << "a.swf"
                                     << "cut short";
     QTest::newRow("file header only") << good.left(8) << "a.swf"

@@ -13,8 +13,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("classic");
         QTest::addColumn<QString>("qt");
-        QTest::newRow("movie filter") << "Flash Movie (*.swf)|*.swf|All Files (*.*)|*.*|"
-                                      << "Flash Movie (*.swf);;All Files (*.*)";
+        QTest::newRow("movie filter") << "SWF Movie (*.swf)|*.swf|All Files (*.*)|*.*|"
+                                      << "SWF Movie (*.swf);;All Files (*.*)";
         QTest::newRow("name without patterns") << "Movies|*.swf;*.spl|"
                                                << "Movies (*.swf *.spl)";
         QTest::newRow("empty") << ""

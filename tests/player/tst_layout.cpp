@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(rig->main->Width(), width);
         QCOMPARE(rig->main->Height(), height);
 
-        MoviePlayer *player = rig->main->ShockwaveFlash1();
+        MoviePlayer *player = rig->main->Player1();
         QCOMPARE(player->x(), 0);
         QCOMPARE(player->y(), px(playerTop));
         QCOMPARE(player->width(), px(width));
@@ -191,13 +191,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(rig->main->Width(), expectedWidth);
         QCOMPARE(rig->main->Height(), expectedHeight);
-        QCOMPARE(rig->main->ShockwaveFlash1()->height(), px(expectedHeight - 2440 + 440));
+        QCOMPARE(rig->main->Player1()->height(), px(expectedHeight - 2440 + 440));
     }
 
     void minimisedWindowIsNotCorrected()
     {
         start("StartWindowState=0\nShoworHidetb=1\n");
-        const int playerHeight = rig->main->ShockwaveFlash1()->height();
+        const int playerHeight = rig->main->Player1()->height();
         rig->main->setWindowState(1);
         QCOMPARE(rig->main->WindowState(), 1);
         // Laid out before the test platform answers with a size of its own for the minimised
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(control("Allctrl")->y(), px(2010 - 1420));
         QCOMPARE(control("LabelBottom")->width(), px(4500));
         QCOMPARE(control("Toolbar")->width(), px(4500));
-        QCOMPARE(rig->main->ShockwaveFlash1()->height(), playerHeight);
+        QCOMPARE(rig->main->Player1()->height(), playerHeight);
     }
 
     void startLayout_data()
@@ -245,9 +245,8 @@ private Q_SLOTS:
         // The first start hides the toolbar; the movie sits under the thin strip, sized by the
         // layout that followed showing the window.
         QCOMPARE(int(playerState().ToolbarAdjust), 810);
-        QCOMPARE(rig->main->ShockwaveFlash1()->y(), px(180));
-        QCOMPARE(rig->main->ShockwaveFlash1()->height(),
-                 px(rig->main->Height() - chromeHeight + 810));
+        QCOMPARE(rig->main->Player1()->y(), px(180));
+        QCOMPARE(rig->main->Player1()->height(), px(rig->main->Height() - chromeHeight + 810));
     }
 
     void toolbarByEveryWay()
@@ -262,8 +261,8 @@ private Q_SLOTS:
             for (const char *name : big)
                 QVERIFY2(rig->shown(name) == toolbarShown, name);
             QCOMPARE(rig->shown("Showtb"), !toolbarShown);
-            QCOMPARE(rig->main->ShockwaveFlash1()->y(), px(toolbarShown ? 550 : 180));
-            QCOMPARE(rig->main->ShockwaveFlash1()->height(),
+            QCOMPARE(rig->main->Player1()->y(), px(toolbarShown ? 550 : 180));
+            QCOMPARE(rig->main->Player1()->height(),
                      px(rig->main->Height() - 2440 + (toolbarShown ? 440 : 810)));
         };
         verifyShown(true);
@@ -297,8 +296,8 @@ private Q_SLOTS:
         QVERIFY(rig->shown("Showtb"));
         QVERIFY(rig->shown("Hidetb"));
         QCOMPARE(control("Toolbar")->height(), px(520));
-        QCOMPARE(rig->main->ShockwaveFlash1()->y(), 0);
-        QCOMPARE(rig->main->ShockwaveFlash1()->height(), px(rig->main->Height() - 2440));
+        QCOMPARE(rig->main->Player1()->y(), 0);
+        QCOMPARE(rig->main->Player1()->height(), px(rig->main->Height() - 2440));
 
         rig->main->menuItem("muShoworhidetb")->trigger();
         QCOMPARE(int(playerState().ToolbarShown), 5);
@@ -312,15 +311,15 @@ private Q_SLOTS:
     {
         start("StartWindowState=0\nShoworHidetb=1\n");
         // No welcome movie in the test's folder: nothing is loaded.
-        QVERIFY(rig->main->ShockwaveFlash1()->PercentLoaded() < 100);
+        QVERIFY(rig->main->Player1()->PercentLoaded() < 100);
         rig->main->Hidetb_Click();
         QVERIFY(!rig->shown("Fullscreen"));
         rig->main->Showtb_Click();
         QVERIFY(!rig->shown("Fullscreen"));
 
         const QString movie = rig->movie("m.swf", 3);
-        QVERIFY(rig->main->ShockwaveFlash1()->load(movie));
-        QCOMPARE(rig->main->ShockwaveFlash1()->PercentLoaded(), 100);
+        QVERIFY(rig->main->Player1()->load(movie));
+        QCOMPARE(rig->main->Player1()->PercentLoaded(), 100);
         rig->main->Showtb_Click();
         QVERIFY(rig->shown("Fullscreen"));
     }
@@ -334,11 +333,11 @@ private Q_SLOTS:
         QVERIFY(fullScreen.unloads >= 1);
 
         const QRect panel = control("Allctrl")->geometry();
-        const QSize player = rig->main->ShockwaveFlash1()->size();
+        const QSize player = rig->main->Player1()->size();
         fullScreen.Show();
         resizeTo(12000, 9000);
         QCOMPARE(control("Allctrl")->geometry(), panel);
-        QCOMPARE(rig->main->ShockwaveFlash1()->size(), player);
+        QCOMPARE(rig->main->Player1()->size(), player);
         fullScreen.Hide();
         resizeTo(12015, 9015);
         QCOMPARE(control("Allctrl")->y(), px(9015 - 1420));

@@ -363,7 +363,7 @@ private Q_SLOTS:
             item(name)->trigger();
         QCOMPARE(rig->desktop->fileDialogs.size(), 2);
         QCOMPARE(rig->desktop->fileDialogs.first().filter,
-                 QString("Flash Movie (*.swf)|*.swf|All Files (*.*)|*.*|"));
+                 QString("SWF Movie (*.swf)|*.swf|All Files (*.*)|*.*|"));
     }
 
     void playbackItemsReachThePlayer()
@@ -371,7 +371,7 @@ private Q_SLOTS:
         start();
         rig->desktop->fileAnswers << movie(10);
         item("muOpen")->trigger();
-        MoviePlayer *player = rig->main->ShockwaveFlash1();
+        MoviePlayer *player = rig->main->Player1();
         QVERIFY(player->hasMovie());
         QVERIFY(!playerState().MoviePath.isEmpty());
 

@@ -17,7 +17,7 @@ class TestOpenMovie : public QObject
     std::unique_ptr<MainWindowRig> rig;
 
     static const inline QString filter =
-        QStringLiteral("Flash Movie (*.swf)|*.swf|All Files (*.*)|*.*|");
+        QStringLiteral("SWF Movie (*.swf)|*.swf|All Files (*.*)|*.*|");
 
     // A drag onto the window followed by the drop; true when the window accepted the drag.
     bool drop(QMimeData *data)
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("withText");
         for (const char *control :
-             {"Tgoto", "ShockwaveFlash1", "Cplay", "Cloop", "Slider1", "now2", "Toolbar"}) {
+             {"Tgoto", "Player1", "Cplay", "Cloop", "Slider1", "now2", "Toolbar"}) {
             QTest::newRow(control) << QString(control) << false;
             QTest::newRow(QByteArray(control) + ", with text") << QString(control) << true;
         }
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(rig->desktop->messages.size(), 1);
         const FakePlatformServices::Message message = rig->desktop->messages.first();
         QCOMPARE(message.text,
-                 QString("This isn't a Flash Movie(.swf) or it is damaged.Select "
+                 QString("This isn't a SWF Movie(.swf) or it is damaged.Select "
                          "another one please."));
         QCOMPARE(message.style, int(MsgBox::Exclamation));
         QCOMPARE(message.title, QString("Zevra error"));
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(rig->desktop->messages.size(), reported ? 1 : 0);
         if (reported) {
             QCOMPARE(rig->desktop->messages.first().text,
-                     QString("This isn't a Flash Movie(.swf) or it is damaged.Select another one "
+                     QString("This isn't a SWF Movie(.swf) or it is damaged.Select another one "
                              "please."));
             QCOMPARE(rig->desktop->messages.first().title, QString("Zevra error"));
             QCOMPARE(rig->desktop->messages.first().style, int(MsgBox::Exclamation));

@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         rig->clickButton("Cplay");
         QCOMPARE(rig->desktop->messages.size(), 1);
-        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a Flash file first."));
+        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a SWF file first."));
         QCOMPARE(rig->desktop->messages.first().style, int(MsgBox::Information));
         QCOMPARE(rig->desktop->messages.first().title, QString("Zevra error"));
         QVERIFY(rig->shown("Cplay"));
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
         rig->main->Cplay_Click();
         QCOMPARE(rig->desktop->messages.size(), 1);
-        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a Flash file first."));
+        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a SWF file first."));
         QVERIFY(rig->player()->Playing());
         QVERIFY(pauseShown());
     }
@@ -629,7 +629,7 @@ private Q_SLOTS:
     {
         enterInGotoBox("5");
         QCOMPARE(rig->desktop->messages.size(), 1);
-        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a Flash file first."));
+        QCOMPARE(rig->desktop->messages.first().text, QString("Please open a SWF file first."));
         QCOMPARE(rig->desktop->messages.first().style, int(MsgBox::Information));
         QCOMPARE(rig->main->Tgoto()->text(), QString("5"));
     }

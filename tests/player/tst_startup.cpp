@@ -57,8 +57,8 @@ private Q_SLOTS:
         QVERIFY(!main->menuItem("muMedium")->isChecked());
         QVERIFY(!main->menuItem("muLow")->isChecked());
 
-        QVERIFY(main->ShockwaveFlash1());
-        QVERIFY(main->ShockwaveFlash1()->isVisible());
+        QVERIFY(main->Player1());
+        QVERIFY(main->Player1()->isVisible());
         QVERIFY(rig->desktop->topRequests.contains(qMakePair(main->window(), true)));
     }
 

@@ -115,7 +115,7 @@ public:
 
     void tick(int ms = 1) { time->advance(ms); }
 
-    MoviePlayer *player() const { return main->ShockwaveFlash1(); }
+    MoviePlayer *player() const { return main->Player1(); }
     QString caption(const QString &name) const { return main->label(name)->text(); }
     bool shown(const QString &name) const { return !main->control(name)->isHidden(); }
 

@@ -6,13 +6,16 @@
 
 namespace TestPaths {
 
-// The folder of real movies shared beside the project, or "" when this machine has none.
+// The folder of real movies: ZEVRA_CORPUS_DIR, else ../shared/corpus beside the source tree;
+// "" when neither exists.
 inline QString corpusDir()
 {
+    QString sourceDir = qEnvironmentVariable("ZEVRA_SOURCE_DIR");
+    if (sourceDir.isEmpty())
+        sourceDir = QStringLiteral(ZEVRA_SOURCE_ROOT);
     const QStringList candidates {
         qEnvironmentVariable("ZEVRA_CORPUS_DIR"),
-        qEnvironmentVariable("ZEVRA_SOURCE_DIR") + QStringLiteral("/../shared/corpus"),
-        QStringLiteral("/work/shared/corpus"),
+        sourceDir + QStringLiteral("/../shared/corpus"),
     };
     for (const QString &candidate : candidates) {
         if (!candidate.isEmpty() && QFileInfo(candidate).isDir())
