@@ -107,9 +107,10 @@ int compareDirtyWithFull(const QByteArray &swf, int frames, QSize size, RenderQu
         const int differing = differingPixels(kept, full.image());
         if (differing != 0) {
             qWarning("frame %d: %d pixels differ", f, differing);
-            if (qEnvironmentVariableIsSet("ZEVRA_DUMP")) {
-                kept.save("/tmp/dirty_kept.png");
-                full.image().save("/tmp/dirty_full.png");
+            const QString dumpDir = qEnvironmentVariable("ZEVRA_DUMP");
+            if (!dumpDir.isEmpty()) {
+                kept.save(dumpDir + "/dirty_kept.png");
+                full.image().save(dumpDir + "/dirty_full.png");
                 QImage diff = kept.copy();
                 diff.fill(Qt::white);
                 for (int y = 0; y < kept.height(); ++y)
@@ -121,7 +122,7 @@ int compareDirtyWithFull(const QByteArray &swf, int frames, QSize size, RenderQu
                     p.setPen(Qt::blue);
                     p.drawRect(r.adjusted(0, 0, -1, -1));
                 }
-                diff.save("/tmp/dirty_diff.png");
+                diff.save(dumpDir + "/dirty_diff.png");
             }
             return -1;
         }
