@@ -16,6 +16,7 @@
 #include "player/ProgramFiles.h"
 #include "player/ProgramWindows.h"
 #include "windows/RecoveryRecord.h"
+#include "windows/SecondaryWindows.h"
 
 #include <QAction>
 #include <QEvent>
@@ -115,10 +116,12 @@ Main::Main()
     : Form(QStringLiteral("Main"))
 {
     currentMain = this;
+    m_secondaryWindows = std::make_unique<SecondaryWindows>();
 }
 
 Main::~Main()
 {
+    m_secondaryWindows.reset();
     if (currentMain == this)
         currentMain = nullptr;
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class ImageButton;
 class MoviePlayer;
 class QAction;
@@ -14,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QSlider;
+class SecondaryWindows;
 class VbTimer;
 
 // The main window: the program's start-up window, which owns the movie.
@@ -198,6 +201,7 @@ private:
     QPointer<MoviePlayer> m_player;
     QSize m_laidOutSize; // the outer size the last layout worked with
     QString m_dopenFileName; // the open-file dialog's file name, kept between its showings
+    std::unique_ptr<SecondaryWindows> m_secondaryWindows;
 };
 
 Main &mainForm();

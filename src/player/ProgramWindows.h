@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/Form.h"
+
 #include <QString>
 
-class Form;
 class QWidget;
 
 // The program's windows by their names ("FormSpeed", "FormAbout", ...). A window that this
@@ -15,6 +16,11 @@ Form *find(const QString &name);
 // it does not exist, brought to the front when it is already shown. Nothing for a window the
 // program does not have.
 void show(const QString &name);
+// The window's form as its own class, or nullptr when the program has no such window.
+template<class Window> Window *get(const QString &name)
+{
+    return qobject_cast<Window *>(find(name));
+}
 // Whether the window is shown; asking creates it, hidden, as any use of a window does.
 bool isShown(const QString &name);
 

@@ -1,0 +1,15 @@
+#include "windows/SecondaryWindows.h"
+
+#include "platform/Form.h"
+
+SecondaryWindows::SecondaryWindows()
+{
+    // One line per window, in no particular order: each registers itself by its name.
+}
+
+SecondaryWindows::~SecondaryWindows()
+{
+    // Later windows may use earlier ones while they unload.
+    while (!m_forms.empty())
+        m_forms.pop_back();
+}
