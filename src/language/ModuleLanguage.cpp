@@ -18,6 +18,7 @@ namespace {
 
 using LanguageFile::readText;
 using LanguageFile::shortText;
+using LanguageFile::windowsText;
 
 const QString menuSection = QStringLiteral("Menu");
 const QString windowsSection = QStringLiteral("Windows");
@@ -103,12 +104,6 @@ void setToolTipFromMenu(const QString &name, const QString &item)
     setToolTip(name, menuCaption(item));
 }
 
-QString windowsText(const char *key)
-{
-    const QString name = QString::fromLatin1(key);
-    return readText(windowsSection, name, name, shortText);
-}
-
 } // namespace
 
 void ApplyLanguage()
@@ -121,6 +116,7 @@ void ApplyLanguage()
     // The dialogs' setters take their places here as the dialogs are built, in this order:
     // speed, full screen, manual control, recovery, load progress, and open address last, as it
     // copies the speed dialog's OK and Cancel.
+    LanguageFormLastPlayed();
     LanguageFormPercentLoaded2(); // for now the unit words alone
 }
 

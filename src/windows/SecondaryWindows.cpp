@@ -1,10 +1,14 @@
 #include "windows/SecondaryWindows.h"
 
 #include "platform/Form.h"
+#include "windows/FormAbout.h"
+#include "windows/FormLastPlayed.h"
 
 SecondaryWindows::SecondaryWindows()
 {
     // One line per window, in no particular order: each registers itself by its name.
+    m_forms.push_back(std::make_unique<FormLastPlayed>());
+    m_forms.push_back(std::make_unique<FormAbout>());
 }
 
 SecondaryWindows::~SecondaryWindows()
