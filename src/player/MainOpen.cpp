@@ -181,7 +181,7 @@ void Main::Open2_MouseUp()
 
 void Main::openMoviePathUnrecorded()
 {
-    openTrapped([this] { return runLoadSteps(*this, MarkRecord::No); });
+    openTrapped(*this, [this] { return runLoadSteps(*this, MarkRecord::No); });
 }
 
 void Main::muOpen_URL_Click()
