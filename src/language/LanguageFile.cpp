@@ -117,10 +117,10 @@ QString readText(const QString &section, const QString &key, const QString &defa
     return value;
 }
 
-QString windowsText(const char *key)
+QString windowsText(const char *key, int bufferSize)
 {
     const QString name = QString::fromLatin1(key);
-    return readText(QStringLiteral("Windows"), name, name, shortText);
+    return readText(QStringLiteral("Windows"), name, name, bufferSize);
 }
 
 } // namespace LanguageFile

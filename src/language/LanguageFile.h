@@ -22,12 +22,12 @@ QString welcomeMoviePath();
 QString readText(const QString &section, const QString &key, const QString &defaultText,
                  int bufferSize);
 
-// A text of the section "Windows" whose default is its own key, read into the short buffer.
-QString windowsText(const char *key);
-
 // Buffer sizes of the reads.
 inline constexpr int shortText = 50;
 inline constexpr int mediumText = 500;
 inline constexpr int longText = 1000;
+
+// A text of the section "Windows" whose default is its own key.
+QString windowsText(const char *key, int bufferSize = shortText);
 
 } // namespace LanguageFile

@@ -7,7 +7,7 @@
 #include "player/Main.h"
 #include "player/ProgramFiles.h"
 #include "windows/AboutBanner.h"
-#include "windows/DialogWindow.h"
+#include "windows/DialogParts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,13 +16,11 @@
 
 namespace {
 
-constexpr int positionNumber = 1;
+using DialogParts::place;
 
-void place(QWidget *control, int left, int top, int width, int height)
-{
-    control->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
-                         Twips::toPixels(height));
-}
+const QColor dialogBack(237, 233, 235);
+
+constexpr int positionNumber = 1;
 
 QLineEdit *addText(QWidget *window, const char *name, const QString &text, int top)
 {
@@ -46,7 +44,7 @@ FormAbout::FormAbout()
 
 QWidget *FormAbout::createWindow()
 {
-    FormWindow *window = createDialogWindow(this, 4410, 4380);
+    QWidget *window = DialogParts::createToolWindow(this, 4410, 4380, dialogBack);
     window->setWindowTitle(QStringLiteral("About"));
 
     auto *banner = new QLabel(window);

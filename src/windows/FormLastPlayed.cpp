@@ -8,7 +8,7 @@
 #include "player/Main.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
-#include "windows/DialogWindow.h"
+#include "windows/DialogParts.h"
 #include "windows/MovieWindow.h"
 #include "windows/RecoveryRecord.h"
 
@@ -18,16 +18,14 @@
 
 namespace {
 
+using DialogParts::place;
+
+const QColor dialogBack(237, 233, 235);
+
 constexpr int positionNumber = 3;
 constexpr int clientWidth = 3330;
 constexpr int clientHeight = 2580;
 constexpr int widenedOuterWidth = 6700;
-
-void place(QWidget *control, int left, int top, int width, int height)
-{
-    control->setGeometry(Twips::toPixels(left), Twips::toPixels(top), Twips::toPixels(width),
-                         Twips::toPixels(height));
-}
 
 QString captionOf(const QLabel *label)
 {
@@ -42,7 +40,7 @@ FormLastPlayed::FormLastPlayed()
 
 void FormLastPlayed::LastplayedWriteini()
 {
-    const MovieWindowView source = MovieWindow::current();
+    const MovieWindow source = MovieWindows::showingMovie();
     RecordedPlay play;
     play.currentFrame = captionOf(source.currentFrame);
     play.totalFrames = captionOf(source.lastFrame);
@@ -55,7 +53,7 @@ void FormLastPlayed::LastplayedWriteini()
 QWidget *FormLastPlayed::createWindow()
 {
     m_widened = false;
-    FormWindow *window = createDialogWindow(this, clientWidth, clientHeight);
+    QWidget *window = DialogParts::createToolWindow(this, clientWidth, clientHeight, dialogBack);
     window->setWindowTitle(QStringLiteral("Abnormally Closed File"));
 
     auto *info = new QPlainTextEdit(window);
@@ -144,7 +142,7 @@ void FormLastPlayed::Form_Load()
 void FormLastPlayed::Form_Unload()
 {
     // While full screen shows the movie, the main window stays behind it; at exit it is going.
-    if (!Form::shuttingDown() && !MovieWindow::fullScreenShown())
+    if (!Form::shuttingDown() && !MovieWindows::showingMovie().fullScreen)
         mainForm().Show();
     SaveWindowPosition(*this, positionNumber);
 }
@@ -185,7 +183,7 @@ void FormLastPlayed::OpenLastPlayedFile()
 void FormLastPlayed::reopenRecordedMovie()
 {
     // The movie goes to the main window, so full screen gives it back first.
-    MovieWindow::leaveFullScreen();
+    MovieWindows::leaveFullScreen();
     mainForm().Show();
     playerState().MoviePath = m_Path;
     if (m_Path.startsWith(QLatin1String("http")))
@@ -241,7 +239,7 @@ void FormLastPlayed::fitWidth()
     const int frame = w->frameGeometry().width() - w->width();
     const int inside = std::max(1, Twips::toPixels(widenedOuterWidth) - frame);
     if (w->width() != inside)
-        fixDialogClientSize(w, inside, w->height());
+        w->setFixedSize(inside, w->height());
 }
 
 bool FormLastPlayed::windowEvent(QEvent *event)

@@ -1,51 +1,46 @@
 #include "windows/MovieWindow.h"
 
 #include "movie/MoviePlayer.h"
-#include "platform/Form.h"
+#include "platform/VbTimer.h"
 #include "player/Main.h"
 #include "player/ProgramWindows.h"
 
 #include <QLabel>
 
-namespace {
+namespace MovieWindows {
 
-const QString fullScreenName = QStringLiteral("FormFullscreen");
-
-MovieWindowView fullScreenView()
+MovieWindow mainWindow()
 {
-    MovieWindowView view;
-    view.fullScreen = true;
-    Form *form = ProgramWindows::find(fullScreenName);
-    QWidget *window = form ? form->window() : nullptr;
-    if (!window)
-        return view;
-    view.currentFrame = window->findChild<QLabel *>(QStringLiteral("Now"));
-    view.lastFrame = window->findChild<QLabel *>(QStringLiteral("Total"));
-    view.player = window->findChild<MoviePlayer *>(QStringLiteral("Player1"));
-    return view;
-}
-
-} // namespace
-
-namespace MovieWindow {
-
-MovieWindowView current()
-{
-    if (fullScreenShown())
-        return fullScreenView();
     Main &main = mainForm();
-    return {false, main.now2(), main.total2(), main.Player1()};
+    return {main.Player1(), main.timer(QStringLiteral("Tspeed")), false, main.now2(),
+            main.total2()};
 }
 
-bool fullScreenShown()
+MovieWindow fullScreenWindow()
 {
-    return ProgramWindows::isShown(fullScreenName);
+    Form *fullScreen = ProgramWindows::find(QStringLiteral("FormFullscreen"));
+    if (!fullScreen || !fullScreen->isLoaded())
+        return {nullptr, nullptr, true};
+    QWidget *window = fullScreen->window();
+    return {window->findChild<MoviePlayer *>(QStringLiteral("Player1")),
+            window->findChild<VbTimer *>(QStringLiteral("Tspeed")), true,
+            window->findChild<QLabel *>(QStringLiteral("Now")),
+            window->findChild<QLabel *>(QStringLiteral("Total"))};
+}
+
+MovieWindow showingMovie()
+{
+    // A full-screen window that is not loaded is not visible either: no need to create it to ask.
+    Form *fullScreen = ProgramWindows::find(QStringLiteral("FormFullscreen"));
+    if (fullScreen && fullScreen->isLoaded() && fullScreen->Visible())
+        return fullScreenWindow();
+    return mainWindow();
 }
 
 void leaveFullScreen()
 {
-    if (fullScreenShown())
+    if (showingMovie().fullScreen)
         mainForm().muFFCRight_Restore_Click();
 }
 
-} // namespace MovieWindow
+} // namespace MovieWindows

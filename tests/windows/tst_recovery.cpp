@@ -1,3 +1,4 @@
+#include "FullScreenStandIn.h"
 #include "MainWindowRig.h"
 #include "controls/XpCmdButton.h"
 #include "language/ModuleLanguage.h"
@@ -11,33 +12,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-
-// A full-screen window as the recorder sees one: its frame labels and its own player element.
-class FullScreenStandIn : public Form
-{
-public:
-    explicit FullScreenStandIn(const QString &moviePath)
-        : Form(QStringLiteral("FormFullscreen"))
-        , m_moviePath(moviePath)
-    { }
-
-protected:
-    QWidget *createWindow() override
-    {
-        auto *window = new FormWindow(this);
-        auto *now = new QLabel(QStringLiteral("7"), window);
-        now->setObjectName(QStringLiteral("Now"));
-        auto *total = new QLabel(QStringLiteral("29"), window);
-        total->setObjectName(QStringLiteral("Total"));
-        auto *player = new MoviePlayer(window);
-        player->setObjectName(QStringLiteral("Player1"));
-        player->load(m_moviePath);
-        return window;
-    }
-
-private:
-    QString m_moviePath;
-};
 
 // The keys of the section "Lastplayed" in the order the file holds them.
 QStringList recordKeys(const QString &path)
@@ -146,10 +120,13 @@ private Q_SLOTS:
     void recorderWritesTheFullScreenWindowsPlay()
     {
         const QString path = rig->movie("full.swf", 30);
-        FullScreenStandIn fullScreen(path);
+        FullScreenStandIn fullScreen;
         rig->start();
         playerState().MoviePath = path;
         fullScreen.Show();
+        fullScreen.player()->load(path);
+        fullScreen.label("Now")->setText("7");
+        fullScreen.label("Total")->setText("29");
         rig->tick(1000);
         QCOMPARE(record("Currentframe"), QString("7"));
         QCOMPARE(record("Totalframes"), QString("29"));
@@ -386,7 +363,7 @@ private Q_SLOTS:
     void whileFullScreenShowsTheUnloadLeavesTheMainWindowBehindIt()
     {
         const QString path = rig->movie("full.swf", 30);
-        FullScreenStandIn fullScreen(path);
+        FullScreenStandIn fullScreen;
         startAfterKilledRun(path);
         rig->main->Hide();
         fullScreen.Show();
