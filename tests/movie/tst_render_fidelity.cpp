@@ -51,6 +51,8 @@ class TestRenderFidelity : public QObject
 private slots:
     void bitmapsPlacedDirectly_data();
     void bitmapsPlacedDirectly();
+    void deviceFontFieldsIgnoreEmbeddedGlyphs_data();
+    void deviceFontFieldsIgnoreEmbeddedGlyphs();
 };
 
 void TestRenderFidelity::bitmapsPlacedDirectly_data()
@@ -96,6 +98,54 @@ void TestRenderFidelity::bitmapsPlacedDirectly()
     COMPARE_COLOR(h.pixel(92, 62), Qt::white, 2);
     COMPARE_COLOR(h.pixel(60, 92), Qt::white, 2);
     COMPARE_COLOR(h.pixel(48, 70), Qt::white, 2);
+}
+
+void TestRenderFidelity::deviceFontFieldsIgnoreEmbeddedGlyphs_data()
+{
+    QTest::addColumn<bool>("outlines");
+    QTest::newRow("outlines off: system font") << false;
+    QTest::newRow("outlines on: embedded capitals") << true;
+}
+
+// A font with capitals only and a field "Player 1" in it: with outlines off every character is
+// drawn by the system's fonts; with outlines on only the P has a glyph.
+void TestRenderFidelity::deviceFontFieldsIgnoreEmbeddedGlyphs()
+{
+    QFETCH(bool, outlines);
+    SwfBuilder b = stage();
+    const QVector<quint16> codes {'A', 'E', 'L', 'P', 'R', 'Y'};
+    defineFont(b, 1, 2, QVector<Shape>(codes.size(), squareGlyph()), codes,
+               QVector<qint16>(codes.size(), 1100));
+    const QRect field(10 * px, 10 * px, 185 * px, 60 * px);
+    if (outlines)
+        defineEditText(b, 2, field, 1, 40 * px, Qt::black, QStringLiteral("Player 1"));
+    else
+        defineDeviceEditText(b, 2, field, 1, 40 * px, Qt::black, QStringLiteral("Player 1"));
+    b.placeObject2(1, 2);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    const QImage image = h.render();
+    int inkRight = 0; // dark pixels right of where the P ends
+    int inkFirst = 0, first = 0; // in the first character's em box
+    for (int y = 10; y < 70; ++y) {
+        for (int x = 10; x < 195; ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 128;
+            if (x >= 70)
+                inkRight += dark;
+            if (x >= 14 && x < 50 && y >= 14 && y < 42) {
+                ++first;
+                inkFirst += dark;
+            }
+        }
+    }
+    if (outlines) {
+        QCOMPARE(inkRight, 0);
+        QVERIFY2(inkFirst * 10 > first * 9, "the P's square glyph fills its box");
+    } else {
+        QVERIFY2(inkRight > 200, "the system font draws every character");
+        QVERIFY2(inkFirst * 10 < first * 6, "no square glyph");
+    }
 }
 
 QTEST_MAIN(TestRenderFidelity)
