@@ -448,7 +448,7 @@ void Main::Form_Load()
     Form_Resize();
     ApplyStartLayout();
     ApplyLanguage();
-    // The language question (while no language was ever chosen) comes with the language picker.
+    AskLanguageIfNotSet();
 }
 
 void Main::CheckPrevInstance()

@@ -1,5 +1,6 @@
 #include "windows/SecondaryWindows.h"
 
+#include "language/FormLanguage.h"
 #include "platform/Form.h"
 #include "windows/FormManualControl.h"
 #include "windows/FormSpeed.h"
@@ -7,6 +8,7 @@
 SecondaryWindows::SecondaryWindows()
 {
     // One line per window, in no particular order: each registers itself by its name.
+    m_forms.push_back(std::make_unique<FormLanguage>());
     m_forms.push_back(std::make_unique<FormSpeed>());
     m_forms.push_back(std::make_unique<FormManualControl>());
 }
