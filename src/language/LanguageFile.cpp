@@ -5,6 +5,7 @@
 #include "player/ProgramFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,12 +57,35 @@ private:
     PrivateProfile::ProfileText m_text;
 };
 
+// The file of the language named now. A name that differs from the file's only in letter case
+// finds it (settings written by hand often do); an exact match comes first.
 QString languageFile(const QString &extension)
 {
     const QString &name = playerState().LanguageName;
-    if (!LanguageFile::isPlainName(name))
+    if (!LanguageFile::isUsableName(name))
         return {};
-    return ProgramFiles::languageFolder() + QLatin1Char('/') + name + extension;
+    const QString folder = ProgramFiles::languageFolder();
+    const QString wanted = name + extension;
+    const QString exact = folder + QLatin1Char('/') + wanted;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    }
+    return exact;
+}
+
+// Whether a settings read gives the name back as written: values lose the blanks at their ends
+// and their enclosing quotes, and are cut to the setting's buffer.
+bool readsBackTheSame(const QString &name)
+{
+    if (name != name.trimmed())
+        return false;
+    if (name.contains(QLatin1Char('"')))
+        return false;
+    return name.toUtf8().size() <= LanguageFile::shortText - 1;
 }
 
 } // namespace
@@ -79,6 +103,11 @@ bool isPlainName(const QString &name)
     return true;
 }
 
+bool isUsableName(const QString &name)
+{
+    return isPlainName(name) && readsBackTheSame(name);
+}
+
 QString textFilePath()
 {
     return languageFile(QStringLiteral(".ini"));
@@ -93,9 +122,20 @@ QString readText(const QString &section, const QString &key, const QString &defa
                  int bufferSize)
 {
     // The path is built again for every read, so each read uses the language named now.
+    return readTextFrom(textFilePath(), section, key, defaultText, bufferSize);
+}
+
+QString readTextFrom(const QString &path, const QString &section, const QString &key,
+                     const QString &defaultText, int bufferSize)
+{
     static LanguageFileCache cache;
-    return PrivateProfile::readString(section, key, defaultText, bufferSize,
-                                      cache.text(textFilePath()));
+    return PrivateProfile::readString(section, key, defaultText, bufferSize, cache.text(path));
+}
+
+QString windowsText(const char *key, int bufferSize)
+{
+    const QString name = QString::fromLatin1(key);
+    return readText(QStringLiteral("Windows"), name, name, bufferSize);
 }
 
 } // namespace LanguageFile

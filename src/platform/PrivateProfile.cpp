@@ -194,6 +194,46 @@ bool saveLines(const QList<RawLine> &lines, const QString &path)
     return file.commit();
 }
 
+bool isWritable(const QString &section, const QString &key, const QString &value)
+{
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !key.isEmpty() &&
+        !key.contains(QLatin1Char('=')) && !section.contains(QLatin1Char(']'));
+}
+
+// The key takes the value where it stands in its section, else after the section's last line; a
+// missing section is added at the end.
+void setKey(QList<RawLine> &lines, const QString &section, const QString &key, const QString &value)
+{
+    const QString newLine = key + QLatin1Char('=') + value;
+    bool inSection = false;
+    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i].text)) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto kv = keyLine(lines[i].text); kv && sameName(kv->key, key)) {
+            lines[i].bytes = newLine.toUtf8();
+            lines[i].text = newLine;
+            return;
+        }
+        if (!lines[i].text.trimmed().isEmpty())
+            sectionEnd = i + 1;
+    }
+    if (sectionEnd >= 0) {
+        insertLine(lines, sectionEnd, newLine);
+    } else {
+        insertLine(lines, lines.size(), QLatin1Char('[') + section + QLatin1Char(']'));
+        insertLine(lines, lines.size(), newLine);
+    }
+}
+
 } // namespace
 
 namespace PrivateProfile {
@@ -316,43 +356,24 @@ qint64 readInt(const QString &section, const QString &key, qint64 defaultValue, 
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &path)
 {
-    if (path.isEmpty() || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
-        key.isEmpty() || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
-        return false;
+    return writeStrings(section, {{key, value}}, path);
+}
 
-    std::optional<QList<RawLine>> existing = linesToRewrite(path);
-    if (!existing)
+bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                  const QString &path)
+{
+    if (path.isEmpty())
         return false;
-    QList<RawLine> &lines = *existing;
-    const QString newLine = key + QLatin1Char('=') + value;
-    bool inSection = false;
-    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i].text)) {
-            if (inSection)
-                break;
-            inSection = sameName(*name, section);
-            if (inSection)
-                sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto kv = keyLine(lines[i].text); kv && sameName(kv->key, key)) {
-            lines[i].bytes = newLine.toUtf8();
-            lines[i].text = newLine;
-            return saveLines(lines, path);
-        }
-        if (!lines[i].text.trimmed().isEmpty())
-            sectionEnd = i + 1;
+    for (const auto &[key, value] : entries) {
+        if (!isWritable(section, key, value))
+            return false;
     }
-    if (sectionEnd >= 0) {
-        insertLine(lines, sectionEnd, newLine);
-    } else {
-        insertLine(lines, lines.size(), QLatin1Char('[') + section + QLatin1Char(']'));
-        insertLine(lines, lines.size(), newLine);
-    }
-    return saveLines(lines, path);
+    std::optional<QList<RawLine>> lines = linesToRewrite(path);
+    if (!lines)
+        return false;
+    for (const auto &[key, value] : entries)
+        setKey(*lines, section, key, value);
+    return saveLines(*lines, path);
 }
 
 bool clearSection(const QString &section, const QString &path)
