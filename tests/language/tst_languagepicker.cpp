@@ -201,6 +201,9 @@ private Q_SLOTS:
         rig->start();
         QVERIFY(rig->main->Visible());
         QCOMPARE(ProgramWindows::isShown(picker), asks);
+        // The question stays in front of the main window that came up after it.
+        if (asks)
+            QTRY_COMPARE(QApplication::activeWindow(), form()->window());
         // No file has the marker's name: every text is its default.
         QCOMPARE(rig->main->menuItem("muStop")->text(), QString("Stop"));
         QCOMPARE(messageTexts().errorTitle(), QString("Zevra error"));
