@@ -152,4 +152,10 @@ QString readTextFrom(const QString &path, const QString &section, const QString 
     return value;
 }
 
+QString windowsText(const char *key, int bufferSize)
+{
+    const QString name = QString::fromLatin1(key);
+    return readText(QStringLiteral("Windows"), name, name, bufferSize);
+}
+
 } // namespace LanguageFile

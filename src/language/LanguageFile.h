@@ -34,4 +34,7 @@ inline constexpr int shortText = 50;
 inline constexpr int mediumText = 500;
 inline constexpr int longText = 1000;
 
+// A text of the section "Windows" whose default is its own key.
+QString windowsText(const char *key, int bufferSize = shortText);
+
 } // namespace LanguageFile

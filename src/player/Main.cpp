@@ -15,6 +15,7 @@
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormLastPlayed.h"
 #include "windows/RecoveryRecord.h"
 #include "windows/SecondaryWindows.h"
 
@@ -520,7 +521,7 @@ void Main::ResetPlayState()
 
 void Main::TimerLastPlayed_Timer()
 {
-    RecoveryRecord::LastplayedWriteini();
+    FormLastPlayed::LastplayedWriteini();
 }
 
 void Main::muExit_Click()
