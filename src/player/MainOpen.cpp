@@ -107,10 +107,11 @@ bool runLoadSteps(Main &main)
 }
 
 // Runs an open whose path is already in MoviePath; any failure ends in the error step: the path
-// is cleared and Msg2 shown. A path with a line break is refused before anything is done (no
-// file name holds one, and the settings could not record it). The path is cleared before the
-// message shows, since the recovery recorder goes on running while the box is open.
-bool openTrapped(const std::function<bool()> &steps)
+// is cleared, the title no longer names the movie that failed, and Msg2 shows. A path with a
+// line break is refused before anything is done (no file name holds one, and the settings could
+// not record it). The path is cleared before the message shows, since the recovery recorder goes
+// on running while the box is open.
+bool openTrapped(Main &main, const std::function<bool()> &steps)
 {
     PlayerState &state = playerState();
     bool opened = false;
@@ -124,6 +125,7 @@ bool openTrapped(const std::function<bool()> &steps)
     if (opened)
         return true;
     state.MoviePath.clear();
+    main.setCaption(QStringLiteral("Zevra"));
     const MessageTexts &texts = messageTexts();
     services().messageBox(texts.Msg2, MsgBox::Exclamation, texts.errorTitle());
     return false;
@@ -155,7 +157,7 @@ void Main::Open1_MouseUp()
     if (chosen->isEmpty() || *chosen == state.MoviePath)
         return;
     state.MoviePath = *chosen;
-    openTrapped([this] { return runLoadSteps(*this); });
+    openTrapped(*this, [this] { return runLoadSteps(*this); });
 }
 
 void Main::muOpen_Click()
@@ -189,7 +191,7 @@ void Main::Form_OLEDragDrop(const QStringList &files)
     if (files.isEmpty())
         return;
     playerState().MoviePath = files.first();
-    openTrapped([this] { return runLoadSteps(*this); });
+    openTrapped(*this, [this] { return runLoadSteps(*this); });
 }
 
 // Drops reach the window through its events. The routine runs once the drop event has returned,
@@ -239,7 +241,7 @@ void Main::OpenCommandLine()
         return; // a single character names nothing
     PlayerState &state = playerState();
     state.MoviePath = path;
-    openTrapped([this, &state] {
+    openTrapped(*this, [this, &state] {
         setCaption(QStringLiteral("Zevra ") + state.MoviePath);
         MoviePlayer *player = Player1();
         if (!player || !player->load(state.MoviePath))
@@ -279,5 +281,5 @@ void Main::TimerCheckingNewOpen_Timer()
     if (!PrivateProfile::writeString(handOffSection, handOffKey, handOffIdle, handOff))
         return;
     playerState().MoviePath = value;
-    openTrapped([this] { return runLoadSteps(*this); });
+    openTrapped(*this, [this] { return runLoadSteps(*this); });
 }
