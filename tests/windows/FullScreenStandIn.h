@@ -4,10 +4,12 @@
 #include "platform/Form.h"
 #include "platform/VbTimer.h"
 
+#include <QLabel>
 #include <QWidget>
 
-// A full-screen window as the dialogs see it: a window named FormFullscreen with its own player
-// element Player1 and its own stepping timer Tspeed (167 ms, off).
+// A full-screen window as the dialogs and the recorder see it: a window named FormFullscreen with
+// its own player element Player1, its own stepping timer Tspeed (167 ms, off) and its frame
+// labels Now and Total.
 class FullScreenStandIn : public Form
 {
 public:
@@ -17,6 +19,7 @@ public:
 
     MoviePlayer *player() { return window()->findChild<MoviePlayer *>(QStringLiteral("Player1")); }
     VbTimer *Tspeed() { return window()->findChild<VbTimer *>(QStringLiteral("Tspeed")); }
+    QLabel *label(const QString &name) { return window()->findChild<QLabel *>(name); }
 
 protected:
     QWidget *createWindow() override
@@ -27,6 +30,8 @@ protected:
         player->setObjectName(QStringLiteral("Player1"));
         auto *stepping = new VbTimer(w, 167, false);
         stepping->setObjectName(QStringLiteral("Tspeed"));
+        (new QLabel(QStringLiteral("0"), w))->setObjectName(QStringLiteral("Now"));
+        (new QLabel(QStringLiteral("0"), w))->setObjectName(QStringLiteral("Total"));
         return w;
     }
 };
