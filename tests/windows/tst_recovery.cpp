@@ -251,6 +251,7 @@ private Q_SLOTS:
         QCOMPARE(window.ScaleWidth(), 3330);
         QCOMPARE(window.ScaleHeight(), 2580);
         QVERIFY(window.SwfPreview()->x() >= window.window()->width()); // out of sight
+        saveShot(window.window(), "recovery.png");
 
         rig->click(window.CPreview());
         QCOMPARE(window.Width(), 6705); // 6700 twips, to the nearest pixel
