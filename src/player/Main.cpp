@@ -401,6 +401,7 @@ void Main::UnloadPlayerElement()
         return;
     MoviePlayer *old = m_player;
     m_player = nullptr;
+    old->abortLoading(); // an address still arriving is not fetched on for nobody
     old->hide();
     old->deleteLater();
 }
