@@ -1,6 +1,7 @@
 #include "movie/MoviePlayer.h"
 
 #include "movie/MovieLoader.h"
+#include "movie/media/MovieSound.h"
 #include "movie/render/RenderScene.h"
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
@@ -25,6 +26,7 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     : QWidget(parent)
     , m_loader(std::make_unique<MovieLoader>())
     , m_scene(std::make_unique<RenderScene>())
+    , m_sound(std::make_unique<MovieSound>())
     , m_timer(new VbTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -67,7 +69,10 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
     m_frame = 0;
     m_playing = false;
     const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
+    m_sound->setMovie(m_movie);
+    m_sound->setPaused(!m_autoPlay);
     setPlayingState(m_autoPlay);
+    playSounds();
     apply(first);
     updateClock(); // a stopped movie with a scene still ticks
     notifyFrame(before);
@@ -80,6 +85,7 @@ void MoviePlayer::unloadMovie()
 {
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
+    m_sound->setMovie(nullptr);
     m_loader->clear();
     m_movie.reset();
     m_frame = -1;
@@ -108,11 +114,13 @@ void MoviePlayer::Play()
         return;
     if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1)
         seekTo(0);
+    m_sound->setPaused(false);
     setPlayingState(true);
 }
 
 void MoviePlayer::Stop()
 {
+    m_sound->setPaused(true);
     setPlayingState(false);
 }
 
@@ -136,6 +144,7 @@ void MoviePlayer::GotoFrame(int frame)
     if (!m_movie)
         return;
     seekTo(frame);
+    m_sound->setPaused(true);
     setPlayingState(false);
 }
 
@@ -143,6 +152,7 @@ void MoviePlayer::seekTo(int frame)
 {
     const int before = m_frame;
     frame = std::clamp(frame, 0, lastLoadedFrame());
+    m_sound->silence();
     if (m_scene)
         m_scene->seek(frame, false);
     m_frame = frame;
@@ -174,7 +184,16 @@ void MoviePlayer::apply(MovieScene::Request request)
         const int target = std::clamp(*request.gotoFrame, 0, lastLoadedFrame());
         m_frame = target;
         request = m_scene ? m_scene->seek(target, true) : MovieScene::Request {};
+        // The movie's own jump: event sounds go on, the streams start again at the target.
+        m_sound->restartStreams();
+        playSounds();
     }
+}
+
+void MoviePlayer::playSounds()
+{
+    if (m_scene)
+        m_sound->play(m_scene->soundEvents());
 }
 
 void MoviePlayer::Zoom(int percent)
@@ -234,6 +253,7 @@ double MoviePlayer::frameRate() const
 
 void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
 {
+    m_sound->silence();
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
     m_scene = std::move(scene);
@@ -262,6 +282,7 @@ void MoviePlayer::tick()
     const MovieScene::Request request = m_scene ? m_scene->tick(advance) : MovieScene::Request {};
     if (advance)
         m_frame = (m_frame + 1) % std::max(1, total);
+    playSounds();
     apply(request);
     notifyFrame(before);
     if (advance || m_scene)

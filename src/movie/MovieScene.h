@@ -1,6 +1,9 @@
 #pragma once
 
 #include "movie/SwfMovie.h"
+#include "movie/media/SoundEvent.h"
+
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -35,6 +38,8 @@ public:
     // Shows `frame` as playing up to it would. A user's seek runs no actions; a frame action's
     // goto (runActions) reports the target frame's actions.
     virtual Request seek(int frame, bool runActions) = 0;
+    // The sounds the last tick, or the last seek that ran actions, asked for.
+    virtual QVector<SoundEvent> soundEvents() const { return {}; }
     // Draws the current frame; the stage is already filled with the movie's background.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

@@ -43,6 +43,7 @@ public:
     int showCursor(bool show) override;
     QRect screenGeometry() override;
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
+    std::unique_ptr<AudioOutput> openAudioOutput(AudioSource *source) override;
 
     // Turns "Name (*.a)|*.a|All|*.*|" into Qt's "Name (*.a);;All (*.*)".
     static QString qtFilter(const QString &classicFilter);

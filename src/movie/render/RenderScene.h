@@ -17,6 +17,7 @@ public:
     Request setMovie(std::shared_ptr<const SwfMovie> movie) override;
     Request tick(bool advanceRoot) override;
     Request seek(int frame, bool runActions) override;
+    QVector<SoundEvent> soundEvents() const override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
 
     const MovieTimeline *timeline() const { return m_timeline.get(); }

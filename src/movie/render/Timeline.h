@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/SwfStream.h"
+#include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
 
 #include <QSet>
@@ -81,6 +82,10 @@ public:
     // run, the movie's own do not). With runActions the target frame's actions are returned.
     FrameActions seek(int frame, bool runActions = false);
 
+    // The sounds of the frames entered by the last tick, or by the last seek that ran actions;
+    // replays and user seeks start none.
+    const QVector<SoundEvent> &soundEvents() const { return m_soundEvents; }
+
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
     int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
@@ -115,6 +120,7 @@ private:
     int m_snapshotInterval = 30;
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
+    QVector<SoundEvent> m_soundEvents;
 };
 
 int countObjects(const TimelineState &state);
