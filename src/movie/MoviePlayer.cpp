@@ -6,6 +6,8 @@
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -30,7 +32,11 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     , m_timer(new VbTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus); // key conditions of the movie's buttons
     connect(m_timer, &VbTimer::Timer, this, &MoviePlayer::advanceClock);
+    connect(m_loader.get(), &MovieLoader::progress, this, &MoviePlayer::takeArrivedFrames);
+    connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
     m_view.setViewport(size());
 }
 
@@ -63,7 +69,23 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
         update();
         return false;
     }
-    m_movie = m_loader->movie();
+    if (m_loader->isLoading()) {
+        // An address: the movie shows once its first frame has arrived.
+        notifyFrame(before);
+        emit movieChanged();
+        update();
+        return true;
+    }
+    showNewMovie(m_loader->movie());
+    notifyFrame(before);
+    emit movieChanged();
+    update();
+    return true;
+}
+
+void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
+{
+    m_movie = std::move(movie);
     m_view.setStage(m_movie->header.frameSize);
     m_view.resetZoom();
     m_frame = 0;
@@ -75,10 +97,46 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
     playSounds();
     apply(first);
     updateClock(); // a stopped movie with a scene still ticks
-    notifyFrame(before);
-    emit movieChanged();
+}
+
+void MoviePlayer::takeArrivedFrames()
+{
+    std::shared_ptr<const SwfMovie> arrived = m_loader->movie();
+    if (!arrived || arrived == m_movie)
+        return;
+    if (!m_movie) {
+        const int before = m_frame;
+        showNewMovie(std::move(arrived));
+        notifyFrame(before);
+    } else {
+        m_movie = std::move(arrived);
+        if (m_scene)
+            m_scene->movieGrew(m_movie);
+    }
     update();
-    return true;
+}
+
+void MoviePlayer::fetchFinished(bool ok, const QString &error)
+{
+    if (ok)
+        return;
+    const int before = m_frame;
+    unloadMovie();
+    m_lastError = error;
+    notifyFrame(before);
+    emit loadFailed(error);
+    update();
+}
+
+void MoviePlayer::abortLoading()
+{
+    if (m_loader->isLoading())
+        m_loader->clear();
+}
+
+bool MoviePlayer::isLoading() const
+{
+    return m_loader->isLoading();
 }
 
 void MoviePlayer::unloadMovie()
@@ -112,7 +170,7 @@ void MoviePlayer::Play()
 {
     if (!m_movie)
         return;
-    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1)
+    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1 && !m_loader->isLoading())
         seekTo(0);
     m_sound->setPaused(false);
     setPlayingState(true);
@@ -237,7 +295,7 @@ void MoviePlayer::setQuality2(const QString &quality)
 
 int MoviePlayer::PercentLoaded() const
 {
-    return m_movie ? m_loader->percentLoaded() : 0;
+    return m_loader->percentLoaded();
 }
 
 bool MoviePlayer::FrameLoaded(int frame) const
@@ -274,7 +332,11 @@ void MoviePlayer::tick()
     const int total = TotalFrames();
     bool advance = false;
     if (m_playing) {
-        if (m_frame + 1 < total || m_loop)
+        if (m_frame + 1 < total)
+            advance = true;
+        else if (m_loader->isLoading())
+            advance = false; // waits on the last frame that has arrived
+        else if (m_loop)
             advance = true;
         else
             setPlayingState(false); // the last frame, no loop
@@ -285,6 +347,7 @@ void MoviePlayer::tick()
     playSounds();
     apply(request);
     notifyFrame(before);
+    showPointerShape();
     if (advance || m_scene)
         update();
 }
@@ -380,4 +443,117 @@ void MoviePlayer::resizeEvent(QResizeEvent *event)
 {
     m_view.setViewport(event->size());
     QWidget::resizeEvent(event);
+}
+
+namespace {
+
+// Button-condition codes of the keys a movie's buttons can wait for; 0 for the others.
+int buttonKeyCode(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return 1;
+    case Qt::Key_Right:
+        return 2;
+    case Qt::Key_Home:
+        return 3;
+    case Qt::Key_End:
+        return 4;
+    case Qt::Key_Insert:
+        return 5;
+    case Qt::Key_Delete:
+        return 6;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Up:
+        return 14;
+    case Qt::Key_Down:
+        return 15;
+    case Qt::Key_PageUp:
+        return 16;
+    case Qt::Key_PageDown:
+        return 17;
+    case Qt::Key_Tab:
+        return 18;
+    case Qt::Key_Escape:
+        return 19;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 126)
+        return text[0].unicode();
+    return 0;
+}
+
+} // namespace
+
+void MoviePlayer::sendPointer(const QPointF &position, bool over)
+{
+    if (!m_scene || !m_movie)
+        return;
+    const int before = m_frame;
+    m_view.setViewport(size()); // also before the first resize event
+    const QPointF stage = m_view.viewportToStage().map(position);
+    apply(m_scene->pointer(stage, over, m_pointerDown));
+    notifyFrame(before);
+    showPointerShape();
+    update();
+}
+
+void MoviePlayer::showPointerShape()
+{
+    if (m_scene && m_movie && m_scene->pointerOverButton())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void MoviePlayer::mouseMoveEvent(QMouseEvent *event)
+{
+    sendPointer(event->position(), rect().contains(event->position().toPoint()));
+}
+
+void MoviePlayer::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pointerDown = true;
+    sendPointer(event->position(), true);
+}
+
+void MoviePlayer::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_pointerDown = false;
+    sendPointer(event->position(), rect().contains(event->position().toPoint()));
+}
+
+void MoviePlayer::leaveEvent(QEvent *event)
+{
+    if (!m_pointerDown)
+        sendPointer(QPointF(-1, -1), false);
+    QWidget::leaveEvent(event);
+}
+
+void MoviePlayer::keyPressEvent(QKeyEvent *event)
+{
+    const int code = buttonKeyCode(*event);
+    bool handled = false;
+    if (code && m_scene && m_movie) {
+        const int before = m_frame;
+        apply(m_scene->key(code, &handled));
+        notifyFrame(before);
+        update();
+    }
+    if (!handled)
+        QWidget::keyPressEvent(event);
 }

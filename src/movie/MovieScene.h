@@ -5,6 +5,8 @@
 
 #include <QVector>
 
+#include <QPointF>
+
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,9 @@ public:
 
     // A new movie (null: none); frame 0 is entered and its actions reported.
     virtual Request setMovie(std::shared_ptr<const SwfMovie> movie) = 0;
+    // More of the same movie has arrived: the same tags and frames and more after them. The
+    // display list and the playhead stay as they are.
+    virtual void movieGrew(std::shared_ptr<const SwfMovie> movie) { (void)movie; }
     // One clock tick: with advanceRoot the movie enters its next frame (frame 0 after the
     // last); sprites advance in any case. Reports the movie's entered frame's actions.
     virtual Request tick(bool advanceRoot) = 0;
@@ -40,6 +45,23 @@ public:
     virtual Request seek(int frame, bool runActions) = 0;
     // The sounds the last tick, or the last seek that ran actions, asked for.
     virtual QVector<SoundEvent> soundEvents() const { return {}; }
+    // The movie's own interaction. The pointer at `stage` (twips) over the player, or gone from
+    // it (over false), with its primary button; a key by its button-condition code (1..126).
+    virtual Request pointer(const QPointF &stage, bool over, bool pressed)
+    {
+        Q_UNUSED(stage);
+        Q_UNUSED(over);
+        Q_UNUSED(pressed);
+        return {};
+    }
+    virtual Request key(int code, bool *handled)
+    {
+        Q_UNUSED(code);
+        *handled = false;
+        return {};
+    }
+    // Whether the pointer rests on something the movie lets the user click.
+    virtual bool pointerOverButton() const { return false; }
     // Draws the current frame; the stage is already filled with the movie's background.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/MovieScene.h"
+#include "movie/render/ButtonInput.h"
 #include "movie/render/MovieRenderer.h"
 #include "movie/render/Timeline.h"
 
@@ -15,10 +16,14 @@ public:
     ~RenderScene() override;
 
     Request setMovie(std::shared_ptr<const SwfMovie> movie) override;
+    void movieGrew(std::shared_ptr<const SwfMovie> movie) override;
     Request tick(bool advanceRoot) override;
     Request seek(int frame, bool runActions) override;
     QVector<SoundEvent> soundEvents() const override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
+    Request pointer(const QPointF &stage, bool over, bool pressed) override;
+    Request key(int code, bool *handled) override;
+    bool pointerOverButton() const override { return m_buttons.overButton(); }
 
     const MovieTimeline *timeline() const { return m_timeline.get(); }
     MovieRenderer &renderer() { return m_renderer; }
@@ -29,7 +34,11 @@ public:
     static Request toRequest(const FrameActions &actions);
 
 private:
+    // The display list changed: buttons keep their states and follow a pointer standing still.
+    Request followButtons(Request request);
+
     std::unique_ptr<MovieTimeline> m_timeline;
     MovieRenderer m_renderer;
+    ButtonInput m_buttons;
     bool m_changed = true;
 };

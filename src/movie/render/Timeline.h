@@ -26,6 +26,7 @@ struct DisplayObject
     QString name;
     int clipDepth = 0; // > 0: a mask for the depths above it up to clipDepth
     bool visible = true;
+    quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();
@@ -85,6 +86,12 @@ public:
     // The sounds of the frames entered by the last tick, or by the last seek that ran actions;
     // replays and user seeks start none.
     const QVector<SoundEvent> &soundEvents() const { return m_soundEvents; }
+    // Buttons: the object at a path of depths from the movie's timeline (null when there is
+    // none), and a button's actions, run as the timeline holding it runs its own frame actions
+    // (the movie's own are reported). touch() marks a change a replay would not make.
+    DisplayObject *objectAt(const QVector<int> &path);
+    FrameActions runButtonActions(const QVector<int> &path, const ActionList &actions);
+    void touch() { m_pure = false; }
 
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
