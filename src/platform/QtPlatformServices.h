@@ -42,6 +42,7 @@ public:
     QWidget *widgetAt(const QPoint &globalPos) override;
     int showCursor(bool show) override;
     QRect screenGeometry() override;
+    QList<QRect> availableScreenAreas() override;
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
     std::unique_ptr<AudioOutput> openAudioOutput(AudioSource *source) override;
 

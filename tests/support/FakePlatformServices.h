@@ -79,6 +79,10 @@ public:
     QWidget *widgetAt(const QPoint &globalPos) override;
     int showCursor(bool show) override { return cursorCount += show ? 1 : -1; }
     QRect screenGeometry() override { return screen; }
+    QList<QRect> availableScreenAreas() override
+    {
+        return screenAreas.isEmpty() ? QList<QRect> {screen} : screenAreas;
+    }
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
     // With hasAudioDevice off there is no device; otherwise each output is kept for the test.
     std::unique_ptr<AudioOutput> openAudioOutput(AudioSource *source) override;
@@ -93,6 +97,7 @@ public:
     std::function<QWidget *(const QPoint &)> widgetAtAnswer; // default: nothing under the pointer
     QRect screen {0, 0, 1280, 1024};
     bool hasAudioDevice = true;
+    QList<QRect> screenAreas; // empty: the whole of `screen`
 
     // What was asked
     QList<Message> messages;
