@@ -121,6 +121,7 @@ void ApplyLanguage()
     // The dialogs' setters take their places here as the dialogs are built, in this order:
     // speed, full screen, manual control, recovery, load progress, and open address last, as it
     // copies the speed dialog's OK and Cancel.
+    LanguageFormFullscreen();
     LanguageFormPercentLoaded2(); // for now the unit words alone
 }
 

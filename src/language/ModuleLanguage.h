@@ -12,4 +12,5 @@ void LanguageMainWindow(); // labels, check-box captions and button tooltips, se
 void LanguageDialogTitles(); // dialog titles copied from menu captions
 void LanguageMessages(); // MsgError and Msg1 to Msg12, section "Messages"
 void LanguageStartMovie(); // the welcome movie, only while no movie is open
+void LanguageFormFullscreen(); // the full-screen window's tooltips and go-to box
 void LanguageFormPercentLoaded2(); // the unit words of the load windows

@@ -11,9 +11,11 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Twips.h"
 #include "platform/VbTimer.h"
+#include "player/Playback.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QDragEnterEvent>
@@ -106,11 +108,26 @@ bool runLoadSteps(Main &main)
     return true;
 }
 
+// Local files a drop carries, in their order; addresses and other data are not files.
+QStringList droppedFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
 // Runs an open whose path is already in MoviePath; any failure ends in the error step: the path
 // is cleared and Msg2 shown. A path with a line break is refused before anything is done (no
 // file name holds one, and the settings could not record it). The path is cleared before the
 // message shows, since the recovery recorder goes on running while the box is open.
-bool openTrapped(const std::function<bool()> &steps)
+bool Main::openTrapped(const std::function<bool()> &steps)
 {
     PlayerState &state = playerState();
     bool opened = false;
@@ -129,28 +146,20 @@ bool openTrapped(const std::function<bool()> &steps)
     return false;
 }
 
-// Local files a drop carries, in their order; addresses and other data are not files.
-QStringList droppedFiles(const QMimeData *data)
+std::optional<QString> Main::ShowOpenDialog(QWidget *parent)
 {
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files << url.toLocalFile();
-    }
-    return files;
+    const std::optional<QString> chosen =
+        services().openFileName(parent, openFilter, m_dopenFileName);
+    if (chosen)
+        m_dopenFileName = *chosen;
+    return chosen;
 }
-
-} // namespace
 
 void Main::Open1_MouseUp()
 {
-    const std::optional<QString> chosen =
-        services().openFileName(window(), openFilter, m_dopenFileName);
+    const std::optional<QString> chosen = ShowOpenDialog(window());
     if (!chosen)
         return;
-    m_dopenFileName = *chosen;
     PlayerState &state = playerState();
     if (chosen->isEmpty() || *chosen == state.MoviePath)
         return;
@@ -279,5 +288,14 @@ void Main::TimerCheckingNewOpen_Timer()
     if (!PrivateProfile::writeString(handOffSection, handOffKey, handOffIdle, handOff))
         return;
     playerState().MoviePath = value;
+    // The hidden main window has no player element while the full-screen window shows the movie.
+    if (Playback::fullScreenShown()) {
+        openTrapped([] {
+            auto *fullScreen =
+                ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));
+            return fullScreen && fullScreen->loadMovieInFreshElement();
+        });
+        return;
+    }
     openTrapped([this] { return runLoadSteps(*this); });
 }

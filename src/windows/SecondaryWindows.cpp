@@ -1,10 +1,12 @@
 #include "windows/SecondaryWindows.h"
 
 #include "platform/Form.h"
+#include "windows/FormFullscreen.h"
 
 SecondaryWindows::SecondaryWindows()
 {
     // One line per window, in no particular order: each registers itself by its name.
+    m_forms.push_back(std::make_unique<FormFullscreen>());
 }
 
 SecondaryWindows::~SecondaryWindows()
