@@ -107,8 +107,9 @@ public:
     // chosen name, or nullopt when cancelled.
     std::optional<QString> ShowOpenDialog(QWidget *parent);
     // Runs an open whose path is already in MoviePath; a failure (false, or a path the settings
-    // could not hold) shows Msg2 and clears MoviePath.
-    static bool openTrapped(const std::function<bool()> &steps);
+    // could not hold) clears MoviePath, runs beforeMessage, and shows Msg2.
+    static bool openTrapped(const std::function<bool()> &steps,
+                            const std::function<void()> &beforeMessage = {});
     void Open2_MouseUp();
     void muClose_Click();
     void Form_OLEDragDrop(const QStringList &files);

@@ -108,6 +108,12 @@ bool runLoadSteps(Main &main)
     return true;
 }
 
+// The main window's opens: a failed one gives the title back, as no movie is open then.
+bool openInMainWindow(Main &main, const std::function<bool()> &steps)
+{
+    return Main::openTrapped(steps, [&main] { main.setCaption(QStringLiteral("Zevra")); });
+}
+
 // Local files a drop carries, in their order; addresses and other data are not files.
 QStringList droppedFiles(const QMimeData *data)
 {
@@ -124,10 +130,12 @@ QStringList droppedFiles(const QMimeData *data)
 } // namespace
 
 // Runs an open whose path is already in MoviePath; any failure ends in the error step: the path
-// is cleared and Msg2 shown. A path with a line break is refused before anything is done (no
-// file name holds one, and the settings could not record it). The path is cleared before the
-// message shows, since the recovery recorder goes on running while the box is open.
-bool Main::openTrapped(const std::function<bool()> &steps)
+// is cleared, whatever the caller has to undo is undone, and Msg2 shows. A path with a line
+// break is refused before anything is done (no file name holds one, and the settings could not
+// record it). The path is cleared before the message shows, since the recovery recorder goes on
+// running while the box is open.
+bool Main::openTrapped(const std::function<bool()> &steps,
+                       const std::function<void()> &beforeMessage)
 {
     PlayerState &state = playerState();
     bool opened = false;
@@ -141,6 +149,8 @@ bool Main::openTrapped(const std::function<bool()> &steps)
     if (opened)
         return true;
     state.MoviePath.clear();
+    if (beforeMessage)
+        beforeMessage();
     const MessageTexts &texts = messageTexts();
     services().messageBox(texts.Msg2, MsgBox::Exclamation, texts.errorTitle());
     return false;
@@ -164,7 +174,7 @@ void Main::Open1_MouseUp()
     if (chosen->isEmpty() || *chosen == state.MoviePath)
         return;
     state.MoviePath = *chosen;
-    openTrapped([this] { return runLoadSteps(*this); });
+    openInMainWindow(*this, [this] { return runLoadSteps(*this); });
 }
 
 void Main::muOpen_Click()
@@ -198,7 +208,7 @@ void Main::Form_OLEDragDrop(const QStringList &files)
     if (files.isEmpty())
         return;
     playerState().MoviePath = files.first();
-    openTrapped([this] { return runLoadSteps(*this); });
+    openInMainWindow(*this, [this] { return runLoadSteps(*this); });
 }
 
 // Drops reach the window through its events. The routine runs once the drop event has returned,
@@ -248,7 +258,7 @@ void Main::OpenCommandLine()
         return; // a single character names nothing
     PlayerState &state = playerState();
     state.MoviePath = path;
-    openTrapped([this, &state] {
+    openInMainWindow(*this, [this, &state] {
         setCaption(QStringLiteral("Zevra ") + state.MoviePath);
         MoviePlayer *player = Player1();
         if (!player || !player->load(state.MoviePath))
@@ -297,5 +307,5 @@ void Main::TimerCheckingNewOpen_Timer()
         });
         return;
     }
-    openTrapped([this] { return runLoadSteps(*this); });
+    openInMainWindow(*this, [this] { return runLoadSteps(*this); });
 }

@@ -4,6 +4,7 @@
 #include "language/MessageTexts.h"
 #include "movie/MoviePlayer.h"
 #include "platform/PlatformServices.h"
+#include "platform/TypedNumber.h"
 #include "platform/VbTimer.h"
 #include "player/Main.h"
 #include "player/PlayerState.h"
@@ -12,11 +13,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSlider>
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -25,30 +23,6 @@ void showNeedsMovie()
 {
     const MessageTexts &texts = messageTexts();
     services().messageBox(texts.Msg1, MsgBox::Information, texts.errorTitle());
-}
-
-// A number typed or shown, read the way the user writes numbers. The words for infinity and
-// "not a number" that the conversion takes are no numbers a user means.
-std::optional<double> readNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// Whole numbers round halves to the even neighbour; beyond the range they stop at its ends.
-template<typename Int> Int toWholeNumber(double value)
-{
-    constexpr double low = double(std::numeric_limits<Int>::min());
-    constexpr double high = double(std::numeric_limits<Int>::max());
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= low))
-        return std::numeric_limits<Int>::min();
-    if (!(rounded <= high))
-        return std::numeric_limits<Int>::max();
-    return Int(rounded);
 }
 
 void setTextIfChanged(QLabel *label, const QString &text)
@@ -171,14 +145,14 @@ void showPercentage(const PlaybackControls &window)
 {
     if (!window.percentage || !window.total || !window.now)
         return;
-    const double last = readNumber(window.total->text()).value_or(0);
+    const double last = TypedNumber::read(window.total->text()).value_or(0);
     if (last == 0) {
         setTextIfChanged(window.percentage, QStringLiteral("0%"));
         return;
     }
-    const double frame = readNumber(window.now->text()).value_or(0);
+    const double frame = TypedNumber::read(window.now->text()).value_or(0);
     // Outside the 16-bit range (only while an earlier movie's last frame stands) it stops there.
-    const qint16 percent = toWholeNumber<qint16>(frame / last * 100);
+    const qint16 percent = TypedNumber::toWhole<qint16>(frame / last * 100);
     setTextIfChanged(window.percentage, QString::number(percent) + QLatin1Char('%'));
 }
 
@@ -201,7 +175,7 @@ void goToTypedFrame(const PlaybackControls &window)
     MoviePlayer *player = window.player;
     if (!box || !player)
         return;
-    const std::optional<double> typed = readNumber(box->text());
+    const std::optional<double> typed = TypedNumber::read(box->text());
     if (!typed) {
         services().messageBox(texts.Msg3, MsgBox::Information, texts.errorTitle());
         box->setFocus();
@@ -214,17 +188,17 @@ void goToTypedFrame(const PlaybackControls &window)
         player->GotoFrame(last);
     } else if (*typed < 0) {
         // Below the 32-bit range the frame stops at its end, which shows the first frame.
-        player->GotoFrame(toWholeNumber<qint32>(*typed));
+        player->GotoFrame(TypedNumber::toWhole<qint32>(*typed));
         box->setText(QStringLiteral("0"));
     } else {
-        player->GotoFrame(toWholeNumber<qint32>(*typed));
+        player->GotoFrame(TypedNumber::toWhole<qint32>(*typed));
     }
     resume(player);
 }
 
 bool isNumber(const QString &text)
 {
-    return readNumber(text).has_value();
+    return TypedNumber::read(text).has_value();
 }
 
 bool fullScreenShown()

@@ -298,6 +298,7 @@ MoviePlayer *FormFullscreen::freshPlayerElement()
     if (m_player) {
         MoviePlayer *old = m_player;
         m_player = nullptr;
+        old->setObjectName(QString()); // no longer the element
         old->hide();
         old->deleteLater();
     }

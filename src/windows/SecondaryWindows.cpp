@@ -2,11 +2,15 @@
 
 #include "platform/Form.h"
 #include "windows/FormFullscreen.h"
+#include "windows/FormManualControl.h"
+#include "windows/FormSpeed.h"
 
 SecondaryWindows::SecondaryWindows()
 {
     // One line per window, in no particular order: each registers itself by its name.
     m_forms.push_back(std::make_unique<FormFullscreen>());
+    m_forms.push_back(std::make_unique<FormSpeed>());
+    m_forms.push_back(std::make_unique<FormManualControl>());
 }
 
 SecondaryWindows::~SecondaryWindows()

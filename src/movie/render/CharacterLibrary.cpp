@@ -264,11 +264,18 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
         EditText edit;
         if (!EditText::parse(payload, m_movie->header.version, &decodedId, &edit))
             return nullptr;
-        const Font *embedded = edit.hasFont ? font(edit.fontId) : nullptr;
+        // Without the outlines flag the field is drawn with the system's fonts, even when it
+        // names a font the movie defines: that font gives only the face's name and style.
+        const Font *named = edit.hasFont ? font(edit.fontId) : nullptr;
+        const Font *embedded = edit.useOutlines ? named : nullptr;
+        const DeviceFace device =
+            named ? DeviceFace {named->name, named->bold, named->italic} : DeviceFace {};
         return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
-            edit, embedded, [this](const QString &name, bool bold, bool italic) {
+            edit, embedded,
+            [this](const QString &name, bool bold, bool italic) {
                 return fontNamed(name, bold, italic);
-            }));
+            },
+            device));
     }
     case Kind::Bitmap: {
         const QImage image = bitmap(id);
