@@ -4,7 +4,9 @@
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -69,12 +71,35 @@ FileText readFileText(const QString &path)
     return classify(file.read(maxFileSize));
 }
 
+// The file of the language named now. A name that differs from the file's only in letter case
+// finds it (settings written by hand often do); an exact match comes first.
 QString languageFile(const QString &extension)
 {
     const QString &name = playerState().LanguageName;
-    if (!LanguageFile::isPlainName(name))
+    if (!LanguageFile::isUsableName(name))
         return {};
-    return ProgramFiles::languageFolder() + QLatin1Char('/') + name + extension;
+    const QString folder = ProgramFiles::languageFolder();
+    const QString wanted = name + extension;
+    const QString exact = folder + QLatin1Char('/') + wanted;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &entry : entries) {
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + entry;
+    }
+    return exact;
+}
+
+// Whether a settings read gives the name back as written: values lose the blanks at their ends
+// and their enclosing quotes, and are cut to the setting's buffer.
+bool readsBackTheSame(const QString &name)
+{
+    if (name != name.trimmed())
+        return false;
+    if (name.contains(QLatin1Char('"')))
+        return false;
+    return name.toUtf8().size() <= LanguageFile::shortText - 1;
 }
 
 } // namespace
@@ -92,6 +117,11 @@ bool isPlainName(const QString &name)
     return true;
 }
 
+bool isUsableName(const QString &name)
+{
+    return isPlainName(name) && readsBackTheSame(name);
+}
+
 QString textFilePath()
 {
     return languageFile(QStringLiteral(".ini"));
@@ -106,7 +136,12 @@ QString readText(const QString &section, const QString &key, const QString &defa
                  int bufferSize)
 {
     // The path is built again for every read, so each read uses the language named now.
-    const QString path = textFilePath();
+    return readTextFrom(textFilePath(), section, key, defaultText, bufferSize);
+}
+
+QString readTextFrom(const QString &path, const QString &section, const QString &key,
+                     const QString &defaultText, int bufferSize)
+{
     const FileText text = readFileText(path);
     if (text == FileText::Unusable)
         return PrivateProfile::readString(section, key, defaultText, bufferSize, QString());
@@ -115,6 +150,12 @@ QString readText(const QString &section, const QString &key, const QString &defa
     if (text == FileText::CutShort && value.endsWith(QChar::ReplacementCharacter))
         value.chop(1);
     return value;
+}
+
+QString windowsText(const char *key, int bufferSize)
+{
+    const QString name = QString::fromLatin1(key);
+    return readText(QStringLiteral("Windows"), name, name, bufferSize);
 }
 
 } // namespace LanguageFile

@@ -10,10 +10,14 @@ namespace LanguageFile {
 // True for a name that stays inside the language folder: not empty, no path separator, no
 // "..", no control characters.
 bool isPlainName(const QString &name);
+// A plain name that the settings give back unchanged once saved: at most 49 bytes, no blanks at
+// either end, no double quotes (line breaks are not plain). Only such a name is ever used.
+bool isUsableName(const QString &name);
 
-// The text file of the language named now, or "" when the name is not a plain file name.
+// The text file of the language named now, or "" when the name is not usable. A file whose name
+// differs only in letter case is found when there is no exact match.
 QString textFilePath();
-// The welcome movie of the language named now, or "" when the name is not a plain file name.
+// The welcome movie of the language named now, found the same way.
 QString welcomeMoviePath();
 
 // One localised text, read anew from the file of the language named at this moment: the value
@@ -21,10 +25,16 @@ QString welcomeMoviePath();
 // section or key is missing, or when the file is not text in the program's encoding.
 QString readText(const QString &section, const QString &key, const QString &defaultText,
                  int bufferSize);
+// The same from a given language file.
+QString readTextFrom(const QString &path, const QString &section, const QString &key,
+                     const QString &defaultText, int bufferSize);
 
 // Buffer sizes of the reads.
 inline constexpr int shortText = 50;
 inline constexpr int mediumText = 500;
 inline constexpr int longText = 1000;
+
+// A text of the section "Windows" whose default is its own key.
+QString windowsText(const char *key, int bufferSize = shortText);
 
 } // namespace LanguageFile

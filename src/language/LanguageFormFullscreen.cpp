@@ -15,8 +15,7 @@
 
 void LanguageFormFullscreen()
 {
-    const QString stay = LanguageFile::readText(QStringLiteral("Windows"), QStringLiteral("Stay"),
-                                                QStringLiteral("Stay"), LanguageFile::shortText);
+    const QString stay = LanguageFile::windowsText("Stay");
 
     // Using the window creates it, hidden, and its load step runs this setter first.
     auto *fullScreen = ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));

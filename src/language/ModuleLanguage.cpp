@@ -25,6 +25,7 @@ namespace {
 
 using LanguageFile::readText;
 using LanguageFile::shortText;
+using LanguageFile::windowsText;
 
 const QString menuSection = QStringLiteral("Menu");
 const QString windowsSection = QStringLiteral("Windows");
@@ -111,12 +112,6 @@ void setToolTipFromMenu(const QString &name, const QString &item)
     setToolTip(name, menuCaption(item));
 }
 
-QString windowsText(const char *key, int bufferSize = shortText)
-{
-    const QString name = QString::fromLatin1(key);
-    return readText(windowsSection, name, name, bufferSize);
-}
-
 // The caption of one of a dialog's own controls, whichever kind it is.
 void setDialogCaption(QWidget *control, const QString &caption)
 {
@@ -147,6 +142,7 @@ void ApplyLanguage()
     LanguageFormSpeed();
     LanguageFormFullscreen();
     LanguageFormManualControl();
+    LanguageFormLastPlayed();
     LanguageFormPercentLoaded2(); // for now the unit words alone
 }
 

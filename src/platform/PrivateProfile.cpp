@@ -124,6 +124,44 @@ bool saveLines(const QStringList &lines, const QString &path)
     return file.commit();
 }
 
+bool isWritable(const QString &section, const QString &key, const QString &value)
+{
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !key.isEmpty() &&
+        !key.contains(QLatin1Char('=')) && !section.contains(QLatin1Char(']'));
+}
+
+// The key takes the value where it stands in its section, else after the section's last line; a
+// missing section is added at the end.
+void setKey(QStringList &lines, const QString &section, const QString &key, const QString &value)
+{
+    const QString newLine = key + QLatin1Char('=') + value;
+    bool inSection = false;
+    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i])) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto kv = keyLine(lines[i]); kv && sameName(kv->key, key)) {
+            lines[i] = newLine;
+            return;
+        }
+        if (!lines[i].trimmed().isEmpty())
+            sectionEnd = i + 1;
+    }
+    if (sectionEnd >= 0) {
+        lines.insert(sectionEnd, newLine);
+    } else {
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
+    }
+}
+
 } // namespace
 
 namespace PrivateProfile {
@@ -160,40 +198,22 @@ qint64 readInt(const QString &section, const QString &key, qint64 defaultValue, 
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &path)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || key.isEmpty() ||
-        key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
-        return false;
+    return writeStrings(section, {{key, value}}, path);
+}
 
+bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                  const QString &path)
+{
+    for (const auto &[key, value] : entries) {
+        if (!isWritable(section, key, value))
+            return false;
+    }
     const std::optional<QStringList> existing = linesToRewrite(path);
     if (!existing)
         return false;
     QStringList lines = *existing;
-    const QString newLine = key + QLatin1Char('=') + value;
-    bool inSection = false;
-    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
-            if (inSection)
-                break;
-            inSection = sameName(*name, section);
-            if (inSection)
-                sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto kv = keyLine(lines[i]); kv && sameName(kv->key, key)) {
-            lines[i] = newLine;
-            return saveLines(lines, path);
-        }
-        if (!lines[i].trimmed().isEmpty())
-            sectionEnd = i + 1;
-    }
-    if (sectionEnd >= 0) {
-        lines.insert(sectionEnd, newLine);
-    } else {
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
-    }
+    for (const auto &[key, value] : entries)
+        setKey(lines, section, key, value);
     return saveLines(lines, path);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // INI-style files read and written the way the settings, positions, hand-off, address history and
 // language files have always been: names compared without regard to case, nothing cached, the
@@ -22,6 +25,12 @@ qint64 readInt(const QString &section, const QString &key, qint64 defaultValue,
 // Refuses (returns false, writes nothing) names or values that carry a line break.
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &path);
+
+// Writes the keys in their order, as one replacement of the file: a reader, or a program killed
+// meanwhile, finds all of them written or none. Refuses the whole list (returns false, writes
+// nothing) when writeString would refuse one of them.
+bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                  const QString &path);
 
 // Leaves the section present with no key in it.
 bool clearSection(const QString &section, const QString &path);

@@ -92,16 +92,19 @@ void showTotals(Main &main, const MoviePlayer &player)
         slider->setMaximum(total);
 }
 
+enum class MarkRecord { Yes, No };
+
 // The load steps, with MoviePath holding the new path. False when the movie cannot be read;
 // the steps stop there, so nothing is recorded for it.
-bool runLoadSteps(Main &main)
+bool runLoadSteps(Main &main, MarkRecord mark = MarkRecord::Yes)
 {
     const QString path = playerState().MoviePath;
     main.setCaption(QStringLiteral("Zevra ") + path);
     MoviePlayer *player = freshPlayerElement(main);
     if (!player || !player->load(path))
         return false;
-    RecoveryRecord::markRunning();
+    if (mark == MarkRecord::Yes)
+        RecoveryRecord::markRunning();
     switchOffFrameStepping(main);
     resumeStep(*player);
     showTotals(main, *player);
@@ -191,6 +194,11 @@ void Main::Open2_MouseUp()
 {
     if (QMenu *popup = menu(QStringLiteral("muOpen2")))
         popup->popup(services().cursorPos());
+}
+
+void Main::openMoviePathUnrecorded()
+{
+    openInMainWindow(*this, [this] { return runLoadSteps(*this, MarkRecord::No); });
 }
 
 void Main::muOpen_URL_Click()

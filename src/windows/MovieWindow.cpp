@@ -5,12 +5,15 @@
 #include "player/Main.h"
 #include "player/ProgramWindows.h"
 
+#include <QLabel>
+
 namespace MovieWindows {
 
 MovieWindow mainWindow()
 {
     Main &main = mainForm();
-    return {main.Player1(), main.timer(QStringLiteral("Tspeed")), false};
+    return {main.Player1(), main.timer(QStringLiteral("Tspeed")), false, main.now2(),
+            main.total2()};
 }
 
 MovieWindow fullScreenWindow()
@@ -20,7 +23,9 @@ MovieWindow fullScreenWindow()
         return {nullptr, nullptr, true};
     QWidget *window = fullScreen->window();
     return {window->findChild<MoviePlayer *>(QStringLiteral("Player1")),
-            window->findChild<VbTimer *>(QStringLiteral("Tspeed")), true};
+            window->findChild<VbTimer *>(QStringLiteral("Tspeed")), true,
+            window->findChild<QLabel *>(QStringLiteral("Now")),
+            window->findChild<QLabel *>(QStringLiteral("Total"))};
 }
 
 MovieWindow showingMovie()
@@ -30,6 +35,12 @@ MovieWindow showingMovie()
     if (fullScreen && fullScreen->isLoaded() && fullScreen->Visible())
         return fullScreenWindow();
     return mainWindow();
+}
+
+void leaveFullScreen()
+{
+    if (showingMovie().fullScreen)
+        mainForm().muFFCRight_Restore_Click();
 }
 
 } // namespace MovieWindows

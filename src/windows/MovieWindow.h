@@ -1,15 +1,19 @@
 #pragma once
 
 class MoviePlayer;
+class QLabel;
 class VbTimer;
 
-// What the speed and manual-control dialogs use of a window that shows the movie: its player
-// element and its frame-stepping timer Tspeed. Either may be missing (nullptr).
+// What the dialogs and the recorder use of a window that shows the movie: its player element,
+// its frame-stepping timer Tspeed and the labels of the current and the last frame. Any may be
+// missing (nullptr).
 struct MovieWindow
 {
     MoviePlayer *player = nullptr;
     VbTimer *Tspeed = nullptr;
     bool fullScreen = false;
+    QLabel *currentFrame = nullptr; // now2 of the main window, Now of the full-screen window
+    QLabel *lastFrame = nullptr; // total2, Total
 };
 
 namespace MovieWindows {
@@ -20,5 +24,7 @@ MovieWindow showingMovie();
 MovieWindow mainWindow();
 // The full-screen window, shown or not; empty while it is not loaded.
 MovieWindow fullScreenWindow();
+// Hands the movie back to the main window while the full-screen window shows it.
+void leaveFullScreen();
 
 } // namespace MovieWindows

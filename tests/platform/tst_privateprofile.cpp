@@ -174,6 +174,23 @@ private Q_SLOTS:
         QCOMPARE(PrivateProfile::readString("set", "top", "none", 50, m_path), QString("none"));
     }
 
+    void severalKeysGoInOneWrite()
+    {
+        writeFile("[set]\ntop=1\n[Lastplayed]\nUNLOAD=0\nPath=/old.swf\n");
+        QVERIFY(PrivateProfile::writeStrings(
+            "lastplayed",
+            {{"Currentframe", "5"}, {"Path", "/new.swf"}, {"Unload", "1"}, {"Currentframe", "6"}},
+            m_path));
+        QCOMPARE(fileBytes(),
+                 QByteArray("[set]\r\ntop=1\r\n[Lastplayed]\r\nUnload=1\r\nPath=/new.swf\r\n"
+                            "Currentframe=6\r\n"));
+        // One key that cannot be written refuses the whole list.
+        const QByteArray before = fileBytes();
+        QVERIFY(!PrivateProfile::writeStrings("Lastplayed", {{"Path", "/a.swf"}, {"Time", "1\n2"}},
+                                              m_path));
+        QCOMPARE(fileBytes(), before);
+    }
+
     void unicodeRoundTrip()
     {
         const QString path = QStringLiteral("/home/ünï/映画 1.swf");

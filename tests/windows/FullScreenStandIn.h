@@ -1,23 +1,58 @@
 #pragma once
 
 #include "movie/MoviePlayer.h"
+#include "platform/Form.h"
 #include "platform/VbTimer.h"
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
 
-// The program's full-screen window as the dialogs see it: shown or hidden by hand, with its own
-// player element Player1 and its own stepping timer Tspeed (167 ms, off).
-class FullScreenStandIn
+#include <QLabel>
+#include <QWidget>
+
+// A full-screen window as the dialogs and the recorder see it: a window named FormFullscreen with
+// its own player element Player1, its own stepping timer Tspeed (167 ms, off) and its frame
+// labels Now and Total.
+class FullScreenStandIn : public Form
 {
 public:
     FullScreenStandIn()
+        : Form(QStringLiteral("FormFullscreen"))
+    { }
+
+    MoviePlayer *player() { return window()->findChild<MoviePlayer *>(QStringLiteral("Player1")); }
+    VbTimer *Tspeed() { return window()->findChild<VbTimer *>(QStringLiteral("Tspeed")); }
+    QLabel *label(const QString &name) { return window()->findChild<QLabel *>(name); }
+
+protected:
+    QWidget *createWindow() override
+    {
+        auto *w = new FormWindow(this);
+        w->resize(320, 240);
+        auto *player = new MoviePlayer(w);
+        player->setObjectName(QStringLiteral("Player1"));
+        auto *stepping = new VbTimer(w, 167, false);
+        stepping->setObjectName(QStringLiteral("Tspeed"));
+        (new QLabel(QStringLiteral("0"), w))->setObjectName(QStringLiteral("Now"));
+        (new QLabel(QStringLiteral("0"), w))->setObjectName(QStringLiteral("Total"));
+        return w;
+    }
+};
+
+// The program's own full-screen window, which the main window makes when it starts, with the
+// same accessors: for tests that start the main window before they need the window.
+class ProgramFullScreen
+{
+public:
+    ProgramFullScreen()
         : m_form(*ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen")))
     { }
 
     void Show() { m_form.Show(); }
     void Hide() { m_form.Hide(); }
+    void Unload() { m_form.Unload(); }
     MoviePlayer *player() { return m_form.Player1(); }
     VbTimer *Tspeed() { return m_form.timer(QStringLiteral("Tspeed")); }
+    QLabel *label(const QString &name) { return m_form.label(name); }
 
 private:
     FormFullscreen &m_form;

@@ -142,7 +142,7 @@ private Q_SLOTS:
 
     void inFullScreenTheKeysStepItsMovie()
     {
-        FullScreenStandIn fullScreen;
+        ProgramFullScreen fullScreen;
         fullScreen.Show();
         fullScreen.player()->load(rig->movie("full.swf", 20));
         fullScreen.player()->GotoFrame(10);
@@ -316,6 +316,26 @@ private Q_SLOTS:
         QCOMPARE(dialog().Slider1()->value(), 12);
         QCOMPARE(dialog().TextSpeed()->text(), QString("12"));
         QCOMPARE(stepInterval(), 83);
+    }
+
+    void keepsItsPlaceButTakesNoBandWhenItLoads()
+    {
+        rig->newRun();
+        rig->writeFile("positions.ini", "[4]\nx=1500\ny=3000\n");
+        rig->writeSettings("top=1\n");
+        rig->start();
+        QCOMPARE(dialog().Left(), 1500);
+        QCOMPARE(dialog().Top(), 3000);
+        dialog().Move(2250, 4500);
+        dialog().window()->close();
+        QCOMPARE(PrivateProfile::readInt("4", "x", 0, rig->file("positions.ini")), qint64(2250));
+        QCOMPARE(PrivateProfile::readInt("4", "y", 0, rig->file("positions.ini")), qint64(4500));
+
+        // It joins the band at the main window's next layout, not by itself.
+        rig->desktop->topRequests.clear();
+        showDialog();
+        QVERIFY(rig->desktop->topRequests.isEmpty());
+        QCOMPARE(dialog().Top(), 4500);
     }
 
     void looksLikeItsLayout()

@@ -355,7 +355,7 @@ private Q_SLOTS:
 
     void applyGoesToTheFullScreenWindowWhileItShows()
     {
-        FullScreenStandIn fullScreen;
+        ProgramFullScreen fullScreen;
         fullScreen.Show();
         fullScreen.player()->load(rig->movie("full.swf", 10));
         QVERIFY(fullScreen.player()->Playing());
@@ -373,6 +373,34 @@ private Q_SLOTS:
         press("apply");
         QCOMPARE(mainStepping()->Interval(), 21);
         QCOMPARE(fullScreen.Tspeed()->Interval(), 50);
+    }
+
+    void loadsAtItsPlaceInTheBandTheBoxAsks_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::newRow("always on top") << 1;
+        QTest::newRow("not on top") << 0;
+    }
+    void loadsAtItsPlaceInTheBandTheBoxAsks()
+    {
+        QFETCH(int, top);
+        rig->newRun();
+        rig->writeFile("positions.ini", "[9]\nx=1500\ny=3000\n");
+        rig->writeSettings(QString("top=%1\n").arg(top).toLatin1());
+        rig->start();
+        QCOMPARE(dialog().Left(), 1500);
+        QCOMPARE(dialog().Top(), 3000);
+        dialog().Move(2250, 4500);
+        dialog().window()->close();
+        QCOMPARE(PrivateProfile::readInt("9", "x", 0, rig->file("positions.ini")), qint64(2250));
+        QCOMPARE(PrivateProfile::readInt("9", "y", 0, rig->file("positions.ini")), qint64(4500));
+
+        // Loaded again: in the box's band at once.
+        rig->desktop->topRequests.clear();
+        showDialog();
+        const QList<QPair<QWidget *, bool>> requests = {{dialog().window(), top == 1}};
+        QCOMPARE(rig->desktop->topRequests, requests);
+        QCOMPARE(dialog().Left(), 2250);
     }
 
     void looksLikeItsLayout()
