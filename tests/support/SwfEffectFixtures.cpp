@@ -1,5 +1,10 @@
 #include "SwfEffectFixtures.h"
 
+#include "SwfBuilder.h"
+#include "SwfRenderFixtures.h"
+
+#include <QImage>
+
 #include <bit>
 
 namespace EffectFixtures {
@@ -246,6 +251,54 @@ void defineDeviceEditText(SwfWriter &swf, quint16 id, const QRect &bounds, quint
     w.writeString(QString());
     w.writeString(text);
     swf.addTag(37, w.data());
+}
+
+QByteArray effectMovie()
+{
+    constexpr int px = 20;
+    SwfBuilder b(10, QSize(160, 120), 12);
+    b.setBackground(Qt::white);
+    QImage photo(16, 12, QImage::Format_ARGB32);
+    photo.fill(QColor(10, 120, 200));
+    RenderFixtures::defineLossless(b, 1, photo, 5, 2);
+    b.defineShapeRect(2, QRectF(0, 0, 40 * px, 30 * px), Qt::red);
+    b.defineShapeRect(3, QRectF(0, 0, 40 * px, 30 * px), Qt::green);
+    SwfWriter::Shape gaps({SwfWriter::Fill::solid(Qt::blue)});
+    gaps.setFill1(1).moveTo(0, 0).lineTo(400, 3).moveTo(402, 0).lineTo(400, 400);
+    gaps.moveTo(395, 402).lineTo(0, 400).lineTo(2, 6);
+    b.defineShape(4, gaps, 1);
+    RenderFixtures::defineFont(b, 5, 2, {RenderFixtures::squareGlyph()}, {'P'}, {1100});
+    defineDeviceEditText(b, 6, QRect(0, 0, 80 * px, 20 * px), 5, 12 * px, Qt::black,
+                         QStringLiteral("Player 1"));
+    const QByteArray jump = SwfTimelineWriter::actionGotoFrame(1);
+    defineButton2(
+        b, 7,
+        {{2, 1, {}, 0x01, {}, {}},
+         {3, 1, {}, 0x06, {}, {}},
+         {4, 2, QTransform::fromScale(0.5, 0.5), 0x08, {}, quint8(3)}},
+        {{ButtonCondition::OverDownToOverUp, jump},
+         {ButtonCondition::IdleToOverUp | quint16('a' << 9), SwfTimelineWriter::actionPlay()}},
+        false);
+    defineButton1(b, 8, {{2, 1, {}, 0x0f, {}, {}}}, SwfTimelineWriter::actionStop());
+    SwfSpriteBuilder sprite;
+    Place3 bitmap;
+    bitmap.characterId = 1;
+    bitmap.image = true;
+    bitmap.matrix = QTransform();
+    placeObject3(sprite, bitmap);
+    sprite.placeObject2(2, 8, QTransform::fromTranslate(20 * px, 0));
+    sprite.stop();
+    sprite.showFrame();
+    sprite.showFrame();
+    b.defineSprite(9, sprite);
+    b.placeObject2(1, 7, QTransform::fromTranslate(10 * px, 10 * px));
+    b.placeObject2(2, 9, QTransform::fromTranslate(80 * px, 10 * px));
+    b.placeObject2(3, 4, QTransform::fromTranslate(10 * px, 60 * px));
+    b.placeObject2(4, 6, QTransform::fromTranslate(60 * px, 80 * px));
+    b.stop();
+    b.showFrame();
+    b.showFrame();
+    return b.bytes();
 }
 
 } // namespace EffectFixtures

@@ -83,4 +83,8 @@ void defineButton1(SwfWriter &swf, quint16 id, const QVector<ButtonRecord2> &rec
 void defineDeviceEditText(SwfWriter &swf, quint16 id, const QRect &bounds, quint16 fontId,
                           int height, const QColor &color, const QString &text);
 
+// Every record above in one movie (a seed for the damaged-movie test): buttons with actions,
+// a directly placed bitmap, a device-font field and a fill with gaps.
+QByteArray effectMovie();
+
 } // namespace EffectFixtures
