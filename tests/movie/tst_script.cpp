@@ -58,6 +58,7 @@ private slots:
     void runawayScriptsEndAndTheMoviePlaysOn_data();
     void runawayScriptsEndAndTheMoviePlaysOn();
     void webAddressesOnlyOpenTheBrowser();
+    void objectsInCyclesAreFreed();
 };
 
 void TestScript::traces_data()
@@ -353,6 +354,27 @@ void TestScript::webAddressesOnlyOpenTheBrowser()
     QCOMPARE(fake.browserUrls,
              (QStringList {QStringLiteral("https://example.com/a"),
                            QStringLiteral("http://example.com/b")}));
+}
+
+void TestScript::objectsInCyclesAreFreed()
+{
+    // Every frame makes an object that refers to itself and a function (which refers to its
+    // prototype and back), then drops both.
+    SwfBuilder b(6, QSize(100, 100), 12);
+    b.doAction(ActionAssembler::assemble(
+        QStringLiteral("push \"o\" 0; initobject; setvar; push \"o\"; getvar; push \"self\" \"o\"; "
+                       "getvar; setmember; function \"f\" { push \"o\"; getvar; return }")));
+    b.showFrame();
+    b.showFrame();
+    const qint64 before = ScriptObject::liveCount();
+    {
+        MovieTimeline timeline(libraryOf(b.bytes()));
+        for (int i = 0; i < 6000; ++i)
+            timeline.tick(true);
+        QVERIFY2(ScriptObject::liveCount() - before < 10000,
+                 qPrintable(QString::number(ScriptObject::liveCount() - before)));
+    }
+    QCOMPARE(ScriptObject::liveCount(), before);
 }
 
 QTEST_GUILESS_MAIN(TestScript)

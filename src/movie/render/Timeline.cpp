@@ -117,20 +117,26 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
 
 MovieTimeline::~MovieTimeline()
 {
-    // Variables may hold functions whose scopes hold the variables again.
-    std::function<void(TimelineState &)> release = [&release](TimelineState &state) {
-        if (state.variables) {
-            for (const QString &name : state.variables->ownNames())
-                state.variables->remove(name, Qt::CaseSensitive);
-        }
-        for (auto &[depth, object] : state.objects) {
+    // Scripts' objects may refer to each other in cycles.
+    m_scripts->releaseAll();
+}
+
+void MovieTimeline::collectScriptObjects()
+{
+    std::vector<ObjectPtr> roots;
+    std::function<void(const TimelineState &)> gather = [&](const TimelineState &state) {
+        if (state.variables)
+            roots.push_back(state.variables);
+        for (const auto &[depth, object] : state.objects) {
             if (object.sprite)
-                release(*object.sprite);
+                gather(*object.sprite);
         }
     };
-    release(m_root);
-    for (auto &[frame, snapshot] : m_snapshots)
-        release(snapshot);
+    gather(m_root);
+    for (const auto &[frame, snapshot] : m_snapshots)
+        gather(snapshot);
+    m_scripts->collect(roots);
+    m_collectAt = std::max<qsizetype>(4096, 2 * m_scripts->adoptedCount());
 }
 
 int MovieTimeline::frameCount() const
@@ -310,6 +316,7 @@ public:
         if (!state->variables) {
             state->variables = std::make_shared<ScriptObject>();
             state->variables->prototype = m_timeline.m_scripts->objectPrototype;
+            m_timeline.m_scripts->adopt(state->variables);
         }
         return state->variables;
     }
@@ -573,11 +580,15 @@ void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions,
         return;
     ScriptBridge bridge(*this, step, nesting, &self == &m_root);
     ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
     for (const ActionBlock &block : actions) {
         if (!stateAt(path))
             break; // the timeline went away
         interpreter.run(block, path);
     }
+    --m_runningScripts;
+    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
+        collectScriptObjects();
 }
 
 void MovieTimeline::stepRoot(Step &step)

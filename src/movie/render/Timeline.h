@@ -134,6 +134,9 @@ private:
 
     CharacterLibraryPtr m_library;
     std::unique_ptr<ScriptRuntime> m_scripts;
+    int m_runningScripts = 0; // nested runs: collect only when none is running
+    qsizetype m_collectAt = 4096; // script objects that start the next collection
+    void collectScriptObjects();
     TraceSink m_trace;
     qint64 m_startedMs = 0;
     TimelineState m_root;

@@ -4,7 +4,9 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+
 #include <QUrl>
+#include <unordered_set>
 
 #include <cmath>
 #include <limits>
@@ -111,6 +113,7 @@ struct ActionInterpreter::Context
 
 ScriptRuntime::~ScriptRuntime()
 {
+    releaseAll();
     // Break the cycles between the prototypes and their methods.
     for (const ObjectPtr &object :
          {global, objectPrototype, functionPrototype, arrayPrototype, stringPrototype,
@@ -121,6 +124,51 @@ ScriptRuntime::~ScriptRuntime()
             object->remove(name, Qt::CaseSensitive);
         object->prototype.reset();
     }
+}
+
+void ScriptRuntime::adopt(const ObjectPtr &object)
+{
+    m_adopted.push_back(object);
+}
+
+void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
+{
+    std::unordered_set<const ScriptObject *> reached;
+    std::vector<ObjectPtr> pending(roots.begin(), roots.end());
+    for (const ObjectPtr &object :
+         {global, objectPrototype, functionPrototype, arrayPrototype, stringPrototype,
+          numberPrototype, booleanPrototype, clipPrototype})
+        pending.push_back(object);
+    while (!pending.empty()) {
+        const ObjectPtr object = std::move(pending.back());
+        pending.pop_back();
+        if (!object || !reached.insert(object.get()).second)
+            continue;
+        object->forEachReference([&pending](const ObjectPtr &next) { pending.push_back(next); });
+    }
+    std::vector<ObjectPtr> unreached;
+    std::vector<std::weak_ptr<ScriptObject>> kept;
+    for (const std::weak_ptr<ScriptObject> &weak : m_adopted) {
+        ObjectPtr object = weak.lock();
+        if (!object)
+            continue;
+        if (reached.count(object.get()))
+            kept.push_back(weak);
+        else
+            unreached.push_back(std::move(object));
+    }
+    m_adopted = std::move(kept);
+    for (const ObjectPtr &object : unreached)
+        object->clear();
+}
+
+void ScriptRuntime::releaseAll()
+{
+    for (const std::weak_ptr<ScriptObject> &weak : m_adopted) {
+        if (const ObjectPtr object = weak.lock())
+            object->clear();
+    }
+    m_adopted.clear();
 }
 
 ActionInterpreter::ActionInterpreter(ScriptRuntime &runtime, ScriptHost &host)
@@ -191,7 +239,7 @@ QVector<ScriptValue> ActionInterpreter::popArgs(Context &ctx)
     QVector<ScriptValue> args;
     if (!(count > 0))
         return args;
-    const qsizetype n = std::min<qsizetype>(qsizetype(count), qsizetype(ctx.stack.size()));
+    const qsizetype n = ScriptConvert::bounded(count, 0, qsizetype(ctx.stack.size()));
     for (qsizetype i = 0; i < n; ++i)
         args.append(pop(ctx));
     return args;
@@ -209,6 +257,7 @@ ObjectPtr ActionInterpreter::newObject(ScriptObject::Kind kind)
     if (ScriptObject::liveCount() >= maxObjects)
         abort();
     auto object = std::make_shared<ScriptObject>(kind);
+    m_runtime.adopt(object);
     switch (kind) {
     case ScriptObject::Kind::Plain:
         object->prototype = m_runtime.objectPrototype;
@@ -789,7 +838,9 @@ void ActionInterpreter::callFrame(Context &ctx, const ScriptValue &frame)
     if (which.isString() && !numeric)
         index = m_host.frameOfLabel(*clip, which.string());
     else
-        index = (numeric ? number : int(std::clamp(toNumber(which), -1.0, 1e9))) - 1;
+        index = int(std::clamp<qint64>(
+            (numeric ? qint64(number) : ScriptConvert::bounded(toNumber(which), -1, 1 << 30)) - 1,
+            -1, 1 << 30));
     if (index < 0 || index >= m_host.frameCount(*clip))
         return;
     DepthGuard guard(m_depth);
@@ -1129,7 +1180,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x22: { // GetProperty
-        const int index = int(num(pop(ctx)));
+        const int index = int(ScriptConvert::bounded(num(pop(ctx)), -1, 1000));
         const std::optional<ClipPath> clip = resolveTarget(ctx, pop(ctx));
         push(ctx,
              clip && index >= 0 && index <= 21 ? m_host.property(*clip, index) : ScriptValue());
@@ -1270,8 +1321,8 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         const double count = num(pop(ctx));
         ObjectPtr object = newObject();
         QVector<std::pair<QString, ScriptValue>> pairs; // the last written is popped first
-        for (qsizetype i = 0;
-             i < qsizetype(std::clamp(count, 0.0, double(maxStack))) && !ctx.stack.empty(); ++i) {
+        for (qsizetype i = 0; i < ScriptConvert::bounded(count, 0, maxStack) && !ctx.stack.empty();
+             ++i) {
             ScriptValue value = pop(ctx);
             pairs.append({toString(pop(ctx)), std::move(value)});
         }
@@ -1468,7 +1519,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
             const ScriptValue which = pop(ctx);
             frame = which.isString() && ctx.target
                 ? m_host.frameOfLabel(*ctx.target, which.string())
-                : int(std::clamp(num(which), 0.0, 1e9)) - 1;
+                : int(ScriptConvert::bounded(num(which), 0, 1 << 30)) - 1;
         }
         const int skip = in.readU8();
         if (!ctx.target || frame < m_host.frameCount(*ctx.target))

@@ -61,6 +61,18 @@ struct ScriptRuntime
     ObjectPtr numberPrototype;
     ObjectPtr booleanPrototype;
     ObjectPtr clipPrototype;
+
+    // Objects made by scripts, for the collector.
+    void adopt(const ObjectPtr &object);
+    qsizetype adoptedCount() const { return qsizetype(m_adopted.size()); }
+    // Clears the objects `roots` (and the built-ins) do not reach, which frees them even when
+    // they refer to each other. Only between script runs: a running script's stack is no root.
+    void collect(const std::vector<ObjectPtr> &roots);
+    // Clears every adopted object (the movie is closed).
+    void releaseAll();
+
+private:
+    std::vector<std::weak_ptr<ScriptObject>> m_adopted;
 };
 
 // Runs action bytecode of SWF 4 to 7. A block that misbehaves (bad jump, runaway loop or

@@ -327,7 +327,8 @@ ScriptRuntime::ScriptRuntime()
     method(numberPrototype, "toString",
            [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
                const double value = vm.toNumber(self);
-               const int radix = args.isEmpty() ? 10 : int(vm.toNumber(args[0]));
+               const int radix =
+                   args.isEmpty() ? 10 : int(ScriptConvert::bounded(vm.toNumber(args[0]), 0, 99));
                if (radix >= 2 && radix <= 36 && radix != 10 && std::isfinite(value))
                    return ScriptValue(QString::number(qint64(value), radix));
                return ScriptValue(ScriptConvert::numberToString(value));
@@ -355,7 +356,7 @@ ScriptRuntime::ScriptRuntime()
     });
     method(global, "parseInt", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
         QString s = vm.toString(arg(args, 0)).trimmed();
-        int radix = args.size() > 1 ? int(vm.toNumber(args[1])) : 10;
+        int radix = args.size() > 1 ? int(ScriptConvert::bounded(vm.toNumber(args[1]), 0, 99)) : 10;
         if (args.size() < 2 && s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
             radix = 16;
             s = s.mid(2);

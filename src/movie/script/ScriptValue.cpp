@@ -1,5 +1,7 @@
 #include "movie/script/ScriptValue.h"
 
+#include "movie/script/ActionInterpreter.h"
+
 #include <cmath>
 #include <limits>
 
@@ -95,6 +97,34 @@ QStringList ScriptObject::ownNames() const
     return names;
 }
 
+void ScriptObject::forEachReference(const std::function<void(const ObjectPtr &)> &visit) const
+{
+    if (prototype)
+        visit(prototype);
+    for (const Property &property : m_properties) {
+        if (property.value.isObject())
+            visit(property.value.object());
+    }
+    for (const ScriptValue &element : elements) {
+        if (element.isObject())
+            visit(element.object());
+    }
+    if (code) {
+        for (const ScriptScope &scope : code->scopes) {
+            if (scope.object)
+                visit(scope.object);
+        }
+    }
+}
+
+void ScriptObject::clear()
+{
+    m_properties.clear();
+    elements.clear();
+    prototype.reset();
+    code.reset();
+}
+
 namespace ScriptConvert {
 
 QString numberToString(double value)
@@ -144,6 +174,15 @@ double stringToNumber(const QString &text, int swfVersion)
     if (trimmed == QLatin1String("-Infinity"))
         return -std::numeric_limits<double>::infinity();
     return invalid;
+}
+
+qint64 bounded(double value, qint64 low, qint64 high)
+{
+    if (!(value >= double(low)))
+        return low;
+    if (value >= double(high))
+        return high;
+    return qint64(value);
 }
 
 double toInt32(double value)

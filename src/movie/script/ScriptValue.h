@@ -96,6 +96,10 @@ public:
     void set(const QString &name, const ScriptValue &value, Qt::CaseSensitivity cs);
     bool remove(const QString &name, Qt::CaseSensitivity cs);
     QStringList ownNames() const;
+    // Every value the object holds (properties, elements, captured scopes), for the collector.
+    void forEachReference(const std::function<void(const ObjectPtr &)> &visit) const;
+    // Drops everything it holds: how the collector breaks cycles of unreachable objects.
+    void clear();
 
     ObjectPtr prototype; // __proto__
     std::vector<ScriptValue> elements; // arrays
@@ -122,4 +126,6 @@ QString numberToString(double value);
 // Version rules: SWF 4 arithmetic reads a non-number as 0; later ones as NaN.
 double stringToNumber(const QString &text, int swfVersion);
 double toInt32(double value);
+// Truncated into [low, high]; NaN gives `low`.
+qint64 bounded(double value, qint64 low, qint64 high);
 } // namespace ScriptConvert
