@@ -84,6 +84,11 @@ void ImageButton::mouseMoveEvent(QMouseEvent *event)
         return;
     if (!normalPictureRect().contains(event->position().toPoint()))
         return;
+    startHover();
+}
+
+void ImageButton::startHover()
+{
     m_watch->setEnabled(true);
     setLook(Look::Hover);
 }
@@ -91,7 +96,13 @@ void ImageButton::mouseMoveEvent(QMouseEvent *event)
 void ImageButton::mousePressEvent(QMouseEvent *event)
 {
     dropLostPress(event->buttons() & ~event->button());
-    if (m_pressedButton != Qt::NoButton || m_look != Look::Hover)
+    if (m_pressedButton != Qt::NoButton)
+        return;
+    // A button that appeared under a still pointer (pause taking play's place) has seen no
+    // movement yet: a press on its normal picture starts hover first, so it takes the press.
+    if (m_look == Look::Normal && normalPictureRect().contains(event->position().toPoint()))
+        startHover();
+    if (m_look != Look::Hover)
         return;
     if (!hoverPictureRect().contains(event->position().toPoint()))
         return;

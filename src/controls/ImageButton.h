@@ -10,7 +10,8 @@ class VbTimer;
 // The family of image buttons: a button without a caption, drawn from a normal, a hover and a
 // pressed picture shown at their own size on the button face (never stretched; what does not
 // fit is clipped). Moving over the normal picture starts hover and a 1 ms watch; a press on the
-// hover picture (any mouse button) shows the pressed picture and raises the member's press
+// hover picture (any mouse button), or on the normal picture of a button that appeared under a
+// pointer that has not moved since, shows the pressed picture and raises the member's press
 // events; its release, wherever it happens, raises the member's release events; the watch ends
 // hover once the window under the pointer is another one. Every event is raised after the look
 // has changed. Each member is a class of its own in ImageButtons, with its own events.
@@ -52,6 +53,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void startHover();
     void watchTick();
     void dropLostPress(Qt::MouseButtons held);
     bool pointerOverMe() const;

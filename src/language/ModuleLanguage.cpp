@@ -1,27 +1,36 @@
 #include "language/ModuleLanguage.h"
 
 #include "controls/XpCheckBox.h"
+#include "controls/XpCmdButton.h"
+#include "controls/XpGroupBox.h"
+#include "controls/XpRadioButton.h"
 #include "language/LanguageFile.h"
 #include "language/MessageTexts.h"
 #include "language/TextDisplay.h"
 #include "movie/MoviePlayer.h"
 #include "player/Main.h"
 #include "player/PlayerState.h"
+#include "player/ProgramWindows.h"
+#include "windows/FormManualControl.h"
+#include "windows/FormSpeed.h"
 
 #include <QAction>
 #include <QLabel>
 
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace {
 
 using LanguageFile::readText;
 using LanguageFile::shortText;
+using LanguageFile::windowsText;
 
 const QString menuSection = QStringLiteral("Menu");
 const QString windowsSection = QStringLiteral("Windows");
 const QString messagesSection = QStringLiteral("Messages");
+const QString tooltipsSection = QStringLiteral("Tooltips");
 
 // One text of the section "Menu" and the menu items that show it: the menu bar's, the toolbar's
 // Open pop-up's and the full-screen pop-up's. The default text is the key itself.
@@ -103,10 +112,19 @@ void setToolTipFromMenu(const QString &name, const QString &item)
     setToolTip(name, menuCaption(item));
 }
 
-QString windowsText(const char *key)
+// The caption of one of a dialog's own controls, whichever kind it is.
+void setDialogCaption(QWidget *control, const QString &caption)
 {
-    const QString name = QString::fromLatin1(key);
-    return readText(windowsSection, name, name, shortText);
+    if (auto *button = qobject_cast<XpCmdButton *>(control))
+        button->setCaption(caption);
+    else if (auto *toggle = qobject_cast<XpRadioButton *>(control))
+        toggle->setCaption(caption);
+    else if (auto *box = qobject_cast<XpCheckBox *>(control))
+        box->setCaption(caption);
+    else if (auto *group = qobject_cast<XpGroupBox *>(control))
+        group->setCaption(caption);
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(caption);
 }
 
 } // namespace
@@ -121,6 +139,9 @@ void ApplyLanguage()
     // The dialogs' setters take their places here as the dialogs are built, in this order:
     // speed, full screen, manual control, recovery, load progress, and open address last, as it
     // copies the speed dialog's OK and Cancel.
+    LanguageFormSpeed();
+    LanguageFormManualControl();
+    LanguageFormLastPlayed();
     LanguageFormPercentLoaded2(); // for now the unit words alone
 }
 
@@ -180,8 +201,10 @@ void LanguageMainWindow()
 
 void LanguageDialogTitles()
 {
-    // The speed dialog takes muControl_Speed's caption as its title, the open-address dialog
-    // muOpen_URL's as its title and muOpen's for its label; set here once those dialogs exist.
+    // The open-address dialog takes muOpen_URL's caption as its title and muOpen's for its
+    // label; set here once that dialog exists.
+    if (auto *speed = ProgramWindows::get<FormSpeed>(QStringLiteral("FormSpeed")))
+        speed->setCaption(menuCaption(QStringLiteral("muControl_Speed")));
 }
 
 void LanguageMessages()
@@ -214,6 +237,60 @@ void LanguageStartMovie()
     // No test that the file exists: the player shows nothing for a missing one.
     if (MoviePlayer *player = mainForm().Player1())
         player->setMovie(LanguageFile::welcomeMoviePath());
+}
+
+void LanguageFormSpeed()
+{
+    const QString ok = windowsText("OK");
+    const QString cancel = windowsText("Cancel");
+    const QString apply = windowsText("Apply");
+    windowsText("More"); // read all the same; shown nowhere
+    const QString settings = windowsText("Settings");
+    const QString faster = windowsText("Faster");
+    const QString normally = windowsText("Normally(Default)");
+    const QString slower = windowsText("More slowly");
+    const QString custom = windowsText("Custom");
+    const QString secondsPerFrames = windowsText("Seconds  /  Frames");
+    const QString secondsTip =
+        readText(tooltipsSection, QStringLiteral("Seconds"),
+                 QStringLiteral("The time it takes to play certain number of 'Frames'."),
+                 LanguageFile::mediumText);
+    const QString framesTip =
+        readText(tooltipsSection, QStringLiteral("Frames"),
+                 QStringLiteral("The number of frames it plays in the time 'Seconds'."),
+                 LanguageFile::mediumText);
+
+    auto *dialog = ProgramWindows::get<FormSpeed>(QStringLiteral("FormSpeed"));
+    if (!dialog)
+        return;
+    // Using the dialog loads it first, and its load step sets these texts once already.
+    dialog->setCaption(menuCaption(QStringLiteral("muControl_Speed")));
+    const std::pair<const char *, const QString &> captions[] = {
+        {"Fsettings", settings}, {"quick", faster},   {"normal", normally},     {"slow", slower},
+        {"custom", custom},      {"Fcustom", custom}, {"sf", secondsPerFrames}, {"ok", ok},
+        {"apply", apply},        {"cancel", cancel},
+    };
+    for (const auto &[name, caption] : captions)
+        setDialogCaption(dialog->control(QLatin1String(name)), caption);
+    if (QWidget *seconds = dialog->control(QStringLiteral("seconds")))
+        TextDisplay::setPlainToolTip(seconds, secondsTip);
+    if (QWidget *frames = dialog->control(QStringLiteral("frames")))
+        TextDisplay::setPlainToolTip(frames, framesTip);
+}
+
+void LanguageFormManualControl()
+{
+    const QString speedControl =
+        windowsText("Speed Control (Frames/Second)", LanguageFile::longText);
+    const QString keys =
+        windowsText("Keys: 'Left' - Back  ;  'Right' - Forward", LanguageFile::longText);
+
+    auto *dialog = ProgramWindows::get<FormManualControl>(QStringLiteral("FormManualControl"));
+    if (!dialog)
+        return;
+    setDialogCaption(dialog->control(QStringLiteral("SpeedOrNot")), speedControl);
+    dialog->setCaption(menuCaption(QStringLiteral("muManual_Control")));
+    setDialogCaption(dialog->control(QStringLiteral("Label1")), keys);
 }
 
 void LanguageFormPercentLoaded2()

@@ -5,6 +5,8 @@
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -28,6 +30,8 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     , m_timer(new VbTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus); // key conditions of the movie's buttons
     connect(m_timer, &VbTimer::Timer, this, &MoviePlayer::advanceClock);
     m_view.setViewport(size());
 }
@@ -264,6 +268,7 @@ void MoviePlayer::tick()
         m_frame = (m_frame + 1) % std::max(1, total);
     apply(request);
     notifyFrame(before);
+    showPointerShape();
     if (advance || m_scene)
         update();
 }
@@ -359,4 +364,117 @@ void MoviePlayer::resizeEvent(QResizeEvent *event)
 {
     m_view.setViewport(event->size());
     QWidget::resizeEvent(event);
+}
+
+namespace {
+
+// Button-condition codes of the keys a movie's buttons can wait for; 0 for the others.
+int buttonKeyCode(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return 1;
+    case Qt::Key_Right:
+        return 2;
+    case Qt::Key_Home:
+        return 3;
+    case Qt::Key_End:
+        return 4;
+    case Qt::Key_Insert:
+        return 5;
+    case Qt::Key_Delete:
+        return 6;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Up:
+        return 14;
+    case Qt::Key_Down:
+        return 15;
+    case Qt::Key_PageUp:
+        return 16;
+    case Qt::Key_PageDown:
+        return 17;
+    case Qt::Key_Tab:
+        return 18;
+    case Qt::Key_Escape:
+        return 19;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() <= 126)
+        return text[0].unicode();
+    return 0;
+}
+
+} // namespace
+
+void MoviePlayer::sendPointer(const QPointF &position, bool over)
+{
+    if (!m_scene || !m_movie)
+        return;
+    const int before = m_frame;
+    m_view.setViewport(size()); // also before the first resize event
+    const QPointF stage = m_view.viewportToStage().map(position);
+    apply(m_scene->pointer(stage, over, m_pointerDown));
+    notifyFrame(before);
+    showPointerShape();
+    update();
+}
+
+void MoviePlayer::showPointerShape()
+{
+    if (m_scene && m_movie && m_scene->pointerOverButton())
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void MoviePlayer::mouseMoveEvent(QMouseEvent *event)
+{
+    sendPointer(event->position(), rect().contains(event->position().toPoint()));
+}
+
+void MoviePlayer::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pointerDown = true;
+    sendPointer(event->position(), true);
+}
+
+void MoviePlayer::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_pointerDown = false;
+    sendPointer(event->position(), rect().contains(event->position().toPoint()));
+}
+
+void MoviePlayer::leaveEvent(QEvent *event)
+{
+    if (!m_pointerDown)
+        sendPointer(QPointF(-1, -1), false);
+    QWidget::leaveEvent(event);
+}
+
+void MoviePlayer::keyPressEvent(QKeyEvent *event)
+{
+    const int code = buttonKeyCode(*event);
+    bool handled = false;
+    if (code && m_scene && m_movie) {
+        const int before = m_frame;
+        apply(m_scene->key(code, &handled));
+        notifyFrame(before);
+        update();
+    }
+    if (!handled)
+        QWidget::keyPressEvent(event);
 }

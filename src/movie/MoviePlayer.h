@@ -101,6 +101,12 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The movie's own buttons follow the pointer and the keys.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void unloadMovie();
@@ -113,6 +119,8 @@ private:
     void restartClock();
     void rearmClock();
     void notifyFrame(int before);
+    void sendPointer(const QPointF &position, bool over);
+    void showPointerShape();
 
     std::unique_ptr<MovieLoader> m_loader;
     std::unique_ptr<MovieScene> m_scene;
@@ -127,6 +135,7 @@ private:
     bool m_playing = false;
     bool m_loop = true;
     bool m_autoPlay = true;
+    bool m_pointerDown = false; // the primary button, pressed over the player
     qint64 m_clockOrigin = 0;
     qint64 m_ticksDone = 0;
 };

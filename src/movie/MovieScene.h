@@ -2,6 +2,8 @@
 
 #include "movie/SwfMovie.h"
 
+#include <QPointF>
+
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,23 @@ public:
     // Shows `frame` as playing up to it would. A user's seek runs no actions; a frame action's
     // goto (runActions) reports the target frame's actions.
     virtual Request seek(int frame, bool runActions) = 0;
+    // The movie's own interaction. The pointer at `stage` (twips) over the player, or gone from
+    // it (over false), with its primary button; a key by its button-condition code (1..126).
+    virtual Request pointer(const QPointF &stage, bool over, bool pressed)
+    {
+        Q_UNUSED(stage);
+        Q_UNUSED(over);
+        Q_UNUSED(pressed);
+        return {};
+    }
+    virtual Request key(int code, bool *handled)
+    {
+        Q_UNUSED(code);
+        *handled = false;
+        return {};
+    }
+    // Whether the pointer rests on something the movie lets the user click.
+    virtual bool pointerOverButton() const { return false; }
     // Draws the current frame; the stage is already filled with the movie's background.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

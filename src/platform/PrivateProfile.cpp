@@ -2,43 +2,26 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QSaveFile>
 #include <QStringList>
+#include <QStringTokenizer>
 
 #include <limits>
-#include <optional>
 
 namespace {
 
 constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+const QByteArray byteOrderMark = QByteArrayLiteral("\xef\xbb\xbf");
 
-QStringList readLines(const QString &path)
+std::optional<QByteArray> readBytes(const QString &path)
 {
     if (path.isEmpty())
-        return {}; // no file named: every value is missing
+        return std::nullopt; // no file named: every value is missing
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(maxFileSize);
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// The lines a write starts from; nullopt when the file exists but cannot be read whole, since
-// rewriting it would lose what could not be read.
-std::optional<QStringList> linesToRewrite(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists() && (!info.isReadable() || info.size() > maxFileSize))
         return std::nullopt;
-    return readLines(path);
+    return file.read(maxFileSize);
 }
 
 std::optional<QString> sectionName(const QString &line)
@@ -74,20 +57,9 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QString> findValue(const QString &section, const QString &key, const QString &path)
+QString foldedName(const QString &name)
 {
-    bool inSection = false;
-    for (const QString &line : readLines(path)) {
-        if (const auto name = sectionName(line)) {
-            inSection = sameName(*name, section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto kv = keyLine(line); kv && sameName(kv->key, key))
-            return kv->value;
-    }
-    return std::nullopt;
+    return name.toCaseFolded();
 }
 
 QString cutToBytes(const QString &text, int maxBytes)
@@ -107,39 +79,263 @@ bool hasLineBreak(const QString &text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-bool saveLines(const QStringList &lines, const QString &path)
+// Length of the UTF-8 sequence a lead byte starts, 0 for a byte that cannot start one.
+int sequenceLength(unsigned char lead)
 {
-    if (path.isEmpty())
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether the byte after a lead byte may follow it: no overlong three- and four-byte forms, no
+// surrogates, nothing past U+10FFFF.
+bool validSecondByte(unsigned char lead, unsigned char next)
+{
+    if ((next & 0xC0) != 0x80)
         return false;
+    return !((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) ||
+             (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F));
+}
+
+// One line of a file as it stands on disk, with the line break that ends it ("" for a last line
+// without one), and its text for finding sections and keys.
+struct RawLine
+{
+    QByteArray bytes;
+    QByteArray end;
+    QString text;
+};
+
+QList<RawLine> rawLines(const QByteArray &bytes)
+{
+    QList<RawLine> lines;
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype stop = start;
+        while (stop < size && bytes[stop] != '\n' && bytes[stop] != '\r')
+            ++stop;
+        RawLine line;
+        line.bytes = bytes.mid(start, stop - start);
+        qsizetype next = stop;
+        if (stop < size) {
+            const bool crlf = bytes[stop] == '\r' && stop + 1 < size && bytes[stop + 1] == '\n';
+            next = stop + (crlf ? 2 : 1);
+            line.end = bytes.mid(stop, next - stop);
+        }
+        QByteArrayView content(line.bytes);
+        if (lines.isEmpty() && content.startsWith(byteOrderMark))
+            content = content.sliced(byteOrderMark.size());
+        line.text = QString::fromUtf8(content);
+        lines << line;
+        start = next;
+    }
+    return lines;
+}
+
+QByteArray joined(const QList<RawLine> &lines)
+{
+    QByteArray bytes;
+    for (const RawLine &line : lines)
+        bytes += line.bytes + line.end;
+    return bytes;
+}
+
+// The line break new lines get: the file's own, CR LF in a file that has none.
+QByteArray lineBreakOf(const QList<RawLine> &lines)
+{
+    for (const RawLine &line : lines) {
+        if (!line.end.isEmpty())
+            return line.end;
+    }
+    return QByteArrayLiteral("\r\n");
+}
+
+// A new line at `index`; the line before it gets a line break if it had none (the file's last).
+void insertLine(QList<RawLine> &lines, qsizetype index, const QString &text)
+{
+    const QByteArray lineBreak = lineBreakOf(lines);
+    if (index > 0 && lines[index - 1].end.isEmpty())
+        lines[index - 1].end = lineBreak;
+    lines.insert(index, RawLine {text.toUtf8(), lineBreak, text});
+}
+
+// The lines a write starts from; nullopt when the file exists but cannot be read whole, since
+// rewriting it would lose what could not be read.
+std::optional<QList<RawLine>> linesToRewrite(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QList<RawLine>();
+    if (!info.isReadable() || info.size() > maxFileSize)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return rawLines(file.readAll());
+}
+
+// Written to a new file that then takes the old one's place, so a write that fails half way, or
+// a reader that holds the old file open, never sees a part of the file.
+bool saveLines(const QList<RawLine> &lines, const QString &path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
+    const QByteArray bytes = joined(lines);
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
+}
+
+bool isWritable(const QString &section, const QString &key, const QString &value)
+{
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !key.isEmpty() &&
+        !key.contains(QLatin1Char('=')) && !section.contains(QLatin1Char(']'));
+}
+
+// The key takes the value where it stands in its section, else after the section's last line; a
+// missing section is added at the end.
+void setKey(QList<RawLine> &lines, const QString &section, const QString &key, const QString &value)
+{
+    const QString newLine = key + QLatin1Char('=') + value;
+    bool inSection = false;
+    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionName(lines[i].text)) {
+            if (inSection)
+                break;
+            inSection = sameName(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto kv = keyLine(lines[i].text); kv && sameName(kv->key, key)) {
+            lines[i].bytes = newLine.toUtf8();
+            lines[i].text = newLine;
+            return;
+        }
+        if (!lines[i].text.trimmed().isEmpty())
+            sectionEnd = i + 1;
+    }
+    if (sectionEnd >= 0) {
+        insertLine(lines, sectionEnd, newLine);
+    } else {
+        insertLine(lines, lines.size(), QLatin1Char('[') + section + QLatin1Char(']'));
+        insertLine(lines, lines.size(), newLine);
+    }
 }
 
 } // namespace
 
 namespace PrivateProfile {
 
-QString readString(const QString &section, const QString &key, const QString &defaultValue,
-                   int bufferSize, const QString &path)
+QString decodeLeniently(const QByteArray &bytes)
 {
-    QString value = findValue(section, key, path).value_or(defaultValue);
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char lead = data[i];
+        const int length = sequenceLength(lead);
+        if (length == 1) {
+            qsizetype run = i + 1;
+            while (run < size && data[run] < 0x80)
+                ++run;
+            text += QLatin1StringView(bytes.constData() + i, run - i);
+            i = run;
+            continue;
+        }
+        bool valid = length > 0;
+        int k = 1;
+        for (; valid && k < length && i + k < size; ++k)
+            valid = k == 1 ? validSecondByte(lead, data[i + k]) : (data[i + k] & 0xC0) == 0x80;
+        if (valid && i + length > size)
+            break; // the bytes end inside a character: they were cut off there
+        if (!valid) {
+            text += QChar(lead); // Latin-1
+            ++i;
+            continue;
+        }
+        char32_t code = lead & (0xFF >> (length + 1));
+        for (k = 1; k < length; ++k)
+            code = (code << 6) | (data[i + k] & 0x3F);
+        text += QChar::fromUcs4(code);
+        i += length;
+    }
+    return text;
+}
+
+ProfileText ProfileText::fromBytes(const QByteArray &bytes, Decoding decoding)
+{
+    QString text = decoding == Decoding::Utf8 ? QString::fromUtf8(bytes) : decodeLeniently(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ProfileText profile;
+    QHash<QString, QString> *section = nullptr;
+    for (const QStringView lineView : QStringTokenizer(text, QLatin1Char('\n'))) {
+        const QString line = lineView.toString();
+        if (const auto name = sectionName(line)) {
+            section = &profile.m_sections[foldedName(*name)];
+            continue;
+        }
+        if (!section)
+            continue;
+        if (const auto kv = keyLine(line)) {
+            const QString key = foldedName(kv->key);
+            if (!section->contains(key))
+                section->insert(key, kv->value);
+        }
+    }
+    return profile;
+}
+
+ProfileText ProfileText::fromFile(const QString &path, Decoding decoding)
+{
+    const std::optional<QByteArray> bytes = readBytes(path);
+    return bytes ? fromBytes(*bytes, decoding) : ProfileText();
+}
+
+std::optional<QString> ProfileText::value(const QString &section, const QString &key) const
+{
+    const auto found = m_sections.constFind(foldedName(section));
+    if (found == m_sections.cend())
+        return std::nullopt;
+    const auto value = found->constFind(foldedName(key));
+    if (value == found->cend())
+        return std::nullopt;
+    return *value;
+}
+
+QString readString(const QString &section, const QString &key, const QString &defaultValue,
+                   int bufferSize, const ProfileText &text)
+{
+    QString value = text.value(section, key).value_or(defaultValue);
     if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
         value = value.mid(1, value.size() - 2);
     return cutToBytes(value, bufferSize - 1);
 }
 
+QString readString(const QString &section, const QString &key, const QString &defaultValue,
+                   int bufferSize, const QString &path)
+{
+    return readString(section, key, defaultValue, bufferSize, ProfileText::fromFile(path));
+}
+
 qint64 readInt(const QString &section, const QString &key, qint64 defaultValue, const QString &path)
 {
-    const auto value = findValue(section, key, path);
+    const auto value = ProfileText::fromFile(path).value(section, key);
     if (!value)
         return defaultValue;
     qsizetype i = 0;
@@ -160,56 +356,38 @@ qint64 readInt(const QString &section, const QString &key, qint64 defaultValue, 
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &path)
 {
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || key.isEmpty() ||
-        key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
-        return false;
+    return writeStrings(section, {{key, value}}, path);
+}
 
-    const std::optional<QStringList> existing = linesToRewrite(path);
-    if (!existing)
+bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                  const QString &path)
+{
+    if (path.isEmpty())
         return false;
-    QStringList lines = *existing;
-    const QString newLine = key + QLatin1Char('=') + value;
-    bool inSection = false;
-    qsizetype sectionEnd = -1; // index after the last non-blank line of the section
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
-            if (inSection)
-                break;
-            inSection = sameName(*name, section);
-            if (inSection)
-                sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto kv = keyLine(lines[i]); kv && sameName(kv->key, key)) {
-            lines[i] = newLine;
-            return saveLines(lines, path);
-        }
-        if (!lines[i].trimmed().isEmpty())
-            sectionEnd = i + 1;
+    for (const auto &[key, value] : entries) {
+        if (!isWritable(section, key, value))
+            return false;
     }
-    if (sectionEnd >= 0) {
-        lines.insert(sectionEnd, newLine);
-    } else {
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
-    }
-    return saveLines(lines, path);
+    std::optional<QList<RawLine>> lines = linesToRewrite(path);
+    if (!lines)
+        return false;
+    for (const auto &[key, value] : entries)
+        setKey(*lines, section, key, value);
+    return saveLines(*lines, path);
 }
 
 bool clearSection(const QString &section, const QString &path)
 {
-    if (hasLineBreak(section) || section.contains(QLatin1Char(']')))
+    if (path.isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']')))
         return false;
-    const std::optional<QStringList> existing = linesToRewrite(path);
+    const std::optional<QList<RawLine>> existing = linesToRewrite(path);
     if (!existing)
         return false;
-    const QStringList &lines = *existing;
-    QStringList result;
+    QList<RawLine> result;
     bool inSection = false;
     bool found = false;
-    for (const QString &line : lines) {
-        if (const auto name = sectionName(line)) {
+    for (const RawLine &line : *existing) {
+        if (const auto name = sectionName(line.text)) {
             inSection = sameName(*name, section);
             if (inSection && found)
                 continue; // a repeated header of the same section goes too
@@ -221,7 +399,7 @@ bool clearSection(const QString &section, const QString &path)
             result << line;
     }
     if (!found)
-        result << QLatin1Char('[') + section + QLatin1Char(']');
+        insertLine(result, result.size(), QLatin1Char('[') + section + QLatin1Char(']'));
     return saveLines(result, path);
 }
 

@@ -15,6 +15,7 @@
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormLastPlayed.h"
 #include "windows/RecoveryRecord.h"
 #include "windows/SecondaryWindows.h"
 
@@ -448,7 +449,7 @@ void Main::Form_Load()
     Form_Resize();
     ApplyStartLayout();
     ApplyLanguage();
-    // The language question (while no language was ever chosen) comes with the language picker.
+    AskLanguageIfNotSet();
 }
 
 void Main::CheckPrevInstance()
@@ -511,7 +512,7 @@ void Main::ResetPlayState()
 
 void Main::TimerLastPlayed_Timer()
 {
-    RecoveryRecord::LastplayedWriteini();
+    FormLastPlayed::LastplayedWriteini();
 }
 
 void Main::muExit_Click()

@@ -101,6 +101,9 @@ public:
     void Open2_MouseUp();
     void muClose_Click();
     void Form_OLEDragDrop(const QStringList &files);
+    // The load steps for MoviePath as it stands, leaving the recovery record alone (the recorder
+    // writes it within a second); a failure shows message 2 and clears MoviePath.
+    void openMoviePathUnrecorded();
     void TimerCheckingNewOpen_Timer();
 
     // Playback commands, pollers, counters, slider and go-to box (MainPlayback.cpp)

@@ -90,16 +90,19 @@ void showTotals(Main &main, const MoviePlayer &player)
         slider->setMaximum(total);
 }
 
+enum class MarkRecord { Yes, No };
+
 // The load steps, with MoviePath holding the new path. False when the movie cannot be read;
 // the steps stop there, so nothing is recorded for it.
-bool runLoadSteps(Main &main)
+bool runLoadSteps(Main &main, MarkRecord mark = MarkRecord::Yes)
 {
     const QString path = playerState().MoviePath;
     main.setCaption(QStringLiteral("Zevra ") + path);
     MoviePlayer *player = freshPlayerElement(main);
     if (!player || !player->load(path))
         return false;
-    RecoveryRecord::markRunning();
+    if (mark == MarkRecord::Yes)
+        RecoveryRecord::markRunning();
     switchOffFrameStepping(main);
     resumeStep(*player);
     showTotals(main, *player);
@@ -107,10 +110,11 @@ bool runLoadSteps(Main &main)
 }
 
 // Runs an open whose path is already in MoviePath; any failure ends in the error step: the path
-// is cleared and Msg2 shown. A path with a line break is refused before anything is done (no
-// file name holds one, and the settings could not record it). The path is cleared before the
-// message shows, since the recovery recorder goes on running while the box is open.
-bool openTrapped(const std::function<bool()> &steps)
+// is cleared, the title no longer names the movie that failed, and Msg2 shows. A path with a
+// line break is refused before anything is done (no file name holds one, and the settings could
+// not record it). The path is cleared before the message shows, since the recovery recorder goes
+// on running while the box is open.
+bool openTrapped(Main &main, const std::function<bool()> &steps)
 {
     PlayerState &state = playerState();
     bool opened = false;
@@ -124,6 +128,7 @@ bool openTrapped(const std::function<bool()> &steps)
     if (opened)
         return true;
     state.MoviePath.clear();
+    main.setCaption(QStringLiteral("Zevra"));
     const MessageTexts &texts = messageTexts();
     services().messageBox(texts.Msg2, MsgBox::Exclamation, texts.errorTitle());
     return false;
@@ -155,7 +160,7 @@ void Main::Open1_MouseUp()
     if (chosen->isEmpty() || *chosen == state.MoviePath)
         return;
     state.MoviePath = *chosen;
-    openTrapped([this] { return runLoadSteps(*this); });
+    openTrapped(*this, [this] { return runLoadSteps(*this); });
 }
 
 void Main::muOpen_Click()
@@ -174,6 +179,11 @@ void Main::Open2_MouseUp()
         popup->popup(services().cursorPos());
 }
 
+void Main::openMoviePathUnrecorded()
+{
+    openTrapped(*this, [this] { return runLoadSteps(*this, MarkRecord::No); });
+}
+
 void Main::muOpen_URL_Click()
 {
     ProgramWindows::show(QStringLiteral("FormOpen_URL")); // modeless; nothing until it exists
@@ -189,7 +199,7 @@ void Main::Form_OLEDragDrop(const QStringList &files)
     if (files.isEmpty())
         return;
     playerState().MoviePath = files.first();
-    openTrapped([this] { return runLoadSteps(*this); });
+    openTrapped(*this, [this] { return runLoadSteps(*this); });
 }
 
 // Drops reach the window through its events. The routine runs once the drop event has returned,
@@ -239,7 +249,7 @@ void Main::OpenCommandLine()
         return; // a single character names nothing
     PlayerState &state = playerState();
     state.MoviePath = path;
-    openTrapped([this, &state] {
+    openTrapped(*this, [this, &state] {
         setCaption(QStringLiteral("Zevra ") + state.MoviePath);
         MoviePlayer *player = Player1();
         if (!player || !player->load(state.MoviePath))
@@ -279,5 +289,5 @@ void Main::TimerCheckingNewOpen_Timer()
     if (!PrivateProfile::writeString(handOffSection, handOffKey, handOffIdle, handOff))
         return;
     playerState().MoviePath = value;
-    openTrapped([this] { return runLoadSteps(*this); });
+    openTrapped(*this, [this] { return runLoadSteps(*this); });
 }

@@ -8,6 +8,7 @@
 #include "language/MessageTexts.h"
 #include "movie/MoviePlayer.h"
 #include "platform/PlatformServices.h"
+#include "platform/TypedNumber.h"
 #include "platform/VbTimer.h"
 #include "player/MainWidgets.h"
 #include "player/PlayerState.h"
@@ -15,11 +16,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSlider>
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -77,30 +75,6 @@ void setLoopMarks(Main &main, bool marked)
         if (QAction *item = main.menuItem(name))
             item->setChecked(marked);
     }
-}
-
-// A number typed or shown, read the way the user writes numbers. The words for infinity and
-// "not a number" that the conversion takes are no numbers a user means.
-std::optional<double> readNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// Whole numbers round halves to the even neighbour; beyond the range they stop at its ends.
-template<typename Int> Int toWholeNumber(double value)
-{
-    constexpr double low = double(std::numeric_limits<Int>::min());
-    constexpr double high = double(std::numeric_limits<Int>::max());
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= low))
-        return std::numeric_limits<Int>::min();
-    if (!(rounded <= high))
-        return std::numeric_limits<Int>::max();
-    return Int(rounded);
 }
 
 void setTextIfChanged(QLabel *label, const QString &text)
@@ -429,14 +403,14 @@ void Main::ShowPercentage()
     const QLabel *now = now2();
     if (!percentage || !total || !now)
         return;
-    const double last = readNumber(total->text()).value_or(0);
+    const double last = TypedNumber::read(total->text()).value_or(0);
     if (last == 0) {
         setTextIfChanged(percentage, QStringLiteral("0%"));
         return;
     }
-    const double frame = readNumber(now->text()).value_or(0);
+    const double frame = TypedNumber::read(now->text()).value_or(0);
     // Outside the 16-bit range (only while an earlier movie's last frame stands) it stops there.
-    const qint16 percent = toWholeNumber<qint16>(frame / last * 100);
+    const qint16 percent = TypedNumber::toWhole<qint16>(frame / last * 100);
     setTextIfChanged(percentage, QString::number(percent) + QLatin1Char('%'));
 }
 
@@ -466,7 +440,7 @@ void Main::Tgoto_KeyDown(int KeyCode, int Shift)
     MoviePlayer *player = Player1();
     if (!box || !player)
         return;
-    const std::optional<double> typed = readNumber(box->text());
+    const std::optional<double> typed = TypedNumber::read(box->text());
     if (!typed) {
         services().messageBox(texts.Msg3, MsgBox::Information, texts.errorTitle());
         box->setFocus();
@@ -479,10 +453,10 @@ void Main::Tgoto_KeyDown(int KeyCode, int Shift)
         player->GotoFrame(last);
     } else if (*typed < 0) {
         // Below the 32-bit range the frame stops at its end, which shows the first frame.
-        player->GotoFrame(toWholeNumber<qint32>(*typed));
+        player->GotoFrame(TypedNumber::toWhole<qint32>(*typed));
         box->setText(QStringLiteral("0"));
     } else {
-        player->GotoFrame(toWholeNumber<qint32>(*typed));
+        player->GotoFrame(TypedNumber::toWhole<qint32>(*typed));
     }
     resumeStep(*player);
 }

@@ -1,10 +1,20 @@
 #include "windows/SecondaryWindows.h"
 
+#include "language/FormLanguage.h"
 #include "platform/Form.h"
+#include "windows/FormAbout.h"
+#include "windows/FormLastPlayed.h"
+#include "windows/FormManualControl.h"
+#include "windows/FormSpeed.h"
 
 SecondaryWindows::SecondaryWindows()
 {
     // One line per window, in no particular order: each registers itself by its name.
+    m_forms.push_back(std::make_unique<FormLastPlayed>());
+    m_forms.push_back(std::make_unique<FormAbout>());
+    m_forms.push_back(std::make_unique<FormLanguage>());
+    m_forms.push_back(std::make_unique<FormSpeed>());
+    m_forms.push_back(std::make_unique<FormManualControl>());
 }
 
 SecondaryWindows::~SecondaryWindows()

@@ -241,6 +241,7 @@ private Q_SLOTS:
     void dragOffWhileHeldThenRelease_data();
     void dragOffWhileHeldThenRelease();
     void watchIsOnTheWindowUnderThePointer();
+    void hiddenUnderThePointer_data();
     void hiddenUnderThePointer();
     void sizedLargerOrSmaller();
     void open2ModalHandlerRunsFirst();
@@ -460,26 +461,57 @@ void TestImageButtons::watchIsOnTheWindowUnderThePointer()
     QVERIFY(!stop->isHoverTracking());
 }
 
+void TestImageButtons::hiddenUnderThePointer_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("moveFirst");
+    // The pairs a host swaps at one place, and the second button's press with and without a
+    // movement of the pointer before it.
+    for (const auto &[first, second] : {std::pair {"Cplay", "Cpause"},
+                                        {"Cpause", "Cplay"},
+                                        {"Hidetb", "Showtb"},
+                                        {"Showtb", "Hidetb"}}) {
+        for (const bool moveFirst : {true, false})
+            QTest::addRow("%s then %s, %s", first, second, moveFirst ? "moved" : "still")
+                << QString(first) << QString(second) << moveFirst;
+    }
+}
+
 void TestImageButtons::hiddenUnderThePointer()
 {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, moveFirst);
     Rig rig;
-    auto *play = new Cplay(QStringLiteral("Cplay"), &rig.window);
-    auto *pause = new Cpause(QStringLiteral("Cpause"), &rig.window);
-    play->move(30, 30);
-    pause->move(30, 30);
-    pause->hide();
+    ImageButton *was = makeMember(first, &rig.window);
+    ImageButton *now = makeMember(second, &rig.window);
+    was->move(30, 30);
+    now->move(30, 30);
+    now->hide();
+    connect(was, &ImageButton::Click, was, [&] {
+        was->hide();
+        now->show();
+    });
     rig.show();
-    rig.move(play, {5, 5});
-    QCOMPARE(play->look(), ImageButton::Look::Hover);
-    // The host swaps play and pause at one place.
-    play->hide();
-    pause->show();
+    Recorder events(now);
+    const QPoint at(5, 5);
+    rig.click(was, at);
     rig.tick(1);
-    QCOMPARE(play->look(), ImageButton::Look::Normal);
-    QVERIFY(!play->isHoverTracking());
-    QCOMPARE(pause->look(), ImageButton::Look::Normal);
-    rig.move(pause, {5, 6});
-    QCOMPARE(pause->look(), ImageButton::Look::Hover);
+    QCOMPARE(was->look(), ImageButton::Look::Normal);
+    QVERIFY(!was->isHoverTracking());
+    // The button now shown shows its normal picture until the pointer moves over it ...
+    QCOMPARE(now->look(), ImageButton::Look::Normal);
+    if (moveFirst) {
+        rig.move(now, at + QPoint(0, 1));
+        QCOMPARE(now->look(), ImageButton::Look::Hover);
+    }
+    // ... but takes a press at once all the same.
+    rig.press(now, at);
+    QCOMPARE(now->look(), ImageButton::Look::Pressed);
+    QVERIFY(now->isHoverTracking());
+    rig.release(now, at);
+    QCOMPARE(events.take(), QStringList({"Click@hover"}));
 }
 
 void TestImageButtons::sizedLargerOrSmaller()

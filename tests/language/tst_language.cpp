@@ -292,9 +292,52 @@ private Q_SLOTS:
         QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Eins"));
         playerState().LanguageName = "Two";
         QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Zwei"));
-        // Nothing is cached: a changed file is read anew.
-        writeLanguage("Two", "[Menu]\nStop=Drei\n");
-        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Drei"));
+        // A changed file is read anew: one of another size, and one of the same size written
+        // at another time.
+        writeLanguage("Two", "[Menu]\nStop=Dreizehn\n");
+        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Dreizehn"));
+        const QString path = rig->file("Language/Two.ini");
+        const QDateTime written = QFileInfo(path).lastModified();
+        writeLanguage("Two", "[Menu]\nStop=Vierzehn\n");
+        QFile touched(path);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(written.addSecs(1), QFileDevice::FileModificationTime));
+        touched.close();
+        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Vierzehn"));
+        // A file that goes is missing at once.
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(LanguageFile::readText("Menu", "Stop", "Stop", 50), QString("Stop"));
+    }
+
+    void bytesThatAreNotUtf8CostOnlyTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("playPause");
+        QTest::newRow("Latin-1 value") << QByteArray("[Menu]\nStop=Arr\xeat\nPlay/Pause=Jouer\n")
+                                       << QString("Arrêt") << QString("Jouer");
+        QTest::newRow("in a comment") << QByteArray("; caf\xe9\n[Menu]\nStop=Halt\nPlay/Pause=P\n")
+                                      << QString("Halt") << QString("P");
+        QTest::newRow("beside UTF-8")
+            << QByteArray("[Menu]\nStop=H\xc3\xa4lt \xff\nPlay/Pause=\xc3\xbc\n")
+            << QString("Hält ÿ") << QString("ü");
+        QTest::newRow("overlong form") << QByteArray("[Menu]\nStop=\xc0\xaf\nPlay/Pause=Spiel\n")
+                                       << QString("À¯") << QString("Spiel");
+        QTest::newRow("lone continuation byte")
+            << QByteArray("[Menu]\nStop=a\x80\nPlay/Pause=b\xe2\x82\n") << QString("a\u0080")
+            << QString("b\u00e2\u0082");
+    }
+    void bytesThatAreNotUtf8CostOnlyTheirText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, stop);
+        QFETCH(QString, playPause);
+        useLanguage("Mixed", file + "[Messages]\nerror=Erreur\n");
+        ApplyLanguage();
+        QCOMPARE(caption("muStop"), stop);
+        QCOMPARE(caption("muPlay_Pause"), playPause);
+        QCOMPARE(caption("muReplay"), QString("Replay"));
+        QCOMPARE(messageTexts().MsgError, QString("Erreur"));
     }
 
     void badFilesGiveTheDefaults_data()
@@ -302,12 +345,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("no sections") << QByteArray("Stop=Halt\nerror=Fehler\n");
-        QTest::newRow("Latin-1") << QByteArray("[Menu]\nStop=Arr\xeat\n[Messages]\nerror=Erreur\n");
         QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
         QTest::newRow("UTF-16") << QByteArray(
             utf16(QStringLiteral("[Menu]\r\nStop=Halt\r\n[Messages]\r\nerror=F\r\n")));
         QTest::newRow("binary") << QByteArray("\x00\x01\x02[Menu]\nStop=Halt\n\xff\xfe", 22);
-        QTest::newRow("overlong form") << QByteArray("[Menu]\nStop=\xc0\xaf\n");
+        QTest::newRow("UTF-16 big-endian") << QByteArray("\xfe\xff\0[\0M\0e\0n\0u\0]", 14);
     }
     void badFilesGiveTheDefaults()
     {

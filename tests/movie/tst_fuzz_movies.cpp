@@ -1,8 +1,10 @@
 #include "SwfBuilder.h"
+#include "SwfEffectFixtures.h"
 #include "SwfRenderFixtures.h"
 #include "TestPaths.h"
 
 #include "movie/SwfReader.h"
+#include "movie/render/ButtonInput.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -133,6 +135,19 @@ int exercise(const QByteArray &bytes, Mutator &random)
         h.render();
         ++drawn;
     }
+    // The pointer across the stage, pressing and releasing: buttons change state and run
+    // their actions.
+    ButtonInput buttons;
+    const QRect stage = h.library().movie().header.frameSize;
+    for (int i = 0; i < 8; ++i) {
+        const QPointF at(stage.x() + stage.width() * (i % 4) / 4.0,
+                         stage.y() + stage.height() * (i / 4) / 2.0 + 200);
+        buttons.pointer(h.timeline(), at, true, i % 2 == 1);
+        bool handled = false;
+        buttons.key(h.timeline(), 'a', &handled);
+    }
+    buttons.refresh(h.timeline());
+    h.render();
     if (frames > 0) {
         h.timeline().seek(random.bounded(std::min(frames, 200)));
         h.render();
@@ -157,7 +172,8 @@ private slots:
 void TestFuzzMovies::damagedGeneratedMovies()
 {
     const QVector<QByteArray> seeds {uncompressed(RenderFixtures::featureMovie()),
-                                     uncompressed(RenderFixtures::animatedMovie())};
+                                     uncompressed(RenderFixtures::animatedMovie()),
+                                     uncompressed(EffectFixtures::effectMovie())};
     Mutator mutator(20261231);
     int drawn = 0;
     for (const QByteArray &seed : seeds) {

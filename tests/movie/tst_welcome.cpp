@@ -3,18 +3,28 @@
 
 #include <QtTest>
 
-// The welcome movie the build writes next to the program.
+// The welcome movies the build writes next to the program, one for each language.
 class TestWelcome : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void shortLoopingAnimation_data();
     void shortLoopingAnimation();
+    void eachLanguageHasItsOwnColours();
 };
+
+void TestWelcome::shortLoopingAnimation_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Deutsch") << "Deutsch";
+}
 
 void TestWelcome::shortLoopingAnimation()
 {
-    const QString path = TestPaths::binDir() + "/Language/English.swf";
+    QFETCH(QString, language);
+    const QString path = TestPaths::binDir() + "/Language/" + language + ".swf";
     QString error;
     const auto movie = SwfReader::readFile(path, &error);
     QVERIFY2(movie, qPrintable(error));
@@ -32,6 +42,20 @@ void TestWelcome::shortLoopingAnimation()
         }
         QVERIFY2(moves, qPrintable(QString("frame %1 changes nothing").arg(i)));
     }
+}
+
+void TestWelcome::eachLanguageHasItsOwnColours()
+{
+    QString error;
+    const auto english = SwfReader::readFile(TestPaths::binDir() + "/Language/English.swf", &error);
+    QVERIFY2(english, qPrintable(error));
+    const auto german = SwfReader::readFile(TestPaths::binDir() + "/Language/Deutsch.swf", &error);
+    QVERIFY2(german, qPrintable(error));
+    QCOMPARE(english->background, QColor(0x1d, 0x2b, 0x53));
+    QVERIFY(german->background != english->background);
+    // The same animation in other colours.
+    QCOMPARE(german->frames.size(), english->frames.size());
+    QCOMPARE(german->background.toHsv().value(), english->background.toHsv().value());
 }
 
 QTEST_GUILESS_MAIN(TestWelcome)

@@ -1,8 +1,41 @@
 #include "platform/PrivateProfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// Files stop growing at `limit` bytes while it lives, as on a full disk: a write past it fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_before;
+        lower.rlim_cur = limit;
+        m_set = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
+
+} // namespace
 
 class TestPrivateProfile : public QObject
 {
@@ -64,6 +97,14 @@ private Q_SLOTS:
                                          << "k" << 3 << "df";
         QTest::newRow("empty value") << QByteArray("[r]\nk=\n") << "r"
                                      << "k" << 50 << "";
+        QTest::newRow("two quotes are an empty value") << QByteArray("[r]\nk=\"\"\n") << "r"
+                                                       << "k" << 50 << "";
+        QTest::newRow("first of two keys")
+            << QByteArray("[r]\nk=1\n[s]\nk=2\n[R]\nK=3\nj=4\n") << "r"
+            << "k" << 50 << "1";
+        QTest::newRow("repeated section adds its keys")
+            << QByteArray("[r]\nk=1\n[s]\nk=2\n[R]\nK=3\nj=4\n") << "r"
+            << "j" << 50 << "4";
         QTest::newRow("comment ignored") << QByteArray("[r]\n;k=1\nk=2\n") << "r"
                                          << "k" << 50 << "2";
         QTest::newRow("byte order mark before the first section")
@@ -141,6 +182,91 @@ private Q_SLOTS:
         QCOMPARE(PrivateProfile::readInt("Lastplayed", "Unload", 5, m_path), qint64(0));
     }
 
+    void quotedEmptyValueReadsEmpty()
+    {
+        QVERIFY(PrivateProfile::writeString("r", "k", "\"\"", m_path));
+        QCOMPARE(fileBytes(), QByteArray("[r]\r\nk=\"\"\r\n"));
+        QCOMPARE(PrivateProfile::readString("r", "k", "dflt", 50, m_path), QString(""));
+    }
+
+    void writeKeepsEveryOtherByte_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key"); // "" clears the section
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("Latin-1 in another section")
+            << QByteArray("[other]\nname=ren\xe9\n[set]\ntop=1\n") << "set"
+            << "top" << QByteArray("[other]\nname=ren\xe9\n[set]\ntop=0\n");
+        QTest::newRow("new key after the section's last line")
+            << QByteArray("[set]\r\ntop=1\r\n\r\n[x]\r\nname=ren\xe9\r\n") << "set"
+            << "loop" << QByteArray("[set]\r\ntop=1\r\nloop=0\r\n\r\n[x]\r\nname=ren\xe9\r\n");
+        QTest::newRow("new section after a last line without a break")
+            << QByteArray("[x]\nname=ren\xe9") << "set"
+            << "top" << QByteArray("[x]\nname=ren\xe9\n[set]\ntop=0\n");
+        QTest::newRow("byte order mark, comments and spacing")
+            << QByteArray("\xef\xbb\xbf; caf\xe9  \n[set]\n  top = 1 \n\t; x\xff\n") << "set"
+            << "top" << QByteArray("\xef\xbb\xbf; caf\xe9  \n[set]\ntop=0\n\t; x\xff\n");
+        QTest::newRow("cleared section")
+            << QByteArray("[URL]\r\nnumber=1\r\n0=a\r\n[x]\nname=ren\xe9\n") << "url"
+            << "" << QByteArray("[URL]\r\n[x]\nname=ren\xe9\n");
+    }
+
+    void writeKeepsEveryOtherByte()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, after);
+        writeFile(before);
+        if (key.isEmpty())
+            QVERIFY(PrivateProfile::clearSection(section, m_path));
+        else
+            QVERIFY(PrivateProfile::writeString(section, key, "0", m_path));
+        QCOMPARE(fileBytes(), after);
+    }
+
+    void writeIsAtomic_data()
+    {
+        QTest::addColumn<bool>("diesHalfWay");
+        QTest::newRow("old file held open by a reader") << false;
+        QTest::newRow("write dies half way") << true;
+    }
+
+    void writeIsAtomic()
+    {
+        QFETCH(bool, diesHalfWay);
+        const QString folder = m_dir.filePath(QTest::currentDataTag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/running.dat";
+        const QByteArray old = "[running]\r\npath=empty\r\n[other]\r\nname=ren\xe9\r\n";
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(old);
+        }
+        QFile reader(path);
+        QVERIFY(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        const QString value = QString(100 * 1024, 'p');
+        if (diesHalfWay) {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            QVERIFY(!PrivateProfile::writeString("running", "path", value, path));
+        } else {
+            QVERIFY(PrivateProfile::writeString("running", "path", value, path));
+        }
+        // The reader that had the file open reads the old file whole.
+        QCOMPARE(reader.readAll(), old);
+        QFile now(path);
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        if (diesHalfWay)
+            QCOMPARE(now.readAll(), old); // the old file stands, whole
+        else
+            QCOMPARE(PrivateProfile::readString("running", "path", "", 200 * 1024, path), value);
+        // Nothing half written is left beside it.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"running.dat"}));
+    }
+
     void newKeyLandsInItsSection()
     {
         writeFile("[a]\nx=1\n\n[b]\ny=2\n");
@@ -172,6 +298,24 @@ private Q_SLOTS:
         QVERIFY(!PrivateProfile::writeString("running", key, value, m_path));
         QCOMPARE(fileBytes(), QByteArray("[running]\npath=empty\n"));
         QCOMPARE(PrivateProfile::readString("set", "top", "none", 50, m_path), QString("none"));
+    }
+
+    void severalKeysGoInOneWrite()
+    {
+        writeFile("[set]\ntop=1\n[Lastplayed]\nUNLOAD=0\nPath=/old.swf\n");
+        QVERIFY(PrivateProfile::writeStrings(
+            "lastplayed",
+            {{"Currentframe", "5"}, {"Path", "/new.swf"}, {"Unload", "1"}, {"Currentframe", "6"}},
+            m_path));
+        // The file keeps its own line breaks.
+        QCOMPARE(
+            fileBytes(),
+            QByteArray("[set]\ntop=1\n[Lastplayed]\nUnload=1\nPath=/new.swf\nCurrentframe=6\n"));
+        // One key that cannot be written refuses the whole list.
+        const QByteArray before = fileBytes();
+        QVERIFY(!PrivateProfile::writeStrings("Lastplayed", {{"Path", "/a.swf"}, {"Time", "1\n2"}},
+                                              m_path));
+        QCOMPARE(fileBytes(), before);
     }
 
     void unicodeRoundTrip()

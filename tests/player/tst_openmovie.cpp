@@ -310,6 +310,12 @@ private Q_SLOTS:
                 SwfBuilder::squareMovie(10).bytes(SwfWriter::Compression::Zlib);
             path = rig->bytesFile("cut.swf", whole.left(12));
         }
+        // The title must not go on naming the movie that failed, even behind the message.
+        QString titleWhileShown;
+        rig->desktop->messageAnswer = [&](const FakePlatformServices::Message &) {
+            titleWhileShown = rig->main->Caption();
+            return int(MsgBox::Ok);
+        };
         if (route == "dialog") {
             rig->desktop->fileAnswers = {path};
             rig->main->muOpen_Click();
@@ -330,7 +336,8 @@ private Q_SLOTS:
         QCOMPARE(message.title, QString("Zevra error"));
         QCOMPARE(playerState().MoviePath, QString());
         QCOMPARE(rig->recoveryUnload(), QString()); // nothing recorded for it
-        QVERIFY(!rig->main->Caption().contains('\n'));
+        QCOMPARE(titleWhileShown, QString("Zevra"));
+        QCOMPARE(rig->main->Caption(), QString("Zevra"));
 
         // Still usable: the next movie opens, and the poller goes on.
         const QString good = rig->movie("good.swf", 5);
@@ -385,6 +392,7 @@ private Q_SLOTS:
                              "please."));
             QCOMPARE(rig->desktop->messages.first().title, QString("Zevra error"));
             QCOMPARE(rig->desktop->messages.first().style, int(MsgBox::Exclamation));
+            QCOMPARE(rig->main->Caption(), QString("Zevra"));
         }
         QVERIFY(rig->main->Visible());
     }

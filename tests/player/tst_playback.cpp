@@ -140,6 +140,30 @@ private Q_SLOTS:
         QVERIFY(pauseShown());
     }
 
+    void pauseTakesAClickWithoutPointerMovement()
+    {
+        openMovie();
+        rig->clickButton("Cpause");
+        rig->tick(1);
+        QVERIFY(!pauseShown());
+        // Play, then Pause where Play was, the pointer never moving.
+        rig->moveOnto(rig->main->imageButton("Cplay"));
+        rig->clickInPlace(rig->main->imageButton("Cplay"));
+        QVERIFY(rig->player()->Playing());
+        QVERIFY(pauseShown());
+        rig->tick(1);
+        rig->clickInPlace(rig->main->imageButton("Cpause"));
+        QVERIFY(!rig->player()->Playing());
+        QVERIFY(!pauseShown());
+        const int frame = rig->player()->FrameNum();
+        rig->tick(500);
+        QCOMPARE(rig->player()->FrameNum(), frame);
+        QVERIFY(playerState().IsPaused);
+        // And Play again, still without moving.
+        rig->clickInPlace(rig->main->imageButton("Cplay"));
+        QVERIFY(rig->player()->Playing());
+    }
+
     void playWithoutAMovieAsksForOne()
     {
         rig->clickButton("Cplay");

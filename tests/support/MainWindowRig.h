@@ -149,6 +149,24 @@ public:
     }
     void clickButton(const QString &name) { click(main->imageButton(name)); }
 
+    // The pointer moves onto a control and stays there.
+    void moveOnto(QWidget *control)
+    {
+        const QPoint at = pointInside(control);
+        m_underPointer = control;
+        desktop->cursor = control->mapToGlobal(at);
+        send(control, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    }
+    // A press and release on whatever control is shown under a pointer that does not move.
+    void clickInPlace(QWidget *control)
+    {
+        const QPoint at = pointInside(control);
+        m_underPointer = control;
+        desktop->cursor = control->mapToGlobal(at);
+        send(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+
 private:
     static void resetSharedState()
     {

@@ -1,5 +1,6 @@
-// makewelcome OUTPUT: writes the welcome movie, a short looping animation of coloured shapes
-// (550 x 400 px, 24 fps).
+// makewelcome OUTPUT [HUE]: writes the welcome movie, a short looping animation of coloured
+// shapes (550 x 400 px, 24 fps). HUE turns every colour round the colour wheel by that many
+// degrees, so each language's movie has colours of its own.
 
 #include "movie/SwfWriter.h"
 
@@ -26,6 +27,18 @@ constexpr int BallCount = 4;
 // Two balls on each side of the square in the middle.
 constexpr double ballX[BallCount] = {80, 170, 380, 470};
 
+int hueShift = 0;
+
+// A colour of the design, turned by the hue shift.
+QColor tinted(const QColor &colour)
+{
+    if (hueShift == 0)
+        return colour;
+    const QColor hsv = colour.toHsv();
+    return QColor::fromHsv((hsv.hue() + hueShift) % 360, hsv.saturation(), hsv.value(),
+                           hsv.alpha());
+}
+
 QTransform placed(double xPx, double yPx, double scale = 1, double degrees = 0)
 {
     QTransform m;
@@ -41,12 +54,13 @@ void defineCharacters(SwfWriter &movie)
     const double w = StageWidth * Twips, h = StageHeight * Twips;
     const QTransform vertical(0, h / 32768.0, -w / 32768.0, 0, w / 2, h / 2);
     SwfWriter::Shape backdrop({SwfWriter::Fill::linear(
-        vertical, {{0, QColor(0x2b, 0x3f, 0x77)}, {255, QColor(0x11, 0x1a, 0x3a)}})});
+        vertical,
+        {{0, tinted(QColor(0x2b, 0x3f, 0x77))}, {255, tinted(QColor(0x11, 0x1a, 0x3a))}})});
     backdrop.setFill0(1).rectangle(QRect(0, 0, int(w), int(h)));
     movie.defineShape(Backdrop, backdrop, 2);
 
     const int half = 32 * Twips;
-    SwfWriter::Shape square({SwfWriter::Fill::solid(QColor(0x4d, 0x96, 0xff))},
+    SwfWriter::Shape square({SwfWriter::Fill::solid(tinted(QColor(0x4d, 0x96, 0xff)))},
                             {SwfWriter::Line::solid(3 * Twips, QColor(0xff, 0xff, 0xff))});
     square.setFill0(1).setLine(1).rectangle(QRect(-half, -half, 2 * half, 2 * half));
     movie.defineShape(Square, square, 1);
@@ -54,7 +68,8 @@ void defineCharacters(SwfWriter &movie)
     const int radius = 26 * Twips;
     for (int i = 0; i < BallCount; ++i)
         movie.defineShapeEllipse(quint16(FirstBall + i),
-                                 QRectF(-radius, -radius, 2 * radius, 2 * radius), ballColours[i]);
+                                 QRectF(-radius, -radius, 2 * radius, 2 * radius),
+                                 tinted(ballColours[i]));
 }
 
 // The square turns a quarter (which looks the same as none) and glows through the colours.
@@ -103,12 +118,15 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: makewelcome OUTPUT.swf\n");
+    bool hueOk = true;
+    if (args.size() == 3)
+        hueShift = args[2].toInt(&hueOk);
+    if (args.size() < 2 || args.size() > 3 || !hueOk || hueShift < 0 || hueShift >= 360) {
+        std::fprintf(stderr, "usage: makewelcome OUTPUT.swf [HUE 0-359]\n");
         return 2;
     }
     SwfWriter movie(10, QSize(StageWidth, StageHeight), 24);
-    movie.setBackground(QColor(0x1d, 0x2b, 0x53));
+    movie.setBackground(tinted(QColor(0x1d, 0x2b, 0x53)));
     defineCharacters(movie);
     animate(movie);
 

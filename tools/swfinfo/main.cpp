@@ -9,12 +9,26 @@
 
 #include <cstdio>
 
+namespace {
+
+const char usage[] = "usage: swfinfo MOVIE\n"
+                     "Prints the movie's header (signature, version, stage size, frame rate,\n"
+                     "frame count, background) and how many tags of each code it holds, as one\n"
+                     "JSON object.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 &&
+        (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: swfinfo MOVIE\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     QString error;

@@ -9,8 +9,13 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+const char usage[] = "usage: swfrender MOVIE FRAME OUT.png [WIDTH HEIGHT]\n"
+                     "Draws frame FRAME (from 0) of the movie, shown whole at quality High, into\n"
+                     "a PNG of the stage's size or of WIDTH x HEIGHT pixels.\n";
 
 int fail(const QString &message)
 {
@@ -22,12 +27,19 @@ int fail(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application starts, so usage is all the tool prints.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 4 && argc != 6) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4 && args.size() != 6)
-        return fail(QStringLiteral("usage: swfrender MOVIE FRAME OUT.png [WIDTH HEIGHT]"));
 
     QString error;
     std::optional<SwfMovie> movie = SwfReader::readFile(args[1], &error);

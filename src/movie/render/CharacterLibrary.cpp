@@ -58,21 +58,39 @@ CharacterLibrary::Kind kindOfTag(quint16 code)
 
 } // namespace
 
-bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, quint16 *id,
+quint8 ButtonDefinition::shownRecords(quint8 state)
+{
+    switch (state) {
+    case OverUp:
+    case OutDown:
+        return 0x02;
+    case OverDown:
+        return 0x04;
+    default:
+        return 0x01;
+    }
+}
+
+bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVersion, quint16 *id,
                              ButtonDefinition *button)
 {
     SwfStream in(payload);
     *id = in.readU16();
     const bool version2 = tagCode == 34;
+    qsizetype actionsAt = 0;
     if (version2) {
-        in.readU8(); // track as menu
-        in.readU16(); // action offset
+        button->trackAsMenu = in.readU8() & 0x01;
+        const qsizetype offsetField = in.pos();
+        const quint16 offset = in.readU16();
+        if (offset)
+            actionsAt = offsetField + offset;
     }
     while (in.ok()) {
         const quint8 flags = in.readU8();
         if (flags == 0 || !in.ok())
             break;
         ButtonRecord record;
+        record.states = flags & 0x0f;
         record.characterId = in.readU16();
         record.depth = in.readU16();
         record.matrix = in.readMatrix();
@@ -83,12 +101,37 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, quint16 *i
             if (flags & 0x20)
                 in.readU8(); // blend mode
         }
-        if (in.ok() && (flags & 0x01))
-            button->upState.append(record);
+        if (in.ok())
+            button->records.append(record);
     }
     std::stable_sort(
-        button->upState.begin(), button->upState.end(),
+        button->records.begin(), button->records.end(),
         [](const ButtonRecord &a, const ButtonRecord &b) { return a.depth < b.depth; });
+    if (!version2) {
+        // The actions of a first-version button run on release inside it.
+        if (in.ok())
+            button->conditions.append({ButtonCondition::OverDownToOverUp, 0,
+                                       parseDoAction(payload.sliced(in.pos()), swfVersion)});
+        return true;
+    }
+    // Each condition record gives its size; 0 marks the last, which runs to the end.
+    qsizetype at = actionsAt;
+    for (int guard = 0; at > 0 && at + 4 <= payload.size() && guard < 65536; ++guard) {
+        SwfStream record(payload.sliced(at));
+        const quint16 size = record.readU16();
+        const quint16 conditions = record.readU16();
+        const qsizetype end = size ? std::min(payload.size(), at + size) : payload.size();
+        if (end < at + 4)
+            break;
+        ButtonCondition condition;
+        condition.conditions = conditions & 0x01ff;
+        condition.key = conditions >> 9;
+        condition.actions = parseDoAction(payload.sliced(at + 4, end - at - 4), swfVersion);
+        button->conditions.append(std::move(condition));
+        if (!size)
+            break;
+        at += size;
+    }
     return true;
 }
 
@@ -108,6 +151,9 @@ CharacterLibrary::CharacterLibrary(std::shared_ptr<const SwfMovie> movie)
         if (tag.code == 8) {
             if (m_jpegTables < 0)
                 m_jpegTables = i;
+        } else if (tag.code == 23) {
+            if (!m_buttonColor.contains(id))
+                m_buttonColor.insert(id, i);
         } else if (tag.code == 13 || tag.code == 62) {
             if (!m_fontInfo.contains(id))
                 m_fontInfo.insert(id, i);
@@ -199,7 +245,19 @@ const ButtonDefinition *CharacterLibrary::button(quint16 id)
     if (tag && kindOfTag(tag->code) == Kind::Button) {
         button = std::make_shared<ButtonDefinition>();
         quint16 decodedId = 0;
-        ButtonDefinition::parse(m_movie->payload(*tag), tag->code, &decodedId, button.get());
+        ButtonDefinition::parse(m_movie->payload(*tag), tag->code, m_movie->header.version,
+                                &decodedId, button.get());
+        // A first-version button takes its characters' colour from DefineButtonCxform.
+        const auto color = m_buttonColor.constFind(id);
+        if (tag->code == 7 && color != m_buttonColor.constEnd()) {
+            SwfStream in(m_movie->payload(m_movie->tags[color.value()]));
+            in.readU16();
+            const SwfColorTransform transform = SwfColorTransform::read(in, false);
+            if (in.ok()) {
+                for (ButtonRecord &record : button->records)
+                    record.colorTransform = transform;
+            }
+        }
     }
     m_buttons.insert(id, button);
     return button.get();
@@ -264,11 +322,18 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
         EditText edit;
         if (!EditText::parse(payload, m_movie->header.version, &decodedId, &edit))
             return nullptr;
-        const Font *embedded = edit.hasFont ? font(edit.fontId) : nullptr;
+        // Without the outlines flag the field is drawn with the system's fonts, even when it
+        // names a font the movie defines: that font gives only the face's name and style.
+        const Font *named = edit.hasFont ? font(edit.fontId) : nullptr;
+        const Font *embedded = edit.useOutlines ? named : nullptr;
+        const DeviceFace device =
+            named ? DeviceFace {named->name, named->bold, named->italic} : DeviceFace {};
         return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
-            edit, embedded, [this](const QString &name, bool bold, bool italic) {
+            edit, embedded,
+            [this](const QString &name, bool bold, bool italic) {
                 return fontNamed(name, bold, italic);
-            }));
+            },
+            device));
     }
     case Kind::Bitmap: {
         const QImage image = bitmap(id);

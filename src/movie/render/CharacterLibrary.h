@@ -11,19 +11,46 @@
 
 #include <memory>
 
-// What a button shows in its up state: a fixed little display list.
+// One character of a button, in the states whose bits it carries.
 struct ButtonRecord
 {
     quint16 characterId = 0;
     int depth = 0;
     QTransform matrix;
     SwfColorTransform colorTransform;
+    quint8 states = 0; // 0x01 up, 0x02 over, 0x04 down, 0x08 hit test
+};
+
+// Actions run on the transitions (and the key) a condition names.
+struct ButtonCondition
+{
+    enum : quint16 {
+        IdleToOverUp = 0x0001,
+        OverUpToIdle = 0x0002,
+        OverUpToOverDown = 0x0004,
+        OverDownToOverUp = 0x0008,
+        OverDownToOutDown = 0x0010,
+        OutDownToOverDown = 0x0020,
+        OutDownToIdle = 0x0040,
+        IdleToOverDown = 0x0080,
+        OverDownToIdle = 0x0100,
+    };
+    quint16 conditions = 0;
+    int key = 0; // 0 none, else the key's code
+    ActionList actions;
 };
 
 struct ButtonDefinition
 {
-    QVector<ButtonRecord> upState; // ascending depth
-    static bool parse(QByteArrayView payload, quint16 tagCode, quint16 *id,
+    enum State : quint8 { Idle, OverUp, OverDown, OutDown };
+
+    QVector<ButtonRecord> records; // ascending depth
+    QVector<ButtonCondition> conditions;
+    bool trackAsMenu = false;
+
+    // The record bit a state shows.
+    static quint8 shownRecords(quint8 state);
+    static bool parse(QByteArrayView payload, quint16 tagCode, int swfVersion, quint16 *id,
                       ButtonDefinition *button);
 };
 
@@ -71,6 +98,7 @@ private:
     std::shared_ptr<const SwfMovie> m_movie;
     QHash<quint16, int> m_definitions; // id -> tag index, first definition wins
     QHash<quint16, int> m_fontInfo; // font id -> DefineFontInfo tag index
+    QHash<quint16, int> m_buttonColor; // button id -> DefineButtonCxform tag index
     int m_jpegTables = -1;
 
     QHash<quint16, ShapeGeometryPtr> m_geometry;

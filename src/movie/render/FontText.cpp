@@ -254,7 +254,32 @@ ShapeGeometry buildTextGeometry(const StaticText &text,
     return geometry;
 }
 
-ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, const FontLookup &fonts)
+QFont deviceFont(const QString &family, double pixels, bool bold, bool italic)
+{
+    QFont face;
+    const QString name = family.trimmed();
+    if (name.compare(QLatin1String("_serif"), Qt::CaseInsensitive) == 0) {
+        face.setFamily(QStringLiteral("Serif"));
+        face.setStyleHint(QFont::Serif);
+    } else if (name.compare(QLatin1String("_typewriter"), Qt::CaseInsensitive) == 0) {
+        face.setFamily(QStringLiteral("Monospace"));
+        face.setStyleHint(QFont::Monospace);
+    } else if (name.isEmpty() || name.compare(QLatin1String("_sans"), Qt::CaseInsensitive) == 0) {
+        face.setFamily(QStringLiteral("Sans Serif"));
+        face.setStyleHint(QFont::SansSerif);
+    } else {
+        // A face the system lacks falls back to its sans-serif one.
+        face.setFamilies({name, QStringLiteral("Sans Serif")});
+        face.setStyleHint(QFont::SansSerif);
+    }
+    face.setPixelSize(std::max(1, static_cast<int>(pixels)));
+    face.setBold(bold);
+    face.setItalic(italic);
+    return face;
+}
+
+ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, const FontLookup &fonts,
+                                    const DeviceFace &device)
 {
     ShapeGeometry geometry;
     constexpr double padding = 40; // two pixels inside the field
@@ -277,8 +302,8 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
     TextStyle base;
     base.height = edit.height;
     base.color = edit.color;
-    base.bold = outlines && font->bold;
-    base.italic = outlines && font->italic;
+    base.bold = outlines ? font->bold : device.bold;
+    base.italic = outlines ? font->italic : device.italic;
     QVector<TextStyle> styles {base}; // the first style is the field's own
     const QVector<StyledParagraph> paragraphs = edit.paragraphs(base, &styles);
     if (paragraphs.size() == 1 && paragraphs.first().text.isEmpty())
@@ -309,10 +334,8 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
             }
             face.scale = style.height / face.font->emSize;
         } else {
-            face.device = QFont(QStringLiteral("Sans Serif"));
-            face.device.setPixelSize(std::max(1, static_cast<int>(style.height)));
-            face.device.setBold(style.bold);
-            face.device.setItalic(style.italic);
+            face.device = deviceFont(style.face.isEmpty() ? device.family : style.face,
+                                     style.height, style.bold, style.italic);
         }
         const bool layout = face.font && face.font->hasLayout;
         face.ascent = layout ? face.font->ascent * face.scale : style.height * 0.8;

@@ -4,6 +4,7 @@
 #include "movie/render/ShapeGeometry.h"
 
 #include <QByteArrayView>
+#include <QFont>
 #include <QHash>
 #include <QPainterPath>
 #include <QString>
@@ -80,6 +81,16 @@ ShapeGeometry buildTextGeometry(const StaticText &text,
                                 const std::function<const Font *(quint16)> &fonts);
 // `font` is the field's own font (null for a device font); `fonts` finds another embedded font
 // by name and style for HTML runs that ask for one (null when the movie has none).
+// `device` names the system face that draws the field when it has no outlines: the named font's
+// name and style (or a generic name: _sans, _serif, _typewriter).
 using FontLookup = std::function<const Font *(const QString &name, bool bold, bool italic)>;
+struct DeviceFace
+{
+    QString family;
+    bool bold = false;
+    bool italic = false;
+};
 ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font,
-                                    const FontLookup &fonts = {});
+                                    const FontLookup &fonts = {}, const DeviceFace &device = {});
+// A system font for a face name the movie gives, `pixels` high (twips in text space).
+QFont deviceFont(const QString &family, double pixels, bool bold, bool italic);

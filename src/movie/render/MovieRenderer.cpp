@@ -316,7 +316,10 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         const ButtonDefinition *button = library.button(object.characterId);
         if (!button)
             break;
-        for (const ButtonRecord &record : button->upState) {
+        const quint8 shown = ButtonDefinition::shownRecords(object.buttonState);
+        for (const ButtonRecord &record : button->records) {
+            if (!(record.states & shown))
+                continue;
             DisplayObject part;
             part.characterId = record.characterId;
             part.colorTransform = record.colorTransform;

@@ -33,6 +33,7 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
 {
     m_changed = true;
     m_renderer.invalidate();
+    m_buttons.reset();
     if (!movie) {
         m_timeline.reset();
         return {};
@@ -47,7 +48,35 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
     if (!m_timeline)
         return {};
     m_changed = true;
-    return toRequest(m_timeline->tick(advanceRoot));
+    // The display list moved under a pointer standing still: buttons may come or go under it.
+    return followButtons(toRequest(m_timeline->tick(advanceRoot)));
+}
+
+MovieScene::Request RenderScene::followButtons(Request request)
+{
+    const Request fromButtons = toRequest(m_buttons.refresh(*m_timeline));
+    if (fromButtons.gotoFrame)
+        request.gotoFrame = fromButtons.gotoFrame;
+    if (fromButtons.playing)
+        request.playing = fromButtons.playing;
+    return request;
+}
+
+MovieScene::Request RenderScene::pointer(const QPointF &stage, bool over, bool pressed)
+{
+    if (!m_timeline)
+        return {};
+    m_changed = true;
+    return toRequest(m_buttons.pointer(*m_timeline, stage, over, pressed));
+}
+
+MovieScene::Request RenderScene::key(int code, bool *handled)
+{
+    *handled = false;
+    if (!m_timeline)
+        return {};
+    m_changed = true;
+    return toRequest(m_buttons.key(*m_timeline, code, handled));
 }
 
 MovieScene::Request RenderScene::seek(int frame, bool runActions)
@@ -55,7 +84,7 @@ MovieScene::Request RenderScene::seek(int frame, bool runActions)
     if (!m_timeline)
         return {};
     m_changed = true;
-    return toRequest(m_timeline->seek(frame, runActions));
+    return followButtons(toRequest(m_timeline->seek(frame, runActions)));
 }
 
 void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality quality)

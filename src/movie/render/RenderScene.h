@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/MovieScene.h"
+#include "movie/render/ButtonInput.h"
 #include "movie/render/MovieRenderer.h"
 #include "movie/render/Timeline.h"
 
@@ -18,6 +19,9 @@ public:
     Request tick(bool advanceRoot) override;
     Request seek(int frame, bool runActions) override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
+    Request pointer(const QPointF &stage, bool over, bool pressed) override;
+    Request key(int code, bool *handled) override;
+    bool pointerOverButton() const override { return m_buttons.overButton(); }
 
     const MovieTimeline *timeline() const { return m_timeline.get(); }
     MovieRenderer &renderer() { return m_renderer; }
@@ -28,7 +32,11 @@ public:
     static Request toRequest(const FrameActions &actions);
 
 private:
+    // The display list changed: buttons keep their states and follow a pointer standing still.
+    Request followButtons(Request request);
+
     std::unique_ptr<MovieTimeline> m_timeline;
     MovieRenderer m_renderer;
+    ButtonInput m_buttons;
     bool m_changed = true;
 };

@@ -37,7 +37,67 @@ void appendEdge(QPainterPath &path, const ShapeEdge &edge)
         path.lineTo(edge.to);
 }
 
-// Chains edges into closed contours by matching each end to the start of an unused edge.
+// Ends of a fill's edges this close (twips) belong together: converters and hand-made movies
+// leave such gaps where a contour should meet itself.
+constexpr double joinTolerance = 16;
+
+// Unused edge starts near a point, for contours whose ends miss each other by a little.
+class NearbyStarts
+{
+public:
+    explicit NearbyStarts(const QVector<ShapeEdge> &edges)
+        : m_edges(edges)
+    {
+        for (int i = 0; i < edges.size(); ++i)
+            m_cells[cellKey(cellOf(edges[i].from.x()), cellOf(edges[i].from.y()))].append(i);
+    }
+
+    // The unused edge starting nearest to `point` within the tolerance; -1 when none.
+    int nearest(const QPointF &point, const QVector<bool> &used, double *distance) const
+    {
+        int best = -1;
+        double bestDistance = joinTolerance;
+        const qint64 cx = cellOf(point.x()), cy = cellOf(point.y());
+        for (qint64 dx = -1; dx <= 1; ++dx) {
+            for (qint64 dy = -1; dy <= 1; ++dy) {
+                const auto cell = m_cells.find(cellKey(cx + dx, cy + dy));
+                if (cell == m_cells.end())
+                    continue;
+                for (int index : cell->second) {
+                    if (used[index])
+                        continue;
+                    const QPointF d = m_edges[index].from - point;
+                    const double length = std::hypot(d.x(), d.y());
+                    if (length <= bestDistance) {
+                        bestDistance = length;
+                        best = index;
+                    }
+                }
+            }
+        }
+        *distance = bestDistance;
+        return best;
+    }
+
+private:
+    static qint64 cellOf(double v)
+    {
+        return qint64(std::floor(std::clamp(v, -1e12, 1e12) / joinTolerance));
+    }
+    static qint64 cellKey(qint64 x, qint64 y) { return x * 0x100000007LL + y; }
+
+    const QVector<ShapeEdge> &m_edges;
+    std::unordered_map<qint64, QVector<int>> m_cells;
+};
+
+double distanceBetween(const QPointF &a, const QPointF &b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+// Chains edges into closed contours by matching each end to the start of an unused edge. Where
+// no edge starts exactly there, the nearest start within the tolerance continues the contour
+// (or its own start closes it); a contour that still stops short is closed by a straight line.
 QPainterPath chainContours(const QVector<ShapeEdge> &edges, Qt::FillRule rule)
 {
     QPainterPath path;
@@ -49,6 +109,7 @@ QPainterPath chainContours(const QVector<ShapeEdge> &edges, Qt::FillRule rule)
     std::unordered_map<PointKey, int, PointKeyHash>
         cursor; // first possibly unused index per bucket
     QVector<bool> used(edges.size(), false);
+    std::unique_ptr<NearbyStarts> nearby; // built at the first gap
 
     const auto takeFrom = [&](const QPointF &point) -> int {
         const PointKey key = keyOf(point);
@@ -71,9 +132,16 @@ QPainterPath chainContours(const QVector<ShapeEdge> &edges, Qt::FillRule rule)
         appendEdge(path, edges[first]);
         QPointF current = edges[first].to;
         while (keyOf(current) != keyOf(start)) {
-            const int next = takeFrom(current);
-            if (next < 0)
-                break; // dead end in malformed input: close it anyway
+            int next = takeFrom(current);
+            if (next < 0) {
+                if (!nearby)
+                    nearby = std::make_unique<NearbyStarts>(edges);
+                double gap = 0;
+                next = nearby->nearest(current, used, &gap);
+                if (next < 0 || distanceBetween(current, start) <= gap)
+                    break; // closed below, with a straight line
+                path.lineTo(edges[next].from);
+            }
             used[next] = true;
             appendEdge(path, edges[next]);
             current = edges[next].to;

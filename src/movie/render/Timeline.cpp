@@ -17,6 +17,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , name(other.name)
     , clipDepth(other.clipDepth)
     , visible(other.visible)
+    , buttonState(other.buttonState)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
 { }
 
@@ -346,6 +347,41 @@ void MovieTimeline::stepRoot(Step &step)
 {
     if (const ActionList *actions = stepTimeline(m_root, step, 0))
         runActions(m_root, *actions, step, 0);
+}
+
+DisplayObject *MovieTimeline::objectAt(const QVector<int> &path)
+{
+    TimelineState *state = &m_root;
+    DisplayObject *object = nullptr;
+    for (int depth : path) {
+        if (!state)
+            return nullptr;
+        const auto it = state->objects.find(depth);
+        if (it == state->objects.end())
+            return nullptr;
+        object = &it->second;
+        state = object->sprite.get();
+    }
+    return object;
+}
+
+FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const ActionList &actions)
+{
+    if (path.isEmpty() || actions.isEmpty())
+        return {};
+    TimelineState *parent = &m_root;
+    if (path.size() > 1) {
+        DisplayObject *holder = objectAt(path.mid(0, path.size() - 1));
+        parent = holder ? holder->sprite.get() : nullptr;
+    }
+    if (!parent)
+        return {};
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    runActions(*parent, actions, step, int(path.size()) - 1);
+    m_pure = false;
+    return step.root;
 }
 
 void MovieTimeline::maybeSnapshot()

@@ -25,6 +25,7 @@ struct DisplayObject
     QString name;
     int clipDepth = 0; // > 0: a mask for the depths above it up to clipDepth
     bool visible = true;
+    quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();
@@ -80,6 +81,13 @@ public:
     // Shows `frame` exactly as playing from frame 0 up to it does (sprite actions on the way
     // run, the movie's own do not). With runActions the target frame's actions are returned.
     FrameActions seek(int frame, bool runActions = false);
+
+    // Buttons: the object at a path of depths from the movie's timeline (null when there is
+    // none), and a button's actions, run as the timeline holding it runs its own frame actions
+    // (the movie's own are reported). touch() marks a change a replay would not make.
+    DisplayObject *objectAt(const QVector<int> &path);
+    FrameActions runButtonActions(const QVector<int> &path, const ActionList &actions);
+    void touch() { m_pure = false; }
 
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }

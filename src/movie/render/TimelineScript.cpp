@@ -42,6 +42,50 @@ bool skipFilterList(SwfStream &in)
     return in.ok();
 }
 
+namespace {
+
+bool decodePlaceFields(SwfStream &in, quint16 code, int swfVersion, bool classBeforeImage,
+                       PlaceCommand *command)
+{
+    const quint8 flags = in.readU8();
+    const quint8 flags2 = code == 70 ? in.readU8() : 0;
+    command->depth = in.readU16();
+    command->move = flags & 0x01;
+    const bool hasCharacter = flags & 0x02;
+    if (code == 70 && ((flags2 & 0x08) || (classBeforeImage && (flags2 & 0x10) && hasCharacter)))
+        in.readString(swfVersion); // class name
+    if (hasCharacter)
+        command->characterId = in.readU16();
+    if (flags & 0x04)
+        command->matrix = in.readMatrix();
+    if (flags & 0x08)
+        command->colorTransform = SwfColorTransform::read(in, true);
+    if (flags & 0x10)
+        command->ratio = in.readU16();
+    if (flags & 0x20)
+        command->name = in.readString(swfVersion);
+    if (flags & 0x40)
+        command->clipDepth = in.readU16();
+    if (!in.ok())
+        return false;
+    if (code != 70)
+        return true;
+    // Later fields are optional extras: a broken one keeps what came before.
+    if ((flags2 & 0x01) && !skipFilterList(in))
+        return true;
+    if ((flags2 & 0x02) && in.remaining() > 0)
+        in.readU8(); // blend mode
+    if ((flags2 & 0x04) && in.remaining() > 0)
+        in.readU8(); // bitmap cache
+    if ((flags2 & 0x20) && in.remaining() > 0)
+        command->visible = in.readU8() != 0;
+    if ((flags2 & 0x40) && in.remaining() >= 4)
+        in.skip(4); // opaque background
+    return true;
+}
+
+} // namespace
+
 bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceCommand *command)
 {
     SwfStream in(payload);
@@ -63,43 +107,27 @@ bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceComm
         command->depth = in.readU16();
         return in.ok();
     case 26:
+        return decodePlaceFields(in, code, swfVersion, false, command);
     case 70: {
-        const quint8 flags = in.readU8();
-        const quint8 flags2 = code == 70 ? in.readU8() : 0;
-        command->depth = in.readU16();
-        command->move = flags & 0x01;
-        const bool hasCharacter = flags & 0x02;
-        if (code == 70 && ((flags2 & 0x08) || ((flags2 & 0x10) && hasCharacter)))
-            in.readString(swfVersion); // class name
-        if (hasCharacter)
-            command->characterId = in.readU16();
-        if (flags & 0x04)
-            command->matrix = in.readMatrix();
-        if (flags & 0x08)
-            command->colorTransform = SwfColorTransform::read(in, true);
-        if (flags & 0x10)
-            command->ratio = in.readU16();
-        if (flags & 0x20)
-            command->name = in.readString(swfVersion);
-        if (flags & 0x40)
-            command->clipDepth = in.readU16();
-        if (!in.ok())
-            return false;
-        if (code == 70) {
-            // Later fields are optional extras: a broken one keeps what came before.
-            if ((flags2 & 0x01) && !skipFilterList(in))
+        // The published layout puts a class name before the character whenever the image flag
+        // is set with a character; writers give one only with the class-name flag. Take the
+        // reading that ends where the tag does, the writers' one when both or neither do.
+        const quint8 flags = payload.size() > 0 ? quint8(payload[0]) : 0;
+        const quint8 flags2 = payload.size() > 1 ? quint8(payload[1]) : 0;
+        const bool ambiguous = (flags2 & 0x10) && (flags & 0x02) && !(flags2 & 0x08);
+        PlaceCommand plain = *command;
+        const bool plainOk = decodePlaceFields(in, code, swfVersion, false, &plain);
+        if (ambiguous && !(plainOk && in.remaining() == 0)) {
+            SwfStream again(payload);
+            PlaceCommand published = *command;
+            if (decodePlaceFields(again, code, swfVersion, true, &published) &&
+                again.remaining() == 0) {
+                *command = std::move(published);
                 return true;
-            if (flags2 & 0x02)
-                in.readU8(); // blend mode
-            if (flags2 & 0x04)
-                in.readU8(); // bitmap cache
-            if (flags2 & 0x20) {
-                const quint8 visible = in.readU8();
-                if (in.ok())
-                    command->visible = visible != 0;
             }
         }
-        return true;
+        *command = std::move(plain);
+        return plainOk;
     }
     default:
         return false;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "movie/render/Timeline.h"
+
+#include <QPointF>
+#include <QVector>
+
+// The movie's buttons following the pointer and the keys: finds the topmost button under the
+// pointer, moves button states through their transitions and runs the actions those carry,
+// with the timeline holding the button as their target. Push buttons keep the pointer from
+// press to release; menu buttons do not.
+class ButtonInput
+{
+public:
+    // The pointer at `stage` (twips) over the movie, or gone from it (over false), with the
+    // state of its primary button.
+    FrameActions pointer(MovieTimeline &timeline, const QPointF &stage, bool over, bool pressed);
+    // A key by its button-condition code (1..126); `handled` tells whether a button has it.
+    FrameActions key(MovieTimeline &timeline, int code, bool *handled);
+    // After the display list changed under a pointer standing still: a list rebuilt by a seek
+    // shows the states the buttons had, then buttons that came or went under it follow.
+    FrameActions refresh(MovieTimeline &timeline);
+    bool overButton() const { return !m_hovered.path.isEmpty(); }
+    void reset() { *this = ButtonInput {}; }
+
+    struct Target
+    {
+        QVector<int> path; // depths from the movie's timeline down to the button
+        quint16 characterId = 0;
+        bool operator==(const Target &) const = default;
+    };
+    // The topmost button whose hit area holds `stage`; an empty path when none.
+    static Target buttonAt(MovieTimeline &timeline, const QPointF &stage);
+
+private:
+    bool isMenu(MovieTimeline &timeline, const Target &target) const;
+    void transition(MovieTimeline &timeline, const Target &target, quint8 state, quint16 condition,
+                    FrameActions *result);
+
+    struct Shown
+    {
+        Target target;
+        quint8 state = 0;
+    };
+    QVector<Shown> m_shown; // buttons out of their idle state
+    Target m_hovered;
+    Target m_captured; // a push button pressed and not yet released
+    QPointF m_position;
+    bool m_over = false;
+    bool m_pressed = false;
+};
