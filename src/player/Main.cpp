@@ -489,6 +489,7 @@ void Main::LoadSettings()
     Cloop()->setValue(toInteger16(readSetting(QStringLiteral("loop"), 1)));
     setHeight(plausibleSize(readSetting(QStringLiteral("height"), 6705), 6705));
     setWidth(plausibleSize(readSetting(QStringLiteral("Width"), 7000), 7000));
+    keepWindowOnScreen(*this);
     state.ButtonStyle = toInteger16(readSetting(QStringLiteral("Buttons"), 2));
     state.StartWindowState = toInteger16(readSetting(QStringLiteral("StartWindowState"), 2));
     state.ButtonsPosition = toInteger16(readSetting(QStringLiteral("Buttons Position"), 5));
