@@ -56,6 +56,7 @@ struct MovieRenderer::Op
     QRect bounds;
     QVector<ClipShape> clip;
     SwfColorTransform color;
+    bool smooth = true; // bitmaps
 };
 
 struct MovieRenderer::Walk
@@ -299,6 +300,29 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         op.kind = Op::Kind::Bitmap;
         op.image = image;
         op.toDevice = pixels;
+        op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
+        walk.leaves.insert(
+            key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
+        walk.ops.append(std::move(op));
+        break;
+    }
+    case CharacterLibrary::Kind::Video: {
+        const VideoStreamDefinition *stream = library.videoStream(object.characterId);
+        const QImage image = library.videoPicture(object.characterId, object.ratio);
+        if (!stream || image.isNull())
+            break;
+        // The stream fills its own size in pixels, whatever size its pictures come in.
+        const QSizeF size = stream->size.isEmpty() ? QSizeF(image.size()) : QSizeF(stream->size);
+        const QTransform pixels = QTransform::fromScale(20 * size.width() / image.width(),
+                                                        20 * size.height() / image.height()) *
+            toDevice;
+        if (!isFinite(pixels) || !pixels.isInvertible())
+            break;
+        Op op;
+        op.kind = Op::Kind::Bitmap;
+        op.image = image;
+        op.toDevice = pixels;
+        op.smooth = stream->smoothing;
         op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
         walk.leaves.insert(
             key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
@@ -554,7 +578,7 @@ void MovieRenderer::drawOps(RenderBackend &backend, const QVector<Op> &ops, cons
             break;
         case Op::Kind::Bitmap:
             if (area.intersects(op.bounds))
-                backend.drawBitmap(op.image, op.toDevice, true);
+                backend.drawBitmap(op.image, op.toDevice, op.smooth);
             break;
         case Op::Kind::PushClip:
             backend.pushClip(op.clip);

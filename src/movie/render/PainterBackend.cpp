@@ -239,7 +239,19 @@ void PainterBackend::drawBitmap(const QImage &image, const QTransform &toDevice,
 {
     setSmoothing(smooth);
     m_painter->setTransform(toDevice);
-    m_painter->drawImage(QPointF(0, 0), transformedImage(image));
+    const QImage picture = transformedImage(image);
+    if (toDevice.type() == QTransform::TxScale &&
+        !m_painter->testRenderHint(QPainter::SmoothPixmapTransform)) {
+        // The painter's quick way to scale a picture without smoothing steps down its rows
+        // from the top of the clip, so a band would pick other rows than the whole frame; a
+        // textured fill picks each pixel's own.
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_painter->fillRect(QRectF(0, 0, picture.width(), picture.height()), QBrush(picture));
+        m_painter->restore();
+    } else {
+        m_painter->drawImage(QPointF(0, 0), picture);
+    }
     setSmoothing(true);
 }
 
