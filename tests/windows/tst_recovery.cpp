@@ -1,9 +1,9 @@
-#include "FullScreenStandIn.h"
 #include "MainWindowRig.h"
 #include "controls/XpCmdButton.h"
 #include "language/ModuleLanguage.h"
 #include "platform/Twips.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormLastPlayed.h"
 #include "windows/RecoveryRecord.h"
 
@@ -54,6 +54,10 @@ class TestRecovery : public QObject
     FormLastPlayed &recovery() const
     {
         return *ProgramWindows::get<FormLastPlayed>(QStringLiteral("FormLastPlayed"));
+    }
+    FormFullscreen &fullScreen() const
+    {
+        return *ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));
     }
     QString shownText() const { return recovery().TextInfo()->toPlainText(); }
 
@@ -119,26 +123,28 @@ private Q_SLOTS:
 
     void recorderWritesTheFullScreenWindowsPlay()
     {
-        const QString path = rig->movie("full.swf", 30);
-        FullScreenStandIn fullScreen;
+        rig->writeSettings("StartWindowState=0\n");
         rig->start();
-        playerState().MoviePath = path;
-        fullScreen.Show();
-        fullScreen.player()->load(path);
-        fullScreen.label("Now")->setText("7");
-        fullScreen.label("Total")->setText("29");
+        const QString path = rig->movie("full.swf", 40, 13.5);
+        rig->openByMenu(path);
+        rig->tick(1); // the pollers see it play
+        rig->main->muFull_screen_Click();
+        QVERIFY(fullScreen().Visible());
+        QVERIFY(!rig->main->Player1()); // the main window has no element meanwhile
         rig->tick(1000);
-        QCOMPARE(record("Currentframe"), QString("7"));
-        QCOMPARE(record("Totalframes"), QString("29"));
+        QCOMPARE(record("Currentframe"), fullScreen().label("Now")->text());
+        QVERIFY(record("Currentframe").toInt() > 5);
+        QCOMPARE(record("Totalframes"), QString("39"));
         QCOMPARE(record("Path"), path);
         QCOMPARE(record("Percentage"), QString("100"));
+        QCOMPARE(record("Unload"), QString("1"));
 
         // Back in the main window, the main window's labels count again.
-        fullScreen.Unload();
+        rig->main->muFFCRight_Restore_Click();
         rig->tick(1000);
         QCOMPARE(record("Currentframe"), rig->caption("now2"));
         QCOMPARE(record("Totalframes"), rig->caption("total2"));
-        QCOMPARE(record("Percentage"), QString("0"));
+        QCOMPARE(record("Percentage"), QString("100"));
     }
 
     void timeIsWrittenWithoutLeadingZeros()
@@ -364,15 +370,45 @@ private Q_SLOTS:
             QVERIFY(!progress->isLoaded() || !progress->Visible());
     }
 
+    void continueAndReplayLeaveFullScreenFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("Continue") << "CContinue" << 17;
+        QTest::newRow("Replay") << "Creplay" << 0;
+    }
+    void continueAndReplayLeaveFullScreenFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, frame);
+        const QString recorded = rig->movie("recorded.swf", 40);
+        rig->writeSettings("StartWindowState=0\n");
+        startAfterKilledRun(recorded);
+        rig->openByMenu(rig->movie("other.swf", 20));
+        rig->main->muFull_screen_Click();
+        QVERIFY(fullScreen().Visible());
+
+        rig->click(recovery().window()->findChild<XpCmdButton *>(button));
+        QVERIFY(!fullScreen().Visible()); // the layout that follows brings it back, hidden
+        QVERIFY(rig->main->Visible());
+        QVERIFY(!recovery().isLoaded());
+        MoviePlayer *player = rig->player();
+        QVERIFY(player && player->isVisible());
+        QCOMPARE(player->Movie(), recorded);
+        QCOMPARE(player->FrameNum(), frame);
+        QVERIFY(player->Playing());
+        QCOMPARE(rig->caption("total2"), QString("39"));
+    }
+
     void whileFullScreenShowsTheUnloadLeavesTheMainWindowBehindIt()
     {
-        const QString path = rig->movie("full.swf", 30);
-        FullScreenStandIn fullScreen;
-        startAfterKilledRun(path);
-        rig->main->Hide();
-        fullScreen.Show();
+        rig->writeSettings("StartWindowState=0\n");
+        startAfterKilledRun(rig->movie("recorded.swf", 40));
+        rig->openByMenu(rig->movie("other.swf", 20));
+        rig->main->muFull_screen_Click();
         rig->click(recovery().Cskip());
         QVERIFY(!recovery().isLoaded());
+        QVERIFY(fullScreen().Visible());
         QVERIFY(!rig->main->Visible());
     }
 
