@@ -145,7 +145,9 @@ class TestLanguagePicker : public QObject
                 continue;
             QWidget *window = form->window();
             const QString prefix = form->name() + "/";
-            texts.insert(prefix + "title", window->windowTitle());
+            // The load-progress window's title follows the load, not the language.
+            if (form->name() != "FormPercentLoaded2")
+                texts.insert(prefix + "title", window->windowTitle());
             for (QWidget *control : window->findChildren<QWidget *>()) {
                 const QString name = prefix + control->objectName();
                 if (control->objectName().isEmpty() || followsTheMovie(control->objectName()))
@@ -490,8 +492,10 @@ private Q_SLOTS:
         }
         int changed = 0;
         QSet<QString> changedWindows;
+        // No key feeds these: they keep their design texts, which happen to equal a key's.
+        const QStringList designTexts = {"FormOpen_URL/COpen", "FormOpen_URL/CSave"};
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
-            if (!translatedEnglish.contains(it.value()))
+            if (!translatedEnglish.contains(it.value()) || designTexts.contains(it.key()))
                 continue;
             QVERIFY2(german.value(it.key()) != it.value(), qPrintable(it.key()));
             QVERIFY2(germanValues.contains(german.value(it.key())), qPrintable(it.key()));
@@ -519,8 +523,10 @@ private Q_SLOTS:
                 form->window()->grab().save(folder + "/" + window + "-deutsch.png");
         }
 
-        // And back: every text as it was.
+        // And back: every text as it was. The picker keeps its own English texts.
         openPicker();
+        QCOMPARE(form()->button("More")->Caption(), QString("More >>"));
+        form()->window()->grab().save(folder + "/picker-deutsch.png");
         doubleClick(node("English  English"));
         const QMap<QString, QString> back = shownTexts();
         for (auto it = english.cbegin(); it != english.cend(); ++it)
