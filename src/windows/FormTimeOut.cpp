@@ -35,6 +35,13 @@ QWidget *FormTimeOut::createWindow()
     text->setPlainText(QStringLiteral("Zevra has tried to download the SWF movie for 30 \n"
                                       "seconds, but it was failed.\n"));
     place(text, 120, 120, 3855, 615);
+    // The box was made for a narrow system font: a smaller one keeps the whole text in view.
+    QFont small = text->font();
+    small.setPixelSize(10);
+    text->setFont(small);
+    text->document()->setDocumentMargin(1);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *address = new QLineEdit(window);
     address->setObjectName(QStringLiteral("TextAddress"));
