@@ -138,9 +138,8 @@ void ApplyLanguage()
     LanguageDialogTitles();
     LanguageMessages();
     LanguageStartMovie();
-    // The dialogs' setters take their places here as the dialogs are built, in this order:
-    // speed, full screen, manual control, recovery, load progress, and open address last, as it
-    // copies the speed dialog's OK and Cancel.
+    // The dialogs copy texts set above (menu captions, the main window's tooltips); the
+    // open-address dialog copies the speed dialog's OK and Cancel, so it comes last.
     LanguageFormSpeed();
     LanguageFormFullscreen();
     LanguageFormManualControl();

@@ -75,6 +75,30 @@ bool followsTheMovie(const QString &control)
     return names.contains(control);
 }
 
+// Texts that a window copies from another, by target and source.
+const QList<QPair<QString, QString>> copiedTexts = {
+    {"Main/Ctop", "Main/muTop"},
+    {"Main/Cstop.tooltip", "Main/muStop"},
+    {"Main/Speed.tooltip", "Main/muControl_Speed"},
+    {"FormSpeed/title", "Main/muControl_Speed"},
+    {"FormFullscreen/Cplay.tooltip", "Main/Cplay.tooltip"},
+    {"FormFullscreen/Cpause.tooltip", "Main/Cpause.tooltip"},
+    {"FormFullscreen/Cstop.tooltip", "Main/Cstop.tooltip"},
+    {"FormFullscreen/Creplay.tooltip", "Main/Creplay.tooltip"},
+    {"FormFullscreen/Czoomin.tooltip", "Main/Czoomin.tooltip"},
+    {"FormFullscreen/Czoomout.tooltip", "Main/Czoomout.tooltip"},
+    {"FormFullscreen/Cshowall.tooltip", "Main/Cshowall.tooltip"},
+    {"FormFullscreen/Cforward.tooltip", "Main/muForward"},
+    {"FormFullscreen/Cback.tooltip", "Main/muBack"},
+    {"FormFullscreen/Tgoto", "Main/Lgoto1"},
+    {"FormManualControl/title", "Main/muManual_Control"},
+    {"FormPercentLoaded2/Stop", "Main/muStop"},
+    {"FormOpen_URL/title", "Main/muOpen_URL"},
+    {"FormOpen_URL/Lopen", "Main/muOpen"},
+    {"FormOpen_URL/ok", "FormSpeed/ok"},
+    {"FormOpen_URL/cancel", "FormSpeed/cancel"},
+};
+
 // The windows that take texts from the language file.
 const QStringList localisedWindows = {
     "Main",           "FormSpeed",          "FormFullscreen", "FormManualControl",
@@ -507,6 +531,14 @@ private Q_SLOTS:
         for (const QString &window : localisedWindows) {
             if (ProgramWindows::find(window))
                 QVERIFY2(changedWindows.contains(window), qPrintable(window));
+        }
+        // Each copy took its source's text of the new language.
+        for (const auto &[target, source] : copiedTexts) {
+            const QString window = target.section('/', 0, 0);
+            if (window != "Main" && !ProgramWindows::find(window))
+                continue;
+            QVERIFY2(german.contains(target) && german.contains(source), qPrintable(target));
+            QCOMPARE(german.value(target), german.value(source));
         }
         QCOMPARE(messageTexts().errorTitle(), QString("Zevra Fehler"));
         QCOMPARE(rig->main->menuItem("muOpen")->text(), QString::fromUtf8("Öffnen"));

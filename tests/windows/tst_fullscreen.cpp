@@ -138,6 +138,34 @@ private Q_SLOTS:
         QCOMPARE(playerState().IsPaused, state == "paused");
     }
 
+    void pauseAndPlayTakeClicksWithoutPointerMovement()
+    {
+        start();
+        openMovie(40);
+        enter();
+        rig->tick(1);
+        QVERIFY(fsPlayer()->Playing());
+        QVERIFY(pauseShown());
+        // Pause, then Play where Pause was, then Pause again, the pointer never moving.
+        ImageButton *pause = fs()->imageButton("Cpause");
+        ImageButton *play = fs()->imageButton("Cplay");
+        rig->moveOnto(pause);
+        rig->clickInPlace(pause);
+        rig->tick(1);
+        QVERIFY(!fsPlayer()->Playing());
+        QVERIFY(!pauseShown());
+        rig->clickInPlace(play);
+        rig->tick(1);
+        QVERIFY(fsPlayer()->Playing());
+        QVERIFY(pauseShown());
+        rig->clickInPlace(pause);
+        rig->tick(1);
+        QVERIFY(!fsPlayer()->Playing());
+        const int frame = fsPlayer()->FrameNum();
+        rig->tick(500);
+        QCOMPARE(fsPlayer()->FrameNum(), frame);
+    }
+
     void placeholderWordStaysInItsWindow()
     {
         start();
