@@ -18,6 +18,7 @@
 #include "windows/AddressHistory.h"
 #include "windows/DialogParts.h"
 #include "windows/FormPercentLoaded.h"
+#include "windows/MovieWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -341,8 +342,7 @@ void FormOpen_URL::OpenURLInPlayer(const QString &address)
 {
     Main &main = mainForm();
     // The movie comes into the main window: full screen hands its movie back first.
-    if (ProgramWindows::isShown(QStringLiteral("FormFullscreen")))
-        main.muFFCRight_Restore_Click();
+    MovieWindows::leaveFullScreen();
     playerState().MoviePath = address;
     main.UnloadPlayerElement();
     main.LoadPlayerElement();

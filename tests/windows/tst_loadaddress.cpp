@@ -338,6 +338,38 @@ private Q_SLOTS:
         QCOMPARE(progress().TextAddress()->text(), server->url("/held.swf"));
     }
 
+    void loadingWhileFullScreenLeavesItFirst()
+    {
+        server->serve("/full.swf", movieAnswer(8));
+        rig->openByMenu(rig->movie("local.swf", 20));
+        rig->main->Fullscreen_Click();
+        Form *fullScreen = ProgramWindows::find("FormFullscreen");
+        QVERIFY(fullScreen && onScreen(*fullScreen));
+        dialog().URL_Open(server->url("/full.swf"));
+        QVERIFY(!onScreen(*fullScreen));
+        QVERIFY(rig->main->Visible());
+        QVERIFY(onScreen(progress()));
+        QVERIFY(runUntil([&] { return !onScreen(progress()); }));
+        QCOMPARE(rig->main->Caption(), "Zevra " + server->url("/full.swf"));
+        QCOMPARE(rig->player()->TotalFrames(), 8);
+    }
+
+    void timedOutAddressOpensAgainFromTheDialog()
+    {
+        LocalHttpServer::Answer silent;
+        silent.silent = true;
+        server->serve("/again.swf", silent);
+        openByDialog(server->url("/again.swf"));
+        waitForRequest("/again.swf");
+        rig->tick(30000);
+        QVERIFY(onScreen(timeOut()));
+        rig->click(timeOut().button("Ccancel"));
+        // MoviePath still holds the address, yet asking for it again loads it again.
+        openByDialog(server->url("/again.swf"));
+        waitForRequest("/again.swf", 2);
+        QVERIFY(onScreen(progress()));
+    }
+
     void progressTexts()
     {
         rig->writeFile("Language/English.ini",
