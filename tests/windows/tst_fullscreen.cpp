@@ -365,6 +365,32 @@ private Q_SLOTS:
         QCOMPARE(int(playerState().ButtonsPosition), 4);
     }
 
+    void onlyTheHandleAndTheBareSurfaceMoveThePanel()
+    {
+        start("StartWindowState=0\nButtons Position=1\n");
+        openMovie();
+        enter();
+        const QPoint from = panel()->pos();
+        const auto drag = [](QWidget *on, QPoint at) {
+            send(on, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            send(on, QEvent::MouseMove, at + QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+            send(on, QEvent::MouseButtonRelease, at + QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+        };
+        // What the movie, a label of the top bar or the go-to box leave unhandled is no drag.
+        drag(fsPlayer(), QPoint(600, 500));
+        drag(fs()->label("Total"), QPoint(3, 3));
+        drag(fs()->Tgoto(), QPoint(3, 3));
+        QCOMPARE(panel()->pos(), from);
+        QCOMPARE(int(playerState().ButtonsPosition), 1);
+
+        // The window's own surface, where nothing covers it: the system move, recording nothing.
+        fsPlayer()->hide();
+        drag(fs()->window(), QPoint(600, 500));
+        QCOMPARE(panel()->pos(), from + QPoint(60, 40));
+        QCOMPARE(int(playerState().ButtonsPosition), 1);
+        QVERIFY(rig->main->menuItem("muTop_Left")->isChecked());
+    }
+
     void placeItemsMoveThePanelToTheTrueCorners()
     {
         start("StartWindowState=0\n", QSize(800, 600));
