@@ -399,6 +399,12 @@ void MoviePlayer::advanceClock()
     if (!clockNeeded())
         return;
     const qint64 now = TimeSource::current().elapsedMs();
+    if (m_playing && m_sound->streamAhead()) {
+        // The sound is the clock while a stream plays: wait for the device to catch up.
+        m_clockOrigin = now - qint64(std::ceil(m_ticksDone * 1000.0 / frameRate()));
+        rearmClock();
+        return;
+    }
     const qint64 due = qint64(std::floor((now - m_clockOrigin) * frameRate() / 1000.0));
     qint64 count = due - m_ticksDone;
     if (count > MaxCatchUpTicks) {

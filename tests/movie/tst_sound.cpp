@@ -95,6 +95,7 @@ private slots:
     void slowerSoundsAreResampled();
 
     void streamFollowsTheFrameClock();
+    void streamAheadOfTheDeviceHoldsTheClock();
     void eventSoundFromTheTimeline();
     void pauseHoldsAndPlayGoesOn();
     void seekAndCloseSilence();
@@ -371,6 +372,23 @@ void TestSound::streamFollowsTheFrameClock()
     // Looped round to frame 0: the stream starts again there.
     QCOMPARE(player->FrameNum(), 0);
     QCOMPARE(leftOf(out->pull(10)), QVector<qint16>(10, 1000));
+}
+
+void TestSound::streamAheadOfTheDeviceHoldsTheClock()
+{
+    auto player = openPlayer(streamMovie(40));
+    QVERIFY(player);
+    // Nothing is taken from the device: the pictures go on only while the sound queued stays
+    // within a quarter of a second (frame 0's and two more blocks of 0.1 s).
+    m_time->advance(2000);
+    QCOMPARE(player->FrameNum(), 2);
+    // The device plays again, a frame's worth each 0.1 s: the clock goes on from where it
+    // stood, a frame each 0.1 s, with the sound still a quarter of a second ahead.
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(leftOf(output()->pull(4410)).first(), qint16(1000 * (i + 1)));
+        m_time->advance(100);
+    }
+    QCOMPARE(player->FrameNum(), 12);
 }
 
 void TestSound::eventSoundFromTheTimeline()
