@@ -1,3 +1,4 @@
+#include "LocalHttpServer.h"
 #include "MainWindowRig.h"
 #include "controls/XpCmdButton.h"
 #include "language/ModuleLanguage.h"
@@ -5,10 +6,13 @@
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
 #include "windows/FormLastPlayed.h"
+#include "windows/FormPercentLoaded2.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QNetworkProxy>
 #include <QPlainTextEdit>
 
 namespace {
@@ -59,6 +63,10 @@ class TestRecovery : public QObject
     {
         return *ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));
     }
+    FormPercentLoaded2 &progress() const
+    {
+        return *ProgramWindows::get<FormPercentLoaded2>(QStringLiteral("FormPercentLoaded2"));
+    }
     QString shownText() const { return recovery().TextInfo()->toPlainText(); }
 
     // A run that was killed while `path` stood at frame 17 of 40.
@@ -80,6 +88,7 @@ class TestRecovery : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
     void init() { rig = std::make_unique<MainWindowRig>(); }
     void cleanup() { rig.reset(); }
 
@@ -358,16 +367,44 @@ private Q_SLOTS:
         QVERIFY(!rig->player()->hasMovie());
     }
 
+    void aRecordedAddressLoadsAsAnAddress()
+    {
+        LocalHttpServer server;
+        LocalHttpServer::Answer answer;
+        answer.body = SwfBuilder::squareMovie(40, 12).bytes();
+        server.serve("/recorded.swf", answer);
+        const QString address = server.url("/recorded.swf");
+        startAfterKilledRun(address, "5");
+        rig->click(recovery().CContinue());
+        // The address load: its progress window watches it, the address joins the history.
+        QCOMPARE(playerState().MoviePath, address);
+        QVERIFY(progress().Visible());
+        QVERIFY(!recovery().isLoaded());
+        QElapsedTimer clock;
+        clock.start();
+        while (progress().isLoaded() && progress().window()->isVisible() &&
+               clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            rig->tick(1);
+        }
+        QVERIFY(!progress().window()->isVisible());
+        QCOMPARE(rig->player()->Movie(), address);
+        QVERIFY(rig->player()->hasMovie());
+        QCOMPARE(rig->main->Caption(), "Zevra " + address);
+        QVERIFY(rig->desktop->messages.isEmpty());
+    }
+
     void anAddressWithCapitalsOpensAsAFile()
     {
-        startAfterKilledRun("HTTP://example.invalid/a.swf");
+        LocalHttpServer server;
+        const QString address = server.url("/a.swf").replace(0, 4, "HTTP");
+        startAfterKilledRun(address);
         rig->click(recovery().CContinue());
         // Not an address by the recovery window's test: the file open hands it to the player
         // as it stands, with no load watched for it.
-        QCOMPARE(rig->player()->Movie(), QString("HTTP://example.invalid/a.swf"));
-        QCOMPARE(playerState().MoviePath, QString("HTTP://example.invalid/a.swf"));
-        if (Form *progress = ProgramWindows::find("FormPercentLoaded2"))
-            QVERIFY(!progress->isLoaded() || !progress->Visible());
+        QCOMPARE(rig->player()->Movie(), address);
+        QCOMPARE(playerState().MoviePath, address);
+        QVERIFY(!progress().isLoaded() || !progress().window()->isVisible());
     }
 
     void continueAndReplayLeaveFullScreenFirst_data()
