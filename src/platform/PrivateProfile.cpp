@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+using PrivateProfile::maxFileSize;
 const QByteArray byteOrderMark = QByteArrayLiteral("\xef\xbb\xbf");
 
 std::optional<QByteArray> readBytes(const QString &path)
