@@ -57,6 +57,11 @@ private slots:
     void deviceFontFieldsIgnoreEmbeddedGlyphs();
     void fillContoursThatDoNotCloseExactly_data();
     void fillContoursThatDoNotCloseExactly();
+    void blendModesFollowTheirFormulas_data();
+    void blendModesFollowTheirFormulas();
+    void alphaAndEraseActOnTheirLayer_data();
+    void alphaAndEraseActOnTheirLayer();
+    void blendedSpritesAreComposedWhole();
 };
 
 void TestRenderFidelity::bitmapsPlacedDirectly_data()
@@ -187,6 +192,187 @@ void TestRenderFidelity::fillContoursThatDoNotCloseExactly()
         COMPARE_COLOR(h.pixel(p.x(), p.y()), Qt::blue, 2);
     COMPARE_COLOR(h.pixel(30, 100), Qt::white, 2);
     COMPARE_COLOR(h.pixel(170, 100), Qt::white, 2);
+}
+
+namespace {
+
+const QColor objectColour(100, 150, 200);
+const QColor backdropColour(200, 100, 50);
+
+int channelOf(const QColor &c, int i)
+{
+    return i == 0 ? c.red() : i == 1 ? c.green() : c.blue();
+}
+
+// f(S, B) per channel, 0..255, both opaque.
+QColor blended(int mode)
+{
+    int out[3];
+    for (int i = 0; i < 3; ++i) {
+        const double s = channelOf(objectColour, i) / 255.0,
+                     b = channelOf(backdropColour, i) / 255.0;
+        double f = s;
+        switch (mode) {
+        case 3:
+            f = s * b;
+            break;
+        case 4:
+            f = 1 - (1 - s) * (1 - b);
+            break;
+        case 5:
+            f = std::max(s, b);
+            break;
+        case 6:
+            f = std::min(s, b);
+            break;
+        case 7:
+            f = std::abs(s - b);
+            break;
+        case 8:
+            f = std::min(1.0, s + b);
+            break;
+        case 9:
+            f = std::max(0.0, b - s);
+            break;
+        case 10:
+            f = 1 - b;
+            break;
+        case 13:
+            f = b <= 0.5 ? 2 * s * b : 1 - 2 * (1 - s) * (1 - b);
+            break;
+        case 14:
+            f = s <= 0.5 ? 2 * s * b : 1 - 2 * (1 - s) * (1 - b);
+            break;
+        default:
+            break;
+        }
+        out[i] = int(std::lround(f * 255));
+    }
+    return QColor(out[0], out[1], out[2]);
+}
+
+// A backdrop square at (40, 40) 100 px, and an object square at (90, 90) 80 px over it with
+// the mode: the overlap is (90..140), the object alone (140..170).
+QByteArray blendMovie(quint8 mode, const QColor &object, bool inLayer)
+{
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, QRectF(0, 0, 100 * px, 100 * px), backdropColour);
+    b.defineShapeRect(2, QRectF(0, 0, 80 * px, 80 * px), object);
+    Place3 place;
+    place.depth = 2;
+    place.characterId = 2;
+    place.matrix = QTransform::fromTranslate(90 * px, 90 * px);
+    place.blendMode = mode;
+    if (inLayer) {
+        SwfSpriteBuilder sprite;
+        sprite.placeObject2(1, 1, QTransform::fromTranslate(40 * px, 40 * px));
+        placeObject3(sprite, place);
+        sprite.showFrame();
+        b.defineSprite(3, sprite);
+        Place3 layer;
+        layer.depth = 1;
+        layer.characterId = 3;
+        layer.matrix = QTransform();
+        layer.blendMode = 2;
+        placeObject3(b, layer);
+    } else {
+        b.placeObject2(1, 1, QTransform::fromTranslate(40 * px, 40 * px));
+        placeObject3(b, place);
+    }
+    b.showFrame();
+    return b.bytes();
+}
+
+} // namespace
+
+void TestRenderFidelity::blendModesFollowTheirFormulas_data()
+{
+    QTest::addColumn<int>("mode");
+    const char *names[] = {"normal (0)", "normal", "layer",      "multiply", "screen",
+                           "lighten",    "darken", "difference", "add",      "subtract",
+                           "invert",     "alpha",  "erase",      "overlay",  "hard light"};
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14})
+        QTest::newRow(names[mode]) << mode;
+    QTest::newRow("out of range: normal") << 200;
+}
+
+// Opaque colours over an opaque backdrop: each mode gives f(S, B).
+void TestRenderFidelity::blendModesFollowTheirFormulas()
+{
+    QFETCH(int, mode);
+    RenderHarness h(blendMovie(quint8(mode), objectColour, false));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(115, 115), blended(mode), 2);
+    COMPARE_COLOR(h.pixel(60, 60), backdropColour, 1); // the backdrop alone stays
+    COMPARE_COLOR(h.pixel(185, 185), Qt::white, 1);
+}
+
+void TestRenderFidelity::alphaAndEraseActOnTheirLayer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inLayer");
+    QTest::addColumn<QColor>("overlap");
+    QTest::addColumn<QColor>("objectAlone");
+    // Backdrop × a over the white stage, or × (1 − a); the object's own colour never shows.
+    const auto mix = [](const QColor &c, double a) {
+        return QColor(int(std::lround(c.red() * a + 255 * (1 - a))),
+                      int(std::lround(c.green() * a + 255 * (1 - a))),
+                      int(std::lround(c.blue() * a + 255 * (1 - a))));
+    };
+    QTest::newRow("alpha in a layer")
+        << 11 << true << mix(backdropColour, 128 / 255.0) << QColor(Qt::white);
+    QTest::newRow("erase in a layer")
+        << 12 << true << mix(backdropColour, 127 / 255.0) << QColor(Qt::white);
+    QTest::newRow("alpha without a layer: not drawn")
+        << 11 << false << backdropColour << QColor(Qt::white);
+    QTest::newRow("erase without a layer: not drawn")
+        << 12 << false << backdropColour << QColor(Qt::white);
+}
+
+void TestRenderFidelity::alphaAndEraseActOnTheirLayer()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, inLayer);
+    QFETCH(QColor, overlap);
+    QFETCH(QColor, objectAlone);
+    RenderHarness h(blendMovie(quint8(mode), QColor(0, 0, 255, 128), inLayer));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(115, 115), overlap, 2);
+    COMPARE_COLOR(h.pixel(160, 160), objectAlone, 2);
+    // Beyond the object alpha keeps nothing of its layer; erase takes nothing there.
+    COMPARE_COLOR(h.pixel(60, 60), mode == 11 && inLayer ? QColor(Qt::white) : backdropColour, 1);
+}
+
+// A multiply sprite is drawn whole first: its two overlapping children do not multiply each
+// other, only the result multiplies the stage.
+void TestRenderFidelity::blendedSpritesAreComposedWhole()
+{
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, QRectF(0, 0, 100 * px, 100 * px), backdropColour);
+    b.defineShapeRect(2, QRectF(0, 0, 60 * px, 60 * px), objectColour);
+    b.defineShapeRect(3, QRectF(0, 0, 60 * px, 60 * px), QColor(250, 250, 0));
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 2, QTransform::fromTranslate(0, 0));
+    sprite.placeObject2(2, 3, QTransform::fromTranslate(30 * px, 30 * px));
+    sprite.showFrame();
+    b.defineSprite(4, sprite);
+    b.placeObject2(1, 1, QTransform::fromTranslate(40 * px, 40 * px));
+    Place3 place;
+    place.depth = 2;
+    place.characterId = 4;
+    place.matrix = QTransform::fromTranslate(50 * px, 50 * px);
+    place.blendMode = 3;
+    placeObject3(b, place);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    // Where the yellow child covers the blue one inside the backdrop: yellow × backdrop.
+    COMPARE_COLOR(h.pixel(100, 100), QColor(196, 98, 0), 2);
+    // Blue child alone over the backdrop: blue × backdrop.
+    COMPARE_COLOR(h.pixel(60, 60), QColor(78, 59, 39), 2);
 }
 
 QTEST_MAIN(TestRenderFidelity)

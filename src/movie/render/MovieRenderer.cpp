@@ -40,7 +40,16 @@ bool isFinite(const QTransform &t)
 
 struct MovieRenderer::Op
 {
-    enum class Kind { Geometry, Bitmap, PushClip, PopClip, PushColor, PopColor };
+    enum class Kind {
+        Geometry,
+        Bitmap,
+        PushClip,
+        PopClip,
+        PushColor,
+        PopColor,
+        PushLayer,
+        PopLayer
+    };
     Kind kind = Kind::Geometry;
     ShapeGeometryPtr geometry;
     QImage image;
@@ -48,6 +57,16 @@ struct MovieRenderer::Op
     QRect bounds;
     QVector<ClipShape> clip;
     SwfColorTransform color;
+    LayerEffect effect; // layers
+    int reach = 0; // device pixels the layer's filters reach
+    int match = -1; // a push layer's pop
+
+    static Op marker(Kind kind)
+    {
+        Op op;
+        op.kind = kind;
+        return op;
+    }
 };
 
 struct MovieRenderer::Walk
@@ -63,8 +82,10 @@ struct MovieRenderer::Walk
     QVector<Boundary> boundaries;
     QHash<QByteArray, Leaf> leaves;
     SwfColorTransform color; // composed down the tree
-    quint64 clip = 0; // the masks in force
+    quint64 clip = 0; // the masks and layer effects in force
     double stageScale = 1;
+    int reach = 0; // device pixels the filters in force reach
+    int groups = 0; // layers open
 };
 
 bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
@@ -168,7 +189,9 @@ void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransfo
     op.geometry = geometry;
     op.toDevice = toDevice;
     op.bounds = deviceBounds(geometry->bounds, toDevice, margin);
-    walk.leaves.insert(key, Leaf {geometry, 0, toDevice, walk.color, walk.clip, op.bounds});
+    walk.leaves.insert(key,
+                       Leaf {geometry, 0, toDevice, walk.color, walk.clip,
+                             op.bounds.adjusted(-walk.reach, -walk.reach, walk.reach, walk.reach)});
     walk.ops.append(std::move(op));
 }
 
@@ -222,7 +245,7 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
     };
     QVector<ActiveMask> masks;
     const auto closeMask = [&] {
-        walk.ops.append(Op {Op::Kind::PopClip, {}, {}, {}, {}, {}, {}});
+        walk.ops.append(Op::marker(Op::Kind::PopClip));
         walk.clip = masks.last().outerClip;
         masks.removeLast();
     };
@@ -256,6 +279,24 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
 {
     if (nesting > MovieTimeline::maxNesting)
         return;
+    // Blend modes and filters draw the object whole on a layer of its own first.
+    const BlendMode mode = BlendModes::fromByte(object.blendMode);
+    const bool filtered = object.filters && !object.filters->isEmpty();
+    if (BlendModes::needsBackdropGroup(mode) && walk.groups == 0)
+        return; // alpha and erase act on the layer they are drawn in: without one, nothing
+    const bool grouped = mode != BlendMode::Normal || filtered;
+    const int layerOp = static_cast<int>(walk.ops.size());
+    const quint64 outerClip = walk.clip;
+    if (grouped) {
+        Op op;
+        op.kind = Op::Kind::PushLayer;
+        op.effect = {mode, filtered ? object.filters : nullptr, walk.stageScale};
+        op.reach = filtered ? Filters::reach(*object.filters, walk.stageScale) : 0;
+        walk.clip = qHashMulti(walk.clip, int(mode), filtered ? Filters::hash(*object.filters) : 0);
+        walk.reach += op.reach;
+        ++walk.groups;
+        walk.ops.append(std::move(op));
+    }
     const bool tinted = !object.colorTransform.isIdentity();
     const SwfColorTransform outerColor = walk.color;
     if (tinted) {
@@ -286,7 +327,9 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         op.toDevice = pixels;
         op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
         walk.leaves.insert(
-            key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
+            key,
+            Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip,
+                  op.bounds.adjusted(-walk.reach, -walk.reach, walk.reach, walk.reach)});
         walk.ops.append(std::move(op));
         break;
     }
@@ -308,6 +351,8 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             DisplayObject part;
             part.characterId = record.characterId;
             part.colorTransform = record.colorTransform;
+            part.blendMode = record.blendMode;
+            part.filters = record.filters;
             QByteArray partKey = key;
             appendDepth(&partKey, 'b', record.depth);
             walkObject(part, record.matrix * toDevice, walk, partKey, nesting + 1);
@@ -318,8 +363,27 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         break;
     }
     if (tinted) {
-        walk.ops.append(Op {Op::Kind::PopColor, {}, {}, {}, {}, {}, {}});
+        walk.ops.append(Op::marker(Op::Kind::PopColor));
         walk.color = outerColor;
+    }
+    if (grouped) {
+        Op &push = walk.ops[layerOp];
+        QRect bounds;
+        for (int i = layerOp + 1; i < walk.ops.size(); ++i) {
+            const Op::Kind kind = walk.ops[i].kind;
+            if (kind == Op::Kind::Geometry || kind == Op::Kind::Bitmap ||
+                kind == Op::Kind::PushLayer)
+                bounds |= walk.ops[i].bounds;
+        }
+        push.bounds = bounds.adjusted(-push.reach, -push.reach, push.reach, push.reach);
+        push.match = static_cast<int>(walk.ops.size());
+        Op pop;
+        pop.kind = Op::Kind::PopLayer;
+        pop.effect = push.effect;
+        walk.reach -= push.reach;
+        --walk.groups;
+        walk.clip = outerClip;
+        walk.ops.append(std::move(pop));
     }
 }
 
@@ -475,11 +539,29 @@ void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first
 {
     if (last < 0 || last > ops.size())
         last = static_cast<int>(ops.size());
+    // Inside a layer with filters, what lies beyond the area up to their reach counts too.
+    QVector<QRect> layerAreas;
     for (int i = first; i < last; ++i) {
         const Op &op = ops[i];
+        const QRect &cull = layerAreas.isEmpty() ? area : layerAreas.last();
         switch (op.kind) {
+        case Op::Kind::PushLayer: {
+            const QRect layer = cull.adjusted(-op.reach, -op.reach, op.reach, op.reach) & op.bounds;
+            if (layer.isEmpty() && op.match > i && op.match < last) {
+                i = op.match; // nothing of it shows here
+                break;
+            }
+            layerAreas.append(layer);
+            m_backend->pushLayer(layer);
+            break;
+        }
+        case Op::Kind::PopLayer:
+            if (!layerAreas.isEmpty())
+                layerAreas.removeLast();
+            m_backend->popLayer(op.effect);
+            break;
         case Op::Kind::Geometry:
-            if (!area.intersects(op.bounds))
+            if (!cull.intersects(op.bounds))
                 break;
             for (const ShapePart &part : op.geometry->parts) {
                 if (part.kind == ShapePart::Kind::Fill)
@@ -489,7 +571,7 @@ void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first
             }
             break;
         case Op::Kind::Bitmap:
-            if (area.intersects(op.bounds))
+            if (cull.intersects(op.bounds))
                 m_backend->drawBitmap(op.image, op.toDevice, true);
             break;
         case Op::Kind::PushClip:
