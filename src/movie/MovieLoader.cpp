@@ -4,13 +4,42 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
-MovieLoader::MovieLoader(QObject *parent)
+namespace {
+
+constexpr int MaxRedirects = 10;
+// Handing frames on copies the movie so far; a larger movie waits longer between copies.
+constexpr qint64 PublishIntervalMs = 100;
+constexpr qint64 PublishBytesPerMs = 40000;
+
+bool isWebScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QString mebibytes(qsizetype bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', bytes < (qsizetype(10) << 20) ? 1 : 0);
+}
+
+} // namespace
+
+MovieLoader::MovieLoader(QObject *parent, qsizetype maxMovieSize)
     : QObject(parent)
-{ }
+    , m_maxMovieSize(std::max<qsizetype>(maxMovieSize, 64))
+{
+    m_publishLater.setSingleShot(true);
+    connect(&m_publishLater, &QTimer::timeout, this, [this] { publishFrames(); });
+}
 
-MovieLoader::~MovieLoader() = default;
+MovieLoader::~MovieLoader()
+{
+    dropReply();
+}
 
 bool MovieLoader::isAddress(const QString &pathOrUrl)
 {
@@ -35,12 +64,10 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
     const auto failWith = [&](const QString &message) {
         if (error)
             *error = message;
-        emit finished(false, message);
         return false;
     };
     if (isAddress(pathOrUrl))
-        return failWith(
-            tr("Movies from internet addresses cannot be opened yet: %1").arg(pathOrUrl));
+        return startFetch(QUrl(pathOrUrl.trimmed(), QUrl::StrictMode), error);
     const QString path = localPath(pathOrUrl);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -51,7 +78,7 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
     if (!file.open(QIODevice::ReadOnly))
         return failWith(tr("The file %1 cannot be opened: %2").arg(path, file.errorString()));
 
-    m_parser = std::make_unique<SwfLoader>();
+    m_parser = std::make_unique<SwfLoader>(m_maxMovieSize);
     bool wholeFileRead = false;
     while (!m_parser->isComplete()) {
         const QByteArray chunk = file.read(qint64(1) << 20);
@@ -62,46 +89,199 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
         m_parser->feed(chunk);
     }
     wholeFileRead = wholeFileRead || file.atEnd();
-    // Authoring tools do not always get the declared length right: a movie that reached its
-    // End tag may fall a little short of it.
     const bool endTagRead = m_parser->isComplete();
     m_parser->finish();
-    const qint64 slack = endTagRead ? std::max<qint64>(64, m_parser->bytesLoaded() / 100) : 0;
-    // A file on disk is all there will ever be: a movie whose data is broken, or that stops
-    // short of what it declares, is refused rather than shown in part.
-    QString problem;
-    if (m_parser->failed())
-        problem = m_parser->error();
-    else if (m_parser->damaged())
-        problem = tr("The movie is damaged. %1").arg(m_parser->warning());
-    else if (wholeFileRead && m_parser->bytesTotal() > m_parser->bytesLoaded() + slack)
-        problem = tr("The movie is cut short: its header gives %1 bytes, only %2 are there.")
-                      .arg(m_parser->bytesTotal())
-                      .arg(m_parser->bytesLoaded());
+    const QString problem = problemWithMovie(wholeFileRead, endTagRead);
     if (!problem.isEmpty()) {
         m_parser.reset();
         return failWith(problem);
     }
     m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
-    emit progress();
-    emit finished(true, QString());
     return true;
+}
+
+QString MovieLoader::problemWithMovie(bool wholeInputRead, bool endTagRead) const
+{
+    // Authoring tools do not always get the declared length right: a movie that reached its
+    // End tag may fall a little short of it.
+    const qint64 slack = endTagRead ? std::max<qint64>(64, m_parser->bytesLoaded() / 100) : 0;
+    // All the input there will ever be: a movie whose data is broken, or that stops short of
+    // what it declares, is refused rather than shown in part.
+    if (m_parser->failed())
+        return m_parser->error();
+    if (m_parser->damaged())
+        return tr("The movie is damaged. %1").arg(m_parser->warning());
+    if (wholeInputRead && m_parser->bytesTotal() > m_parser->bytesLoaded() + slack)
+        return tr("The movie is cut short: its header gives %1 bytes, only %2 are there.")
+            .arg(m_parser->bytesTotal())
+            .arg(m_parser->bytesLoaded());
+    return {};
+}
+
+bool MovieLoader::startFetch(const QUrl &url, QString *error)
+{
+    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
+        if (error)
+            *error = tr("%1 is not a usable web address.").arg(url.toString());
+        return false;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
+    m_parser = std::make_unique<SwfLoader>(m_maxMovieSize);
+    m_bytesReceived = 0;
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &MovieLoader::onMetaData);
+    connect(m_reply, &QNetworkReply::readyRead, this, &MovieLoader::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &MovieLoader::onReplyFinished);
+    connect(m_reply, &QNetworkReply::redirected, this, &MovieLoader::onRedirected);
+    m_sincePublished.start();
+    return true;
+}
+
+void MovieLoader::onRedirected(const QUrl &url)
+{
+    // Only to another web address: never to a local file or any other scheme.
+    if (m_reply && isWebScheme(url) && !url.host().isEmpty()) {
+        Q_EMIT m_reply->redirectAllowed();
+        return;
+    }
+    failFetch(
+        tr("The server sent the movie on to %1, which is not a web address.").arg(url.toString()));
+}
+
+void MovieLoader::onMetaData()
+{
+    if (!m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400)
+        return; // a redirect: the next answer counts
+    if (status >= 400) {
+        const QString reason =
+            m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return failFetch(tr("The server answered %1 %2.").arg(status).arg(reason));
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > m_maxMovieSize)
+        failFetch(tr("The movie is larger than %1 MiB.").arg(mebibytes(m_maxMovieSize)));
+}
+
+void MovieLoader::onReadyRead()
+{
+    if (!m_reply || !m_parser)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400) {
+        m_reply->readAll(); // the body of a redirect is not the movie
+        return;
+    }
+    const QByteArray bytes = m_reply->readAll();
+    if (bytes.isEmpty())
+        return;
+    m_bytesReceived += bytes.size();
+    if (m_bytesReceived > m_maxMovieSize)
+        return failFetch(tr("The movie is larger than %1 MiB.").arg(mebibytes(m_maxMovieSize)));
+    m_parser->feed(bytes);
+    if (m_parser->failed())
+        return failFetch(m_parser->error());
+    if (m_parser->isComplete())
+        return completeFetch(false); // the End tag: what may follow is not the movie's
+    if (!publishFrames())
+        Q_EMIT progress();
+}
+
+void MovieLoader::onReplyFinished()
+{
+    if (!m_reply)
+        return;
+    onReadyRead();
+    if (!m_reply)
+        return; // ended while reading
+    if (m_reply->error() != QNetworkReply::NoError)
+        return failFetch(m_reply->errorString());
+    completeFetch(true);
+}
+
+bool MovieLoader::publishFrames()
+{
+    if (!m_parser || m_parser->framesLoaded() <= framesLoaded())
+        return false;
+    const qint64 wait = PublishIntervalMs + m_parser->bytesLoaded() / PublishBytesPerMs -
+        m_sincePublished.elapsed();
+    if (m_movie && wait > 0) {
+        if (!m_publishLater.isActive())
+            m_publishLater.start(int(std::min<qint64>(wait, 60000)));
+        return false;
+    }
+    m_publishLater.stop();
+    // The containers are shared: the copy is cheap until the parser appends again.
+    m_movie = std::make_shared<const SwfMovie>(m_parser->movie());
+    m_sincePublished.restart();
+    Q_EMIT progress();
+    return true;
+}
+
+void MovieLoader::completeFetch(bool wholeInputRead)
+{
+    dropReply();
+    const bool endTagRead = m_parser->isComplete();
+    m_parser->finish();
+    const QString problem = problemWithMovie(wholeInputRead, endTagRead);
+    if (!problem.isEmpty())
+        return failFetch(problem);
+    m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
+    Q_EMIT progress();
+    Q_EMIT finished(true, QString());
+}
+
+void MovieLoader::failFetch(const QString &message)
+{
+    dropReply();
+    m_parser.reset();
+    m_movie.reset();
+    Q_EMIT finished(false, message);
+}
+
+void MovieLoader::dropReply()
+{
+    m_publishLater.stop();
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    // Often called from inside the reply's own signals, where it must not be aborted yet.
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    reply->deleteLater();
 }
 
 void MovieLoader::clear()
 {
+    dropReply();
     m_parser.reset();
     m_movie.reset();
+    m_bytesReceived = 0;
 }
 
 bool MovieLoader::isComplete() const
 {
-    return m_parser && m_parser->isComplete();
+    return m_parser && m_parser->isComplete() && !m_reply;
 }
 
 int MovieLoader::percentLoaded() const
 {
-    return m_parser ? m_parser->percentLoaded() : 0;
+    if (!m_parser)
+        return 0;
+    if (!m_reply)
+        return m_parser->percentLoaded();
+    // Still arriving: never 100 before the end, and never 0 once anything came.
+    if (m_bytesReceived == 0)
+        return 0;
+    return std::clamp(m_parser->percentLoaded(), 1, 99);
 }
 
 int MovieLoader::framesLoaded() const

@@ -33,6 +33,8 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus); // key conditions of the movie's buttons
     connect(m_timer, &VbTimer::Timer, this, &MoviePlayer::advanceClock);
+    connect(m_loader.get(), &MovieLoader::progress, this, &MoviePlayer::takeArrivedFrames);
+    connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
     m_view.setViewport(size());
 }
 
@@ -65,7 +67,23 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
         update();
         return false;
     }
-    m_movie = m_loader->movie();
+    if (m_loader->isLoading()) {
+        // An address: the movie shows once its first frame has arrived.
+        notifyFrame(before);
+        emit movieChanged();
+        update();
+        return true;
+    }
+    showNewMovie(m_loader->movie());
+    notifyFrame(before);
+    emit movieChanged();
+    update();
+    return true;
+}
+
+void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
+{
+    m_movie = std::move(movie);
     m_view.setStage(m_movie->header.frameSize);
     m_view.resetZoom();
     m_frame = 0;
@@ -74,10 +92,46 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
     setPlayingState(m_autoPlay);
     apply(first);
     updateClock(); // a stopped movie with a scene still ticks
-    notifyFrame(before);
-    emit movieChanged();
+}
+
+void MoviePlayer::takeArrivedFrames()
+{
+    std::shared_ptr<const SwfMovie> arrived = m_loader->movie();
+    if (!arrived || arrived == m_movie)
+        return;
+    if (!m_movie) {
+        const int before = m_frame;
+        showNewMovie(std::move(arrived));
+        notifyFrame(before);
+    } else {
+        m_movie = std::move(arrived);
+        if (m_scene)
+            m_scene->movieGrew(m_movie);
+    }
     update();
-    return true;
+}
+
+void MoviePlayer::fetchFinished(bool ok, const QString &error)
+{
+    if (ok)
+        return;
+    const int before = m_frame;
+    unloadMovie();
+    m_lastError = error;
+    notifyFrame(before);
+    emit loadFailed(error);
+    update();
+}
+
+void MoviePlayer::abortLoading()
+{
+    if (m_loader->isLoading())
+        m_loader->clear();
+}
+
+bool MoviePlayer::isLoading() const
+{
+    return m_loader->isLoading();
 }
 
 void MoviePlayer::unloadMovie()
@@ -110,7 +164,7 @@ void MoviePlayer::Play()
 {
     if (!m_movie)
         return;
-    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1)
+    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1 && !m_loader->isLoading())
         seekTo(0);
     setPlayingState(true);
 }
@@ -222,7 +276,7 @@ void MoviePlayer::setQuality2(const QString &quality)
 
 int MoviePlayer::PercentLoaded() const
 {
-    return m_movie ? m_loader->percentLoaded() : 0;
+    return m_loader->percentLoaded();
 }
 
 bool MoviePlayer::FrameLoaded(int frame) const
@@ -258,7 +312,11 @@ void MoviePlayer::tick()
     const int total = TotalFrames();
     bool advance = false;
     if (m_playing) {
-        if (m_frame + 1 < total || m_loop)
+        if (m_frame + 1 < total)
+            advance = true;
+        else if (m_loader->isLoading())
+            advance = false; // waits on the last frame that has arrived
+        else if (m_loop)
             advance = true;
         else
             setPlayingState(false); // the last frame, no loop

@@ -13,10 +13,17 @@ class VbTimer;
 
 // The movie player control the windows hold. Members keep the names the windows use.
 //
-// Loading: writing Movie (setMovie) or calling load() reads the movie at once. A movie that
-// cannot be read leaves an empty player (FrameNum -1, TotalFrames 0, Movie() still gives the
-// value written); load() then returns false with a message for the user, and both report it
-// through lastError() and loadFailed(). An empty value unloads.
+// Loading: writing Movie (setMovie) or calling load() reads a file at once. A movie that cannot
+// be read leaves an empty player (FrameNum -1, TotalFrames 0, Movie() still gives the value
+// written); load() then returns false with a message for the user, and both report it through
+// lastError() and loadFailed(). An empty value unloads.
+//
+// An http:// or https:// address is fetched as its bytes arrive: load() returns once the fetch
+// has begun. The movie shows and plays from its first frame on; TotalFrames and FrameLoaded
+// follow the frames that have arrived, PercentLoaded the bytes (at least 1 once any arrived, 100
+// once all are in). Playing waits on the last arrived frame until the next one comes. A fetch
+// that fails (no answer, an error status, not a movie, over the size cap, cut short) leaves an
+// empty player and reports through lastError() and loadFailed().
 //
 // Playing: a new movie starts at frame 0 and plays when autoPlay is on (the default). The clock
 // runs at the movie's own frame rate (12 fps when it gives 0) from the program's TimeSource, so
@@ -70,6 +77,10 @@ public:
 
     int PercentLoaded() const;
     bool FrameLoaded(int frame) const;
+    // An address whose bytes are still arriving.
+    bool isLoading() const;
+    // Stops fetching an address, keeping what has arrived (for an element that is going).
+    void abortLoading();
 
     bool autoPlay() const { return m_autoPlay; }
     void setAutoPlay(bool on) { m_autoPlay = on; }
@@ -110,6 +121,9 @@ protected:
 
 private:
     void unloadMovie();
+    void showNewMovie(std::shared_ptr<const SwfMovie> movie);
+    void takeArrivedFrames();
+    void fetchFinished(bool ok, const QString &error);
     void seekTo(int frame);
     void setPlayingState(bool playing);
     void apply(MovieScene::Request request);

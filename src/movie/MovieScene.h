@@ -31,6 +31,9 @@ public:
 
     // A new movie (null: none); frame 0 is entered and its actions reported.
     virtual Request setMovie(std::shared_ptr<const SwfMovie> movie) = 0;
+    // More of the same movie has arrived: the same tags and frames and more after them. The
+    // display list and the playhead stay as they are.
+    virtual void movieGrew(std::shared_ptr<const SwfMovie> movie) { (void)movie; }
     // One clock tick: with advanceRoot the movie enters its next frame (frame 0 after the
     // last); sprites advance in any case. Reports the movie's entered frame's actions.
     virtual Request tick(bool advanceRoot) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -58,6 +59,9 @@ public:
     // Classic display counter: the pointer shows while it is 0 or more; returns the new count.
     virtual int showCursor(bool show) = 0;
     virtual QRect screenGeometry() = 0; // pixels
+    // The part of each screen that windows may use (without panels and task bars), in pixels;
+    // the primary screen first.
+    virtual QList<QRect> availableScreenAreas() = 0;
 
     // Keeps the window above others (or not) without changing its place, size or visibility.
     virtual void setAlwaysOnTop(QWidget *window, bool onTop) = 0;

@@ -247,6 +247,18 @@ QRect QtPlatformServices::screenGeometry()
     return QRect(0, 0, 1024, 768);
 }
 
+QList<QRect> QtPlatformServices::availableScreenAreas()
+{
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    }
+    return areas;
+}
+
 void QtPlatformServices::setAlwaysOnTop(QWidget *window, bool onTop)
 {
     if (!window)

@@ -42,6 +42,7 @@ public:
     QWidget *widgetAt(const QPoint &globalPos) override;
     int showCursor(bool show) override;
     QRect screenGeometry() override;
+    QList<QRect> availableScreenAreas() override;
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
 
     // Turns "Name (*.a)|*.a|All|*.*|" into Qt's "Name (*.a);;All (*.*)".

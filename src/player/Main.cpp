@@ -130,8 +130,17 @@ Main::~Main()
 void Main::start()
 {
     Load();
-    if (!m_endedAtOnce)
-        Show();
+    if (m_endedAtOnce)
+        return;
+    Show();
+    // The windows the load step showed (the recovery window, the language question) ask the
+    // user something: they stay in front of the main window that came up after them.
+    for (Form *form : forms()) {
+        if (form != this && form->isLoaded() && form->Visible()) {
+            form->window()->raise();
+            form->window()->activateWindow();
+        }
+    }
 }
 
 QWidget *Main::createWindow()
@@ -392,6 +401,7 @@ void Main::UnloadPlayerElement()
         return;
     MoviePlayer *old = m_player;
     m_player = nullptr;
+    old->abortLoading(); // an address still arriving is not fetched on for nobody
     old->hide();
     old->deleteLater();
 }
@@ -479,6 +489,7 @@ void Main::LoadSettings()
     Cloop()->setValue(toInteger16(readSetting(QStringLiteral("loop"), 1)));
     setHeight(plausibleSize(readSetting(QStringLiteral("height"), 6705), 6705));
     setWidth(plausibleSize(readSetting(QStringLiteral("Width"), 7000), 7000));
+    keepWindowOnScreen(*this);
     state.ButtonStyle = toInteger16(readSetting(QStringLiteral("Buttons"), 2));
     state.StartWindowState = toInteger16(readSetting(QStringLiteral("StartWindowState"), 2));
     state.ButtonsPosition = toInteger16(readSetting(QStringLiteral("Buttons Position"), 5));

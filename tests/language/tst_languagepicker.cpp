@@ -1,6 +1,7 @@
 #include "MainWindowRig.h"
 #include "TestPaths.h"
 #include "controls/XpCmdButton.h"
+#include "controls/XpGroupBox.h"
 #include "language/FormLanguage.h"
 #include "language/LanguageFile.h"
 #include "language/LanguageSetting.h"
@@ -74,13 +75,10 @@ bool followsTheMovie(const QString &control)
     return names.contains(control);
 }
 
-// The windows that take no texts from the language file.
-bool keepsItsOwnTexts(const Form *form)
-{
-    static const QStringList names = {"FormLanguage", "FormAbout", "FormTimeOut",
-                                      "FormPercentLoaded"};
-    return names.contains(form->name());
-}
+// The windows that take texts from the language file.
+const QStringList localisedWindows = {
+    "Main",           "FormSpeed",          "FormFullscreen", "FormManualControl",
+    "FormLastPlayed", "FormPercentLoaded2", "FormOpen_URL"};
 
 } // namespace
 
@@ -143,7 +141,7 @@ class TestLanguagePicker : public QObject
     {
         QMap<QString, QString> texts;
         for (Form *form : forms()) {
-            if (!form->isLoaded() || keepsItsOwnTexts(form))
+            if (!form->isLoaded() || !localisedWindows.contains(form->name()))
                 continue;
             QWidget *window = form->window();
             const QString prefix = form->name() + "/";
@@ -160,6 +158,8 @@ class TestLanguagePicker : public QObject
                     texts.insert(name, box->text());
                 else if (auto *own = qobject_cast<XpTextControl *>(control))
                     texts.insert(name, own->Caption());
+                else if (auto *group = qobject_cast<XpGroupBox *>(control))
+                    texts.insert(name, group->Caption());
             }
             for (const QAction *action : window->findChildren<QAction *>()) {
                 // Hidden items that no key feeds keep their design captions.
@@ -201,6 +201,9 @@ private Q_SLOTS:
         rig->start();
         QVERIFY(rig->main->Visible());
         QCOMPARE(ProgramWindows::isShown(picker), asks);
+        // The question stays in front of the main window that came up after it.
+        if (asks)
+            QTRY_COMPARE(QApplication::activeWindow(), form()->window());
         // No file has the marker's name: every text is its default.
         QCOMPARE(rig->main->menuItem("muStop")->text(), QString("Stop"));
         QCOMPARE(messageTexts().errorTitle(), QString("Zevra error"));
@@ -486,14 +489,21 @@ private Q_SLOTS:
                 translatedEnglish.insert(line.value);
         }
         int changed = 0;
+        QSet<QString> changedWindows;
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
             if (!translatedEnglish.contains(it.value()))
                 continue;
             QVERIFY2(german.value(it.key()) != it.value(), qPrintable(it.key()));
             QVERIFY2(germanValues.contains(german.value(it.key())), qPrintable(it.key()));
             ++changed;
+            changedWindows.insert(it.key().section('/', 0, 0));
         }
         QVERIFY2(changed >= 52 + 19 + 16, qPrintable(QString::number(changed)));
+        // Each localised window the program has took part.
+        for (const QString &window : localisedWindows) {
+            if (ProgramWindows::find(window))
+                QVERIFY2(changedWindows.contains(window), qPrintable(window));
+        }
         QCOMPARE(messageTexts().errorTitle(), QString("Zevra Fehler"));
         QCOMPARE(rig->main->menuItem("muOpen")->text(), QString::fromUtf8("Öffnen"));
         QCOMPARE(TextDisplay::shownToolTip(rig->main->control("Open1")),
@@ -504,6 +514,10 @@ private Q_SLOTS:
         rig->main->window()->resize(640, 520);
         rig->tick(200);
         rig->main->window()->grab().save(folder + "/main-deutsch.png");
+        for (const QString &window : localisedWindows) {
+            if (Form *form = ProgramWindows::find(window); form && window != "Main")
+                form->window()->grab().save(folder + "/" + window + "-deutsch.png");
+        }
 
         // And back: every text as it was.
         openPicker();

@@ -396,33 +396,31 @@ void TestMoviePlayer::autoPlayOff()
 void TestMoviePlayer::badMovieLeavesEmptyPlayer_data()
 {
     QTest::addColumn<QByteArray>("bytes"); // null: no file at all
-    QTest::addColumn<bool>("address");
     const QByteArray zlib = SwfBuilder::squareMovie(3).bytes(SwfBuilder::Compression::Zlib);
-    QTest::newRow("missing file") << QByteArray() << false;
-    QTest::newRow("not a movie") << QByteArray("<html></html>") << false;
-    QTest::newRow("empty file") << QByteArray("") << false;
-    QTest::newRow("truncated header") << SwfBuilder::squareMovie(3).bytes().left(12) << false;
-    QTest::newRow("corrupt zlib") << zlib.left(8) + QByteArray(64, '\x11') << false;
-    QTest::newRow("internet address") << QByteArray() << true;
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("not a movie") << QByteArray("<html></html>");
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("truncated header") << SwfBuilder::squareMovie(3).bytes().left(12);
+    QTest::newRow("corrupt zlib") << zlib.left(8) + QByteArray(64, '\x11');
 
     // Whole headers, but the rest is cut or broken: nothing of it is shown.
     const QByteArray plain = SwfBuilder::squareMovie(3).bytes();
-    QTest::newRow("cut inside a tag") << plain.left(plain.size() - 3) << false;
-    QTest::newRow("cut between tags") << plain.left(plain.size() - 4) << false;
-    QTest::newRow("zlib cut short") << zlib.left(zlib.size() - 6) << false;
+    QTest::newRow("cut inside a tag") << plain.left(plain.size() - 3);
+    QTest::newRow("cut between tags") << plain.left(plain.size() - 4);
+    QTest::newRow("zlib cut short") << zlib.left(zlib.size() - 6);
     QByteArray brokenZlib = zlib;
     for (qsizetype i = zlib.size() - 8; i < zlib.size(); ++i)
         brokenZlib[i] = char(brokenZlib[i] ^ 0x5a);
-    QTest::newRow("zlib broken near its end") << brokenZlib << false;
+    QTest::newRow("zlib broken near its end") << brokenZlib;
     const QByteArray lzma = SwfBuilder::squareMovie(3).bytes(SwfBuilder::Compression::Lzma);
-    QTest::newRow("lzma cut short") << lzma.left(lzma.size() - 6) << false;
+    QTest::newRow("lzma cut short") << lzma.left(lzma.size() - 6);
     SwfBuilder overDeclared = SwfBuilder::squareMovie(3);
     overDeclared.setDeclaredFileLength(0xfffffff0u);
-    QTest::newRow("declared length far beyond the file, FWS") << overDeclared.bytes() << false;
+    QTest::newRow("declared length far beyond the file, FWS") << overDeclared.bytes();
     QTest::newRow("declared length far beyond the file, CWS")
-        << overDeclared.bytes(SwfBuilder::Compression::Zlib) << false;
+        << overDeclared.bytes(SwfBuilder::Compression::Zlib);
     QTest::newRow("declared length far beyond the file, ZWS")
-        << overDeclared.bytes(SwfBuilder::Compression::Lzma) << false;
+        << overDeclared.bytes(SwfBuilder::Compression::Lzma);
 }
 
 void TestMoviePlayer::wholeMovieWithASlightlyWrongLengthLoads()
@@ -440,13 +438,12 @@ void TestMoviePlayer::wholeMovieWithASlightlyWrongLengthLoads()
 void TestMoviePlayer::badMovieLeavesEmptyPlayer()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, address);
     MoviePlayer player;
     QVERIFY(player.load(saveMovie(SwfBuilder::squareMovie(10), "good.swf")));
     m_time->advance(200);
     QVERIFY(player.FrameNum() > 0);
 
-    QString path = address ? QString("http://127.0.0.1:9/movie.swf") : m_dir->filePath("bad.swf");
+    QString path = m_dir->filePath("bad.swf");
     if (!bytes.isNull())
         path = SwfBuilder::saveBytes(m_dir->path(), "bad.swf", bytes);
     QSignalSpy failed(&player, &MoviePlayer::loadFailed);

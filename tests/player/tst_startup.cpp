@@ -1,5 +1,6 @@
 #include "MainWindowRig.h"
 #include "StandInForm.h"
+#include "platform/Twips.h"
 #include "player/ProgramFiles.h"
 
 #include <QDir>
@@ -208,6 +209,61 @@ private Q_SLOTS:
         auto main = startMain();
         QCOMPARE(main->Width(), width);
         QCOMPARE(main->Height(), height);
+    }
+
+    void damagedSizeAndPlaceStayOnScreen_data()
+    {
+        QTest::addColumn<QByteArray>("sizes");
+        QTest::addColumn<QByteArray>("place");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("expected"); // pixels
+        const QList<QRect> one {{0, 0, 1280, 984}}; // a task bar below
+        const QList<QRect> two {{0, 0, 1280, 984}, {1280, -200, 1920, 1080}};
+        const QByteArray normal = "height=6705\nwidth=7000\n"; // 447 x 467 pixels
+        QTest::newRow("a million twips each way")
+            << QByteArray("height=1000000\nwidth=1000000\n") << QByteArray("x=3000\ny=1500\n")
+            << one << QRect(0, 0, 1280, 984);
+        QTest::newRow("too wide") << QByteArray("height=6705\nwidth=30000\n")
+                                  << QByteArray("x=3000\ny=1500\n") << one
+                                  << QRect(0, 100, 1280, 447);
+        QTest::newRow("far right and above")
+            << normal << QByteArray("x=10000000\ny=-10000000\n") << one << QRect(813, 0, 467, 447);
+        QTest::newRow("left of the screen")
+            << normal << QByteArray("x=-1000000\ny=3000\n") << one << QRect(0, 200, 467, 447);
+        QTest::newRow("title bar under the task bar")
+            << normal << QByteArray("x=3000\ny=14700\n") << one << QRect(200, 537, 467, 447);
+        QTest::newRow("title bar just on screen")
+            << normal << QByteArray("x=-4500\ny=14400\n") << one << QRect(-300, 960, 467, 447);
+        QTest::newRow("on the second screen")
+            << normal << QByteArray("x=30000\ny=-1500\n") << two << QRect(2000, -100, 467, 447);
+        QTest::newRow("title bar partly on the second screen")
+            << normal << QByteArray("x=15000\ny=-2700\n") << two << QRect(1000, -180, 467, 447);
+        QTest::newRow("above both screens, mostly by the second")
+            << normal << QByteArray("x=15000\ny=-4500\n") << two << QRect(1280, -200, 467, 447);
+    }
+
+    void damagedSizeAndPlaceStayOnScreen()
+    {
+        QFETCH(QByteArray, sizes);
+        QFETCH(QByteArray, place);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, expected);
+        rig->desktop->screenAreas = screens;
+        rig->writeFile("set.ini", "[set]\nStartWindowState=0\n" + sizes);
+        rig->writeFile("positions.ini", "[10]\n" + place);
+        auto main = startMain();
+        QCOMPARE(main->WindowState(), 0);
+        const QRect placed(Twips::toPixels(main->Left()), Twips::toPixels(main->Top()),
+                           Twips::toPixels(main->Width()), Twips::toPixels(main->Height()));
+        QCOMPARE(placed, expected);
+        // What the window shows with is what is saved.
+        main->muExit_Click();
+        QCOMPARE(setValue("width").toInt(), Twips::fromPixels(expected.width()));
+        QCOMPARE(setValue("height").toInt(), Twips::fromPixels(expected.height()));
+        QCOMPARE(PrivateProfile::readInt("10", "x", 0, file("positions.ini")),
+                 qint64(Twips::fromPixels(expected.left())));
+        QCOMPARE(PrivateProfile::readInt("10", "y", 0, file("positions.ini")),
+                 qint64(Twips::fromPixels(expected.top())));
     }
 
     void secondCopyHandsOverAndEnds()

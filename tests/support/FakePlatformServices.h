@@ -44,6 +44,10 @@ public:
     QWidget *widgetAt(const QPoint &globalPos) override;
     int showCursor(bool show) override { return cursorCount += show ? 1 : -1; }
     QRect screenGeometry() override { return screen; }
+    QList<QRect> availableScreenAreas() override
+    {
+        return screenAreas.isEmpty() ? QList<QRect> {screen} : screenAreas;
+    }
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
 
     // Answers
@@ -55,6 +59,7 @@ public:
     QPoint cursor;
     std::function<QWidget *(const QPoint &)> widgetAtAnswer; // default: nothing under the pointer
     QRect screen {0, 0, 1280, 1024};
+    QList<QRect> screenAreas; // empty: the whole of `screen`
 
     // What was asked
     QList<Message> messages;

@@ -251,6 +251,7 @@ private Q_SLOTS:
         QCOMPARE(window.ScaleWidth(), 3330);
         QCOMPARE(window.ScaleHeight(), 2580);
         QVERIFY(window.SwfPreview()->x() >= window.window()->width()); // out of sight
+        saveShot(window.window(), "recovery.png");
 
         rig->click(window.CPreview());
         QCOMPARE(window.Width(), 6705); // 6700 twips, to the nearest pixel
@@ -355,9 +356,12 @@ private Q_SLOTS:
     {
         startAfterKilledRun("HTTP://example.invalid/a.swf");
         rig->click(recovery().CContinue());
-        // Not an address by the recovery window's test: the file open fails.
-        QCOMPARE(rig->desktop->messages.size(), 1);
-        QCOMPARE(playerState().MoviePath, QString());
+        // Not an address by the recovery window's test: the file open hands it to the player
+        // as it stands, with no load watched for it.
+        QCOMPARE(rig->player()->Movie(), QString("HTTP://example.invalid/a.swf"));
+        QCOMPARE(playerState().MoviePath, QString("HTTP://example.invalid/a.swf"));
+        if (Form *progress = ProgramWindows::find("FormPercentLoaded2"))
+            QVERIFY(!progress->isLoaded() || !progress->Visible());
     }
 
     void whileFullScreenShowsTheUnloadLeavesTheMainWindowBehindIt()

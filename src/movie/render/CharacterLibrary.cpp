@@ -143,8 +143,22 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
 CharacterLibrary::CharacterLibrary(std::shared_ptr<const SwfMovie> movie)
     : m_movie(std::move(movie))
 {
+    indexTagsFrom(0);
+}
+
+void CharacterLibrary::grow(std::shared_ptr<const SwfMovie> movie)
+{
+    const int known = int(m_movie->tags.size());
+    m_movie = std::move(movie);
+    indexTagsFrom(std::min(known, int(m_movie->tags.size())));
+    // The movie's own timeline gains frames; what is decoded of its characters stays true.
+    m_root.reset();
+}
+
+void CharacterLibrary::indexTagsFrom(int first)
+{
     const SwfMovie &m = *m_movie;
-    for (int i = 0; i < m.tags.size(); ++i) {
+    for (int i = first; i < m.tags.size(); ++i) {
         const SwfTag &tag = m.tags[i];
         if (tag.offset < 0 || tag.length < 2 || tag.offset + tag.length > m.body.size()) {
             if (tag.code == 8 && m_jpegTables < 0 && tag.length >= 0)

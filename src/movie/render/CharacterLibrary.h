@@ -64,6 +64,9 @@ public:
     enum class Kind { Missing, Shape, Morph, Bitmap, Sprite, Text, EditText, Button, Font, Other };
 
     explicit CharacterLibrary(std::shared_ptr<const SwfMovie> movie);
+    // More of the same movie arrived (its tags and frames so far, then more): the new tags'
+    // characters join, and the movie's timeline is read again on its next use.
+    void grow(std::shared_ptr<const SwfMovie> movie);
 
     const SwfMovie &movie() const { return *m_movie; }
     Kind kind(quint16 id) const;
@@ -93,6 +96,7 @@ private:
         QHash<quint16, ShapeGeometryPtr> byRatio;
     };
 
+    void indexTagsFrom(int first);
     const SwfTag *definitionTag(quint16 id) const;
     ShapeGeometryPtr decodeGeometry(quint16 id);
     BitmapLookup bitmapLookup();

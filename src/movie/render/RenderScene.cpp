@@ -43,6 +43,17 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
     return toRequest(m_timeline->initialActions());
 }
 
+void RenderScene::movieGrew(std::shared_ptr<const SwfMovie> movie)
+{
+    if (!m_timeline) {
+        setMovie(std::move(movie));
+        return;
+    }
+    // The frames on show are unchanged: the display list, its kept states and the drawing
+    // caches stay.
+    m_timeline->library().grow(std::move(movie));
+}
+
 MovieScene::Request RenderScene::tick(bool advanceRoot)
 {
     if (!m_timeline)

@@ -16,6 +16,7 @@ public:
     ~RenderScene() override;
 
     Request setMovie(std::shared_ptr<const SwfMovie> movie) override;
+    void movieGrew(std::shared_ptr<const SwfMovie> movie) override;
     Request tick(bool advanceRoot) override;
     Request seek(int frame, bool runActions) override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
