@@ -6,6 +6,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     zlib1g-dev liblzma-dev
+    libavcodec-dev qt6-multimedia-dev
     xvfb xauth
 )
 

@@ -1,6 +1,7 @@
 #include "movie/MoviePlayer.h"
 
 #include "movie/MovieLoader.h"
+#include "movie/media/MovieSound.h"
 #include "movie/render/RenderScene.h"
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
@@ -27,6 +28,7 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     : QWidget(parent)
     , m_loader(std::make_unique<MovieLoader>())
     , m_scene(std::make_unique<RenderScene>())
+    , m_sound(std::make_unique<MovieSound>())
     , m_timer(new VbTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -89,7 +91,10 @@ void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
     m_frame = 0;
     m_playing = false;
     const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
+    m_sound->setMovie(m_movie);
+    m_sound->setPaused(!m_autoPlay);
     setPlayingState(m_autoPlay);
+    playSounds();
     apply(first);
     updateClock(); // a stopped movie with a scene still ticks
 }
@@ -138,6 +143,7 @@ void MoviePlayer::unloadMovie()
 {
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
+    m_sound->setMovie(nullptr);
     m_loader->clear();
     m_movie.reset();
     m_frame = -1;
@@ -166,11 +172,13 @@ void MoviePlayer::Play()
         return;
     if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1 && !m_loader->isLoading())
         seekTo(0);
+    m_sound->setPaused(false);
     setPlayingState(true);
 }
 
 void MoviePlayer::Stop()
 {
+    m_sound->setPaused(true);
     setPlayingState(false);
 }
 
@@ -194,6 +202,7 @@ void MoviePlayer::GotoFrame(int frame)
     if (!m_movie)
         return;
     seekTo(frame);
+    m_sound->setPaused(true);
     setPlayingState(false);
 }
 
@@ -201,6 +210,7 @@ void MoviePlayer::seekTo(int frame)
 {
     const int before = m_frame;
     frame = std::clamp(frame, 0, lastLoadedFrame());
+    m_sound->silence();
     if (m_scene)
         m_scene->seek(frame, false);
     m_frame = frame;
@@ -232,7 +242,16 @@ void MoviePlayer::apply(MovieScene::Request request)
         const int target = std::clamp(*request.gotoFrame, 0, lastLoadedFrame());
         m_frame = target;
         request = m_scene ? m_scene->seek(target, true) : MovieScene::Request {};
+        // The movie's own jump: event sounds go on, the streams start again at the target.
+        m_sound->restartStreams();
+        playSounds();
     }
+}
+
+void MoviePlayer::playSounds()
+{
+    if (m_scene)
+        m_sound->play(m_scene->soundEvents());
 }
 
 void MoviePlayer::Zoom(int percent)
@@ -292,6 +311,7 @@ double MoviePlayer::frameRate() const
 
 void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
 {
+    m_sound->silence();
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
     m_scene = std::move(scene);
@@ -324,6 +344,7 @@ void MoviePlayer::tick()
     const MovieScene::Request request = m_scene ? m_scene->tick(advance) : MovieScene::Request {};
     if (advance)
         m_frame = (m_frame + 1) % std::max(1, total);
+    playSounds();
     apply(request);
     notifyFrame(before);
     showPointerShape();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class MovieLoader;
+class MovieSound;
 class VbTimer;
 
 // The movie player control the windows hold. Members keep the names the windows use.
@@ -101,6 +102,11 @@ public:
     QColor outsideColor() const { return m_outsideColor; }
     void setOutsideColor(const QColor &color);
 
+    // The movie's sound. Stop (the player's pause) holds it, Play goes on with it, and every
+    // seek silences what belonged to the old place; the movie's own stop actions leave event
+    // sounds playing, as they are not part of the timeline.
+    MovieSound &sound() { return *m_sound; }
+
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -127,6 +133,7 @@ private:
     void seekTo(int frame);
     void setPlayingState(bool playing);
     void apply(MovieScene::Request request);
+    void playSounds();
     int lastLoadedFrame() const;
     bool clockNeeded() const;
     void updateClock();
@@ -138,6 +145,7 @@ private:
 
     std::unique_ptr<MovieLoader> m_loader;
     std::unique_ptr<MovieScene> m_scene;
+    std::unique_ptr<MovieSound> m_sound;
     std::shared_ptr<const SwfMovie> m_movie;
     VbTimer *m_timer = nullptr;
     MovieView m_view;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "movie/SwfMovie.h"
+#include "movie/media/SoundEvent.h"
+
+#include <QVector>
 
 #include <QPointF>
 
@@ -40,6 +43,8 @@ public:
     // Shows `frame` as playing up to it would. A user's seek runs no actions; a frame action's
     // goto (runActions) reports the target frame's actions.
     virtual Request seek(int frame, bool runActions) = 0;
+    // The sounds the last tick, or the last seek that ran actions, asked for.
+    virtual QVector<SoundEvent> soundEvents() const { return {}; }
     // The movie's own interaction. The pointer at `stage` (twips) over the player, or gone from
     // it (over false), with its primary button; a key by its button-condition code (1..126).
     virtual Request pointer(const QPointF &stage, bool over, bool pressed)

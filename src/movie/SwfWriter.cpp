@@ -486,6 +486,67 @@ void SwfTimelineWriter::doAction(const QByteArray &actionRecords)
     addTag(12, actionRecords + QByteArray(1, '\0'));
 }
 
+namespace {
+
+quint8 soundFormatByte(const SoundFormat &format)
+{
+    return static_cast<quint8>(((format.codec & 15) << 4) | ((format.rateCode & 3) << 2) |
+                               (format.sixteenBit ? 2 : 0) | (format.stereo ? 1 : 0));
+}
+
+} // namespace
+
+void SwfTimelineWriter::startSound(quint16 soundId, const SoundInfo &info)
+{
+    SwfBitWriter w;
+    w.writeU16(soundId);
+    const quint8 flags = (info.syncStop ? 0x20 : 0) | (info.syncNoMultiple ? 0x10 : 0) |
+        (info.envelope.isEmpty() ? 0 : 0x08) | (info.loops != 1 ? 0x04 : 0) |
+        (info.outPoint ? 0x02 : 0) | (info.inPoint ? 0x01 : 0);
+    w.writeU8(flags);
+    if (info.inPoint)
+        w.writeU32(*info.inPoint);
+    if (info.outPoint)
+        w.writeU32(*info.outPoint);
+    if (info.loops != 1)
+        w.writeU16(static_cast<quint16>(info.loops));
+    if (!info.envelope.isEmpty()) {
+        w.writeU8(static_cast<quint8>(info.envelope.size()));
+        for (const SoundInfo::EnvelopePoint &point : info.envelope) {
+            w.writeU32(point.position44);
+            w.writeU16(point.left);
+            w.writeU16(point.right);
+        }
+    }
+    addTag(15, w.data());
+}
+
+void SwfTimelineWriter::soundStreamHead(const SoundFormat &format, quint16 samplesPerFrame,
+                                        qint16 latencySeek)
+{
+    SwfBitWriter w;
+    w.writeU8(soundFormatByte(format) & 0x0f); // playback: the stream's rate, size and type
+    w.writeU8(soundFormatByte(format));
+    w.writeU16(samplesPerFrame);
+    if (format.codec == SoundFormat::Mp3)
+        w.writeS16(latencySeek);
+    addTag(45, w.data());
+}
+
+void SwfTimelineWriter::soundStreamBlock(QByteArrayView data)
+{
+    addTag(19, data, true);
+}
+
+void SwfTimelineWriter::videoFrame(quint16 streamId, quint16 frameNum, QByteArrayView data)
+{
+    SwfBitWriter w;
+    w.writeU16(streamId);
+    w.writeU16(frameNum);
+    w.writeBytes(data);
+    addTag(61, w.data(), true);
+}
+
 void SwfTimelineWriter::frameLabel(const QString &name, bool namedAnchor)
 {
     SwfBitWriter w;
@@ -969,6 +1030,30 @@ void SwfWriter::defineSprite(quint16 id, const SwfTimelineWriter &sprite,
     w.writeBytes(sprite.tagBytes());
     w.writeU16(0); // End
     addTag(39, w.data());
+}
+
+void SwfWriter::defineSound(quint16 id, const SoundFormat &format, quint32 sampleCount,
+                            QByteArrayView data)
+{
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeU8(soundFormatByte(format));
+    w.writeU32(sampleCount);
+    w.writeBytes(data);
+    addTag(14, w.data(), true);
+}
+
+void SwfWriter::defineVideoStream(quint16 id, quint16 frames, QSize size, quint8 codec,
+                                  bool smoothing, quint8 deblocking)
+{
+    SwfBitWriter w;
+    w.writeU16(id);
+    w.writeU16(frames);
+    w.writeU16(static_cast<quint16>(size.width()));
+    w.writeU16(static_cast<quint16>(size.height()));
+    w.writeU8(static_cast<quint8>(((deblocking & 7) << 1) | (smoothing ? 1 : 0)));
+    w.writeU8(codec);
+    addTag(60, w.data());
 }
 
 QByteArray SwfWriter::body() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/SwfStream.h"
+#include "movie/media/SoundFormat.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -114,6 +115,17 @@ public:
     static QByteArray actionGotoLabel(const QString &label);
     static QByteArray actionSetTarget(const QString &target);
     static QByteArray actionRecord(quint8 code, QByteArrayView payload = {});
+
+    // StartSound (15) with its sound info.
+    void startSound(quint16 soundId, const SoundInfo &info = {});
+    // SoundStreamHead2 (45): the timeline's stream; samplesPerFrame per channel.
+    void soundStreamHead(const SoundFormat &format, quint16 samplesPerFrame,
+                         qint16 latencySeek = 0);
+    // SoundStreamBlock (19): this frame's coded samples, as they stand in the tag (an MP3
+    // block starts with its sample count and seek samples).
+    void soundStreamBlock(QByteArrayView data);
+    // VideoFrame (61).
+    void videoFrame(quint16 streamId, quint16 frameNum, QByteArrayView data);
 
     const QByteArray &tagBytes() const { return m_tags; } // without the closing End
 
@@ -253,6 +265,12 @@ public:
     void defineShapeEllipse(quint16 id, const QRectF &twips, const QColor &fill);
     void defineSprite(quint16 id, const SwfTimelineWriter &sprite,
                       std::optional<quint16> headerFrameCount = {});
+    // DefineSound (14); an MP3 sound's data starts with its seek samples.
+    void defineSound(quint16 id, const SoundFormat &format, quint32 sampleCount,
+                     QByteArrayView data);
+    // DefineVideoStream (60); size in pixels, codec 2 to 6.
+    void defineVideoStream(quint16 id, quint16 frames, QSize size, quint8 codec,
+                           bool smoothing = false, quint8 deblocking = 0);
 
     QByteArray body() const; // everything after the 8-byte header, uncompressed
     QByteArray bytes(Compression compression = Compression::None) const;

@@ -5,8 +5,11 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class AudioOutput;
+class AudioSource;
 class QWidget;
 
 // Message-box styles and answers, as the program's callers pass and test them.
@@ -65,6 +68,10 @@ public:
 
     // Keeps the window above others (or not) without changing its place, size or visibility.
     virtual void setAlwaysOnTop(QWidget *window, bool onTop) = 0;
+
+    // An output on the sound device that pulls from `source`, inactive at first; null when
+    // there is no device (the caller then plays silently).
+    virtual std::unique_ptr<AudioOutput> openAudioOutput(AudioSource *source) = 0;
 
     // "<program folder>/<name>"
     QString programFile(const QString &name) { return programFolder() + QLatin1Char('/') + name; }

@@ -1,5 +1,7 @@
 #include "platform/QtPlatformServices.h"
 
+#include "platform/QtAudioOutput.h"
+
 #include "platform/DownloadDialog.h"
 
 #include <QApplication>
@@ -273,4 +275,9 @@ void QtPlatformServices::setAlwaysOnTop(QWidget *window, bool onTop)
     }
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+std::unique_ptr<AudioOutput> QtPlatformServices::openAudioOutput(AudioSource *source)
+{
+    return openQtAudioOutput(source);
 }

@@ -44,6 +44,7 @@ public:
     QRect screenGeometry() override;
     QList<QRect> availableScreenAreas() override;
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
+    std::unique_ptr<AudioOutput> openAudioOutput(AudioSource *source) override;
 
     // Turns "Name (*.a)|*.a|All|*.*|" into Qt's "Name (*.a);;All (*.*)".
     static QString qtFilter(const QString &classicFilter);

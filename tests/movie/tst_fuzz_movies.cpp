@@ -1,9 +1,12 @@
+#include "FakePlatformServices.h"
+#include "MediaEncoding.h"
 #include "SwfBuilder.h"
 #include "SwfEffectFixtures.h"
 #include "SwfRenderFixtures.h"
 #include "TestPaths.h"
 
 #include "movie/SwfReader.h"
+#include "movie/media/MovieSound.h"
 #include "movie/render/ButtonInput.h"
 
 #include <QDir>
@@ -158,6 +161,91 @@ int exercise(const QByteArray &bytes, Mutator &random)
     return drawn;
 }
 
+// Sounds of every kind the mixer meets, an MP3 stream and a video stream: the seed for damage
+// in media records.
+QByteArray mediaMovie()
+{
+    SwfBuilder b(8, QSize(80, 60), 12);
+    SoundFormat pcm;
+    pcm.rateCode = 1;
+    const QVector<qint16> tone = MediaEncoding::tone(4096, 1, 11025, 300, 9000);
+    QByteArray raw;
+    for (qint16 v : tone)
+        raw.append(char(v & 0xff)).append(char(v >> 8));
+    b.defineSound(1, pcm, 4096, raw);
+    SoundFormat adpcm = pcm;
+    adpcm.codec = SoundFormat::Adpcm;
+    const auto adpcmPackets = MediaEncoding::encodeAudio("adpcm_swf", tone, 11025, 1);
+    if (!adpcmPackets.isEmpty())
+        b.defineSound(2, adpcm, 4096, adpcmPackets.first());
+    SoundFormat mp3 = pcm;
+    mp3.codec = SoundFormat::Mp3;
+    mp3.rateCode = 2;
+    const auto mp3Packets = MediaEncoding::encodeAudio(
+        "libmp3lame", MediaEncoding::tone(22050, 1, 22050, 300, 9000), 22050, 1);
+    QByteArray mp3Data(2, '\0');
+    for (const QByteArray &p : mp3Packets)
+        mp3Data += p;
+    b.defineSound(3, mp3, 22050, mp3Data);
+    QVector<QImage> pictures;
+    for (int k = 0; k < 4; ++k) {
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(k * 80, 200, 200));
+        pictures.append(image);
+    }
+    const auto video = MediaEncoding::encodeVideo("flv", pictures, 2);
+    b.defineVideoStream(4, quint16(video.size()), QSize(32, 32), 2);
+    b.soundStreamHead(mp3, 1837);
+    SoundInfo info;
+    info.inPoint = 10;
+    info.outPoint = 3000;
+    info.loops = 2;
+    info.envelope = {{0, 0, 32768}, {2000, 32768, 0}};
+    for (int k = 0; k < 4; ++k) {
+        b.startSound(quint16(1 + k % 3), info);
+        if (k < video.size())
+            b.videoFrame(4, quint16(k), video[k]);
+        if (k < mp3Packets.size()) {
+            QByteArray block;
+            block.append(char(0x2d)).append(char(0x07)).append(char(0)).append(char(0));
+            b.soundStreamBlock(block + mp3Packets[k]);
+        }
+        if (k == 0)
+            b.placeObject2(1, 4, {}, {}, quint16(0));
+        else
+            b.moveObject2(1, {}, {}, quint16(k));
+        b.showFrame();
+    }
+    return b.bytes();
+}
+
+// Plays the movie's sounds as the player would and pulls what the mixer gives.
+int exerciseMedia(const QByteArray &bytes, Mutator &random)
+{
+    RenderHarness h(bytes, QSize(40, 30), RenderQuality::Low);
+    if (!h.ok())
+        return 0;
+    MovieSound sound;
+    // The harness owns the movie; the sound only borrows it.
+    sound.setMovie(std::shared_ptr<const SwfMovie>(std::shared_ptr<void>(), &h.library().movie()));
+    QVector<qint16> out(2 * 512);
+    int drawn = 0;
+    sound.play(h.timeline().soundEvents());
+    for (int i = 0; i < 6; ++i) {
+        h.timeline().tick(true);
+        sound.play(h.timeline().soundEvents());
+        sound.mixer().readFrames(out.data(), 512);
+        h.render();
+        ++drawn;
+    }
+    h.timeline().seek(random.bounded(4), true);
+    sound.restartStreams();
+    sound.play(h.timeline().soundEvents());
+    sound.mixer().readFrames(out.data(), 512);
+    h.render();
+    return drawn + 1;
+}
+
 } // namespace
 
 class TestFuzzMovies : public QObject
@@ -167,6 +255,7 @@ class TestFuzzMovies : public QObject
 private slots:
     void damagedGeneratedMovies();
     void damagedCorpusMovies();
+    void damagedMediaMovies();
 };
 
 void TestFuzzMovies::damagedGeneratedMovies()
@@ -210,6 +299,19 @@ void TestFuzzMovies::damagedCorpusMovies()
         for (int i = 0; i < 10; ++i)
             drawn += exercise(mutator.mutate(original, {}), mutator);
     }
+    QVERIFY(drawn > 0);
+}
+
+void TestFuzzMovies::damagedMediaMovies()
+{
+    FakePlatformServices desktop; // a device to play to, so that every sound is decoded
+    const QByteArray seed = uncompressed(mediaMovie());
+    const QVector<qsizetype> headers = tagHeaders(seed);
+    QVERIFY(!headers.isEmpty());
+    Mutator mutator(424242);
+    int drawn = 0;
+    for (int i = 0; i < 600; ++i)
+        drawn += exerciseMedia(mutator.mutate(seed, headers), mutator);
     QVERIFY(drawn > 0);
 }
 

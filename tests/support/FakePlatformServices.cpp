@@ -10,6 +10,8 @@ FakePlatformServices::FakePlatformServices()
 
 FakePlatformServices::~FakePlatformServices()
 {
+    for (FakeAudioOutput *output : std::as_const(audioOutputs))
+        output->detach();
     installServices(nullptr);
 }
 
@@ -51,4 +53,11 @@ void FakePlatformServices::setAlwaysOnTop(QWidget *window, bool onTop)
     topRequests << qMakePair(window, onTop);
     if (window)
         window->setProperty("zevraAlwaysOnTop", onTop);
+}
+
+std::unique_ptr<AudioOutput> FakePlatformServices::openAudioOutput(AudioSource *source)
+{
+    if (!hasAudioDevice)
+        return nullptr;
+    return std::make_unique<FakeAudioOutput>(source, &audioOutputs);
 }

@@ -1,13 +1,48 @@
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/PlatformServices.h"
 
 #include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <functional>
+
+// A sound output the test pulls from by hand.
+class FakeAudioOutput : public AudioOutput
+{
+public:
+    FakeAudioOutput(AudioSource *source, QList<FakeAudioOutput *> *openOutputs)
+        : source(source)
+        , m_openOutputs(openOutputs)
+    {
+        m_openOutputs->append(this);
+    }
+    ~FakeAudioOutput() override
+    {
+        if (m_openOutputs)
+            m_openOutputs->removeAll(this);
+    }
+    void detach() { m_openOutputs = nullptr; } // the services went first
+    void setActive(bool on) override { active = on; }
+    bool isActive() const override { return active; }
+    // The next `frames` frames the source gives, interleaved left and right.
+    QVector<qint16> pull(int frames)
+    {
+        QVector<qint16> samples(frames * AudioSource::channels);
+        source->readFrames(samples.data(), frames);
+        return samples;
+    }
+
+    AudioSource *source;
+    bool active = false;
+
+private:
+    QList<FakeAudioOutput *> *m_openOutputs;
+};
 
 // Answers every desktop request the way the test says and records what was asked. Installs
 // itself on creation and restores the real services when destroyed. Its program folder is a
@@ -49,6 +84,8 @@ public:
         return screenAreas.isEmpty() ? QList<QRect> {screen} : screenAreas;
     }
     void setAlwaysOnTop(QWidget *window, bool onTop) override;
+    // With hasAudioDevice off there is no device; otherwise each output is kept for the test.
+    std::unique_ptr<AudioOutput> openAudioOutput(AudioSource *source) override;
 
     // Answers
     std::function<int(const Message &)> messageAnswer; // default: the first button (OK / Yes)
@@ -59,6 +96,7 @@ public:
     QPoint cursor;
     std::function<QWidget *(const QPoint &)> widgetAtAnswer; // default: nothing under the pointer
     QRect screen {0, 0, 1280, 1024};
+    bool hasAudioDevice = true;
     QList<QRect> screenAreas; // empty: the whole of `screen`
 
     // What was asked
@@ -68,6 +106,7 @@ public:
     QStringList downloads;
     QList<QPair<QWidget *, bool>> topRequests;
     int endCount = 0;
+    QList<FakeAudioOutput *> audioOutputs; // those still open, oldest first
     int cursorCount = 0;
 
 private:

@@ -46,8 +46,9 @@ CharacterLibrary::Kind kindOfTag(quint16 code)
     case 48:
     case 75:
         return Kind::Font;
+    case 60:
+        return Kind::Video;
     case 14: // sound
-    case 60: // video stream
     case 87: // binary data
     case 91: // DefineFont4
         return Kind::Other;
@@ -280,6 +281,55 @@ const ButtonDefinition *CharacterLibrary::button(quint16 id)
     }
     m_buttons.insert(id, button);
     return button.get();
+}
+
+VideoDecoder *CharacterLibrary::videoDecoder(quint16 id)
+{
+    const auto cached = m_videos.constFind(id);
+    if (cached != m_videos.constEnd())
+        return cached.value().get();
+    std::shared_ptr<VideoDecoder> decoder;
+    const SwfTag *tag = definitionTag(id);
+    VideoStreamDefinition stream;
+    if (tag && tag->code == 60 && VideoStreamDefinition::parse(m_movie->payload(*tag), &stream)) {
+        if (!m_videoFrames) {
+            m_videoFrames.emplace();
+            const auto index = [this](const QVector<SwfTag> &tags) {
+                for (const SwfTag &frame : tags) {
+                    if (frame.code != 61 || frame.length < 4)
+                        continue;
+                    SwfStream in(m_movie->payload(frame));
+                    const quint16 streamId = in.readU16();
+                    const int number = in.readU16();
+                    auto &frames = (*m_videoFrames)[streamId];
+                    if (!frames.contains(number)) // a repeated number keeps its first picture
+                        frames.insert(number, m_movie->payload(frame).sliced(4));
+                }
+            };
+            index(m_movie->tags);
+            for (const SwfTag &sprite : m_movie->tags) {
+                if (sprite.code != 39)
+                    continue;
+                if (const auto timeline = SwfReader::parseSprite(*m_movie, sprite))
+                    index(timeline->tags);
+            }
+        }
+        decoder = std::make_shared<VideoDecoder>(stream, m_videoFrames->value(id));
+    }
+    m_videos.insert(id, decoder);
+    return decoder.get();
+}
+
+QImage CharacterLibrary::videoPicture(quint16 id, quint16 ratio)
+{
+    VideoDecoder *decoder = videoDecoder(id);
+    return decoder ? decoder->picture(ratio) : QImage();
+}
+
+const VideoStreamDefinition *CharacterLibrary::videoStream(quint16 id)
+{
+    VideoDecoder *decoder = videoDecoder(id);
+    return decoder ? &decoder->stream() : nullptr;
 }
 
 const TimelineScript &CharacterLibrary::rootScript()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/SwfMovie.h"
+#include "movie/media/VideoStream.h"
 #include "movie/render/FontText.h"
 #include "movie/render/MorphShape.h"
 #include "movie/render/ShapeGeometry.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 
 #include <memory>
+#include <optional>
 
 // One character of a button, in the states whose bits it carries.
 struct ButtonRecord
@@ -61,7 +63,19 @@ struct ButtonDefinition
 class CharacterLibrary
 {
 public:
-    enum class Kind { Missing, Shape, Morph, Bitmap, Sprite, Text, EditText, Button, Font, Other };
+    enum class Kind {
+        Missing,
+        Shape,
+        Morph,
+        Bitmap,
+        Sprite,
+        Text,
+        EditText,
+        Button,
+        Font,
+        Video,
+        Other
+    };
 
     explicit CharacterLibrary(std::shared_ptr<const SwfMovie> movie);
     // More of the same movie arrived (its tags and frames so far, then more): the new tags'
@@ -83,6 +97,11 @@ public:
     // An embedded font with outlines of that name (any case) and style; null when none.
     const Font *fontNamed(const QString &name, bool bold, bool italic);
     const ButtonDefinition *button(quint16 id);
+
+    // The picture a placed video stream shows at `ratio` (its frame number); null when none.
+    QImage videoPicture(quint16 id, quint16 ratio);
+    // The stream's definition; null when the id is no video stream or does not decode.
+    const VideoStreamDefinition *videoStream(quint16 id);
 
     const TimelineScript &rootScript();
     // Null when the id is not a sprite.
@@ -113,6 +132,10 @@ private:
     QHash<quint16, std::shared_ptr<Font>> m_fonts;
     QHash<quint16, std::shared_ptr<ButtonDefinition>> m_buttons;
     QHash<quint16, std::shared_ptr<TimelineScript>> m_sprites;
+    VideoDecoder *videoDecoder(quint16 id);
+    QHash<quint16, std::shared_ptr<VideoDecoder>> m_videos;
+    // Every VideoFrame of the movie and its sprites, by stream and frame number; built once.
+    std::optional<QHash<quint16, QMap<int, QByteArrayView>>> m_videoFrames;
     std::unique_ptr<TimelineScript> m_root;
 };
 

@@ -57,6 +57,7 @@ struct MovieRenderer::Op
     QRect bounds;
     QVector<ClipShape> clip;
     SwfColorTransform color;
+    bool smooth = true; // bitmaps
     LayerEffect effect; // layers
     int reach = 0; // device pixels the layer's filters reach
     int match = -1; // a push layer's pop
@@ -333,6 +334,29 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         walk.ops.append(std::move(op));
         break;
     }
+    case CharacterLibrary::Kind::Video: {
+        const VideoStreamDefinition *stream = library.videoStream(object.characterId);
+        const QImage image = library.videoPicture(object.characterId, object.ratio);
+        if (!stream || image.isNull())
+            break;
+        // The stream fills its own size in pixels, whatever size its pictures come in.
+        const QSizeF size = stream->size.isEmpty() ? QSizeF(image.size()) : QSizeF(stream->size);
+        const QTransform pixels = QTransform::fromScale(20 * size.width() / image.width(),
+                                                        20 * size.height() / image.height()) *
+            toDevice;
+        if (!isFinite(pixels) || !pixels.isInvertible())
+            break;
+        Op op;
+        op.kind = Op::Kind::Bitmap;
+        op.image = image;
+        op.toDevice = pixels;
+        op.smooth = stream->smoothing;
+        op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
+        walk.leaves.insert(
+            key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
+        walk.ops.append(std::move(op));
+        break;
+    }
     case CharacterLibrary::Kind::Sprite: {
         const TimelineState *state =
             object.sprite ? object.sprite.get() : staticSprite(object.characterId, library);
@@ -572,7 +596,7 @@ void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first
             break;
         case Op::Kind::Bitmap:
             if (cull.intersects(op.bounds))
-                m_backend->drawBitmap(op.image, op.toDevice, true);
+                m_backend->drawBitmap(op.image, op.toDevice, op.smooth);
             break;
         case Op::Kind::PushClip:
             m_backend->pushClip(op.clip);

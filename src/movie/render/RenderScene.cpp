@@ -117,3 +117,8 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
                       QRectF(QPointF(0, 0), QSizeF(pixels)));
     painter.restore();
 }
+
+QVector<SoundEvent> RenderScene::soundEvents() const
+{
+    return m_timeline ? m_timeline->soundEvents() : QVector<SoundEvent> {};
+}

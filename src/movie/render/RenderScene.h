@@ -19,6 +19,7 @@ public:
     void movieGrew(std::shared_ptr<const SwfMovie> movie) override;
     Request tick(bool advanceRoot) override;
     Request seek(int frame, bool runActions) override;
+    QVector<SoundEvent> soundEvents() const override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;

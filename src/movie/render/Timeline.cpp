@@ -70,6 +70,8 @@ struct MovieTimeline::Step
     bool collectRoot = false; // the movie's own actions are reported (not during replays)
     FrameActions root;
     bool touchedSprites = false; // the movie's actions changed a sprite (a replay would not)
+    bool collectSounds = false; // frames entered now are heard (not replays)
+    QVector<SoundEvent> sounds;
     QVector<const TimelineState *> chain; // timelines being walked: never seek these
 };
 
@@ -113,8 +115,10 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library)
     Step step;
     step.allowance = maxObjects;
     step.collectRoot = true;
+    step.collectSounds = true;
     stepRoot(step);
     m_initialActions = step.root;
+    m_soundEvents = std::move(step.sounds);
 }
 
 int MovieTimeline::frameCount() const
@@ -199,6 +203,12 @@ const ActionList *MovieTimeline::stepTimeline(TimelineState &state, Step &step, 
     for (const PlaceCommand &command : script->frames[next].commands)
         applyCommand(state, command, step, nesting, &fresh);
     state.frame = next;
+    if (step.collectSounds) {
+        for (const SoundCommand &sound : script->frames[next].sounds) {
+            const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
+            step.sounds.append(SoundEvent {&sound, head, &state, next});
+        }
+    }
     tickChildren(state, step, nesting, fresh);
     return &script->frames[next].actions;
 }
@@ -241,8 +251,12 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         state.objects.clear();
         state.frame = -1;
     }
-    while (state.frame < frame)
+    const bool collectSounds = step.collectSounds;
+    while (state.frame < frame) {
+        step.collectSounds = collectSounds && state.frame + 1 == frame; // only the target is heard
         stepTimeline(state, step, nesting);
+    }
+    step.collectSounds = collectSounds;
 }
 
 void MovieTimeline::runActions(TimelineState &self, const ActionList &actions, Step &step,
@@ -408,6 +422,8 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
 {
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
+    step.collectSounds = true;
+    m_soundEvents.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -415,10 +431,12 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         if (hasSprites)
             m_pure = false; // sprites moved on while the movie stood still
         tickChildren(m_root, step, 0, {});
+        m_soundEvents = std::move(step.sounds);
         return {};
     }
     step.collectRoot = true;
     stepRoot(step);
+    m_soundEvents = std::move(step.sounds);
     if (m_root.frame == 0)
         m_pure = true; // looping starts over from an empty list
     if (step.touchedSprites)
@@ -446,10 +464,12 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         m_pure = true;
     }
     Step step;
+    m_soundEvents.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;
         step.collectRoot = last && runActions;
+        step.collectSounds = last && runActions;
         stepRoot(step);
         ++m_lastReplayed;
         maybeSnapshot();
@@ -457,9 +477,14 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (runActions && m_lastReplayed == 0 && frame != before) {
         // Restored from a snapshot of the target itself: its actions still run.
         step.collectRoot = true;
-        this->runActions(m_root, m_library->rootScript().frames[frame].actions, step, 0);
+        const TimelineScript &script = m_library->rootScript();
+        for (const SoundCommand &sound : script.frames[frame].sounds)
+            step.sounds.append(SoundEvent {
+                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame});
+        this->runActions(m_root, script.frames[frame].actions, step, 0);
     }
     if (step.touchedSprites)
         m_pure = false;
+    m_soundEvents = std::move(step.sounds);
     return runActions ? step.root : FrameActions {};
 }

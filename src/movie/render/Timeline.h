@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/SwfStream.h"
+#include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
 
 #include <QSet>
@@ -84,6 +85,9 @@ public:
     // run, the movie's own do not). With runActions the target frame's actions are returned.
     FrameActions seek(int frame, bool runActions = false);
 
+    // The sounds of the frames entered by the last tick, or by the last seek that ran actions;
+    // replays and user seeks start none.
+    const QVector<SoundEvent> &soundEvents() const { return m_soundEvents; }
     // Buttons: the object at a path of depths from the movie's timeline (null when there is
     // none), and a button's actions, run as the timeline holding it runs its own frame actions
     // (the movie's own are reported). touch() marks a change a replay would not make.
@@ -125,6 +129,7 @@ private:
     int m_snapshotInterval = 30;
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
+    QVector<SoundEvent> m_soundEvents;
 };
 
 int countObjects(const TimelineState &state);

@@ -1,5 +1,7 @@
 #include "movie/render/TimelineScript.h"
 
+#include <algorithm>
+
 namespace TimelineTags {
 
 bool skipFilterList(SwfStream &in)
@@ -200,6 +202,37 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
                 current.actions += parseDoAction(payload, version);
             pending = true;
             break;
+        case 15: { // StartSound
+            SwfStream in(payload);
+            SoundCommand sound;
+            sound.soundId = in.readU16();
+            sound.info = SoundInfo::read(in);
+            if (in.ok())
+                current.sounds.append(sound);
+            pending = true;
+            break;
+        }
+        case 18: // SoundStreamHead
+        case 45: { // SoundStreamHead2
+            SoundStreamHead head;
+            if (!script.streamHead && SoundStreamHead::parse(payload, &head))
+                script.streamHead = head;
+            break;
+        }
+        case 19: { // SoundStreamBlock: at most one a frame
+            const bool hasBlock = std::any_of(
+                current.sounds.cbegin(), current.sounds.cend(),
+                [](const SoundCommand &s) { return s.kind == SoundCommand::Kind::StreamBlock; });
+            if (!hasBlock && script.streamHead) {
+                SoundCommand block;
+                block.kind = SoundCommand::Kind::StreamBlock;
+                block.offset = tag.offset;
+                block.length = tag.length;
+                current.sounds.append(block);
+            }
+            pending = true;
+            break;
+        }
         case 43: {
             SwfStream in(payload);
             const QString name = in.readString(version);

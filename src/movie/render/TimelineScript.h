@@ -2,6 +2,7 @@
 
 #include "movie/SwfMovie.h"
 #include "movie/SwfStream.h"
+#include "movie/media/SoundFormat.h"
 #include "movie/render/ActionList.h"
 #include "movie/render/Filters.h"
 
@@ -29,10 +30,22 @@ struct PlaceCommand
     int tagIndex = 0; // where it stands in the movie's tags: definitions must come before
 };
 
+// StartSound, or the frame's block of its timeline's sound stream.
+struct SoundCommand
+{
+    enum class Kind { Start, StreamBlock };
+    Kind kind = Kind::Start;
+    quint16 soundId = 0; // Start
+    SoundInfo info; // Start
+    qsizetype offset = 0; // StreamBlock: the block's payload in the movie's body
+    qsizetype length = 0;
+};
+
 struct FrameScript
 {
     QVector<PlaceCommand> commands; // in tag order
     ActionList actions; // every DoAction of the frame, in order
+    QVector<SoundCommand> sounds; // in tag order
 };
 
 // A timeline (the movie's or a sprite's) with its control tags decoded per frame.
@@ -40,6 +53,7 @@ struct TimelineScript
 {
     QVector<FrameScript> frames;
     QHash<QString, int> labels;
+    std::optional<SoundStreamHead> streamHead; // the timeline's sound stream, if it has one
 
     int frameCount() const { return static_cast<int>(frames.size()); }
     // Exact name first, then ignoring case; -1 when unknown.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "movie/media/SoundMixer.h"
+
+#include <QHash>
+
+#include <map>
+#include <memory>
+
+class AudioOutput;
+class SoundDecoder;
+struct SoundEvent;
+struct SwfMovie;
+
+// A movie's sound: the event sounds and streams its timelines ask for, decoded and mixed, and
+// heard through the sound device (opened on the first sound; with no device the movie plays
+// on silently and nothing is decoded).
+class MovieSound
+{
+public:
+    // Decoded event sounds kept per movie, in frames over all of them.
+    static constexpr qint64 cacheBudget = 44100LL * 60 * 20;
+    // One stream block never gives more than this many frames.
+    static constexpr qint64 maxBlockFrames = 44100LL * 5;
+
+    MovieSound();
+    ~MovieSound();
+    MovieSound(const MovieSound &) = delete;
+    MovieSound &operator=(const MovieSound &) = delete;
+
+    // A new movie (or none): everything of the old one falls silent.
+    void setMovie(std::shared_ptr<const SwfMovie> movie);
+    void play(const QVector<SoundEvent> &events);
+    // Pausing holds every sound where it is; resuming goes on from there.
+    void setPaused(bool paused);
+    // Everything stops (a jump, stop, close).
+    void silence();
+    // The streams stop and start again at the next block (a frame action's jump).
+    void restartStreams();
+
+    SoundMixer &mixer() { return m_mixer; }
+    bool hasOutput() const { return m_output != nullptr; }
+
+private:
+    struct StreamDecoder;
+    bool ensureOutput();
+    SoundMixer::SoundPtr definedSound(quint16 id);
+    void playBlock(const SoundEvent &event);
+
+    std::shared_ptr<const SwfMovie> m_movie;
+    QHash<quint16, SoundMixer::SoundPtr> m_sounds;
+    qint64 m_cachedFrames = 0;
+    std::map<const void *, std::unique_ptr<StreamDecoder>> m_streams;
+    SoundMixer m_mixer;
+    std::unique_ptr<AudioOutput> m_output;
+    bool m_outputTried = false;
+    bool m_paused = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+struct SoundCommand;
+struct SoundStreamHead;
+struct TimelineState;
+
+// A sound a timeline asked for as it entered a frame while playing. The pointers stay valid
+// until the timeline's next tick or seek.
+struct SoundEvent
+{
+    const SoundCommand *command = nullptr;
+    const SoundStreamHead *streamHead = nullptr; // StreamBlock: its timeline's head
+    const TimelineState *timeline = nullptr; // tells one timeline's stream from another's
+    int frame = 0; // the frame of that timeline just entered
+};

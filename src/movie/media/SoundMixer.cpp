@@ -1,0 +1,227 @@
+#include "movie/media/SoundMixer.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Linear interpolation between the two source frames around `position`.
+void sampleAt(const PcmBuffer &sound, double position, qint64 last, int *left, int *right)
+{
+    const auto index = static_cast<qint64>(position);
+    const double fraction = position - static_cast<double>(index);
+    const qint64 next = std::min(index + 1, last);
+    *left = static_cast<int>(
+        std::lround(sound.left(index) * (1 - fraction) + sound.left(next) * fraction));
+    *right = static_cast<int>(
+        std::lround(sound.right(index) * (1 - fraction) + sound.right(next) * fraction));
+}
+
+double stepOf(const PcmBuffer &sound)
+{
+    return static_cast<double>(sound.rate) / AudioSource::sampleRate;
+}
+
+} // namespace
+
+void SoundMixer::startSound(quint16 id, SoundPtr sound, const SoundInfo &info)
+{
+    QMutexLocker lock(&m_mutex);
+    if (info.syncStop) {
+        std::erase_if(m_voices, [id](const Voice &voice) { return voice.id == id; });
+        return;
+    }
+    if (info.syncNoMultiple &&
+        std::any_of(m_voices.begin(), m_voices.end(),
+                    [id](const Voice &voice) { return voice.id == id; }))
+        return;
+    if (!sound || sound->frames() == 0)
+        return;
+    Voice voice;
+    voice.id = id;
+    voice.first = std::min<qint64>(info.inPoint.value_or(0), sound->frames());
+    voice.end = info.outPoint ? std::clamp<qint64>(*info.outPoint + 1, voice.first, sound->frames())
+                              : sound->frames();
+    if (voice.end <= voice.first)
+        return;
+    voice.loopsLeft = std::max(1, info.loops);
+    voice.envelope = info.envelope;
+    voice.sound = std::move(sound);
+    if (static_cast<int>(m_voices.size()) >= maxVoices)
+        m_voices.erase(m_voices.begin());
+    m_voices.push_back(std::move(voice));
+}
+
+void SoundMixer::stopSound(quint16 id)
+{
+    QMutexLocker lock(&m_mutex);
+    std::erase_if(m_voices, [id](const Voice &voice) { return voice.id == id; });
+}
+
+bool SoundMixer::isPlaying(quint16 id) const
+{
+    QMutexLocker lock(&m_mutex);
+    return std::any_of(m_voices.begin(), m_voices.end(),
+                       [id](const Voice &voice) { return voice.id == id; });
+}
+
+int SoundMixer::voiceCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_voices.size());
+}
+
+SoundMixer::Stream *SoundMixer::findStream(const void *key)
+{
+    for (Stream &stream : m_streams) {
+        if (stream.key == key)
+            return &stream;
+    }
+    return nullptr;
+}
+
+void SoundMixer::appendStream(const void *key, SoundPtr block)
+{
+    if (!block || block->frames() == 0)
+        return;
+    QMutexLocker lock(&m_mutex);
+    Stream *stream = findStream(key);
+    if (!stream) {
+        m_streams.push_back(Stream {key, {}, 0, 0});
+        stream = &m_streams.back();
+    }
+    stream->queued += block->frames();
+    stream->blocks.push_back(std::move(block));
+    // Never let a stream grow without bound when nothing plays it.
+    while (stream->blocks.size() > 1 &&
+           stream->queued - stream->blocks.front()->frames() >= maxStreamFrames) {
+        stream->queued -= stream->blocks.front()->frames() - static_cast<qint64>(stream->position);
+        stream->position = 0;
+        stream->blocks.pop_front();
+    }
+}
+
+void SoundMixer::stopStream(const void *key)
+{
+    QMutexLocker lock(&m_mutex);
+    std::erase_if(m_streams, [key](const Stream &stream) { return stream.key == key; });
+}
+
+void SoundMixer::stopStreams()
+{
+    QMutexLocker lock(&m_mutex);
+    m_streams.clear();
+}
+
+qint64 SoundMixer::queuedStreamFrames(const void *key) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Stream &stream : m_streams) {
+        if (stream.key == key)
+            return stream.queued - static_cast<qint64>(stream.position);
+    }
+    return 0;
+}
+
+void SoundMixer::stopAll()
+{
+    QMutexLocker lock(&m_mutex);
+    m_voices.clear();
+    m_streams.clear();
+}
+
+void SoundMixer::setPaused(bool paused)
+{
+    QMutexLocker lock(&m_mutex);
+    m_paused = paused;
+}
+
+bool SoundMixer::isPaused() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_paused;
+}
+
+double SoundMixer::envelopeGain(const Voice &voice, bool rightChannel)
+{
+    const auto &points = voice.envelope;
+    if (points.isEmpty())
+        return 1.0;
+    const auto level = [rightChannel](const SoundInfo::EnvelopePoint &point) {
+        return (rightChannel ? point.right : point.left) / 32768.0;
+    };
+    const qint64 at = voice.played; // output frames are 44.1 kHz samples already
+    if (at <= qint64(points.first().position44))
+        return level(points.first());
+    for (int i = 1; i < points.size(); ++i) {
+        const auto &before = points[i - 1];
+        const auto &after = points[i];
+        if (at < qint64(after.position44)) {
+            const double span = double(after.position44) - double(before.position44);
+            const double t = span > 0 ? (at - double(before.position44)) / span : 1.0;
+            return level(before) + (level(after) - level(before)) * t;
+        }
+    }
+    return level(points.last());
+}
+
+bool SoundMixer::mixVoice(Voice &voice, int *left, int *right)
+{
+    const PcmBuffer &sound = *voice.sound;
+    const qint64 length = voice.end - voice.first;
+    if (voice.position >= static_cast<double>(length)) {
+        if (--voice.loopsLeft <= 0)
+            return false;
+        voice.position -= static_cast<double>(length);
+    }
+    int l = 0, r = 0;
+    sampleAt(sound, voice.first + voice.position, voice.end - 1, &l, &r);
+    if (!voice.envelope.isEmpty()) {
+        l = static_cast<int>(std::lround(l * envelopeGain(voice, false)));
+        r = static_cast<int>(std::lround(r * envelopeGain(voice, true)));
+    }
+    *left += l;
+    *right += r;
+    voice.position += stepOf(sound);
+    ++voice.played;
+    return true;
+}
+
+bool SoundMixer::mixStream(Stream &stream, int *left, int *right)
+{
+    while (!stream.blocks.empty() &&
+           stream.position >= static_cast<double>(stream.blocks.front()->frames())) {
+        const qint64 frames = stream.blocks.front()->frames();
+        stream.position -= static_cast<double>(frames);
+        stream.queued -= frames;
+        stream.blocks.pop_front();
+    }
+    if (stream.blocks.empty()) {
+        stream.position = 0;
+        return true; // a frame without a block is silent but does not end the stream
+    }
+    const PcmBuffer &block = *stream.blocks.front();
+    int l = 0, r = 0;
+    sampleAt(block, stream.position, block.frames() - 1, &l, &r);
+    *left += l;
+    *right += r;
+    stream.position += stepOf(block);
+    return true;
+}
+
+void SoundMixer::readFrames(qint16 *out, int frames)
+{
+    QMutexLocker lock(&m_mutex);
+    for (int i = 0; i < frames; ++i) {
+        int left = 0, right = 0;
+        if (!m_paused) {
+            std::erase_if(m_voices, [&](Voice &voice) { return !mixVoice(voice, &left, &right); });
+            for (Stream &stream : m_streams)
+                mixStream(stream, &left, &right);
+        }
+        out[2 * i] = static_cast<qint16>(std::clamp(left, -32768, 32767));
+        out[2 * i + 1] = static_cast<qint16>(std::clamp(right, -32768, 32767));
+    }
+}
