@@ -140,6 +140,7 @@ void ApplyLanguage()
     // speed, full screen, manual control, recovery, load progress, and open address last, as it
     // copies the speed dialog's OK and Cancel.
     LanguageFormSpeed();
+    LanguageFormFullscreen();
     LanguageFormManualControl();
     LanguageFormLastPlayed();
     LanguageFormPercentLoaded2(); // for now the unit words alone

@@ -13,6 +13,7 @@ void LanguageDialogTitles(); // dialog titles copied from menu captions
 void LanguageMessages(); // MsgError and Msg1 to Msg12, section "Messages"
 void LanguageStartMovie(); // the welcome movie, only while no movie is open
 void LanguageFormSpeed(); // the speed dialog, sections "Windows" and "Tooltips"
+void LanguageFormFullscreen(); // the full-screen window's tooltips and go-to box
 void LanguageFormManualControl(); // the manual-control dialog
 void LanguageFormLastPlayed(); // the recovery window's title and buttons
 void LanguageFormPercentLoaded2(); // the unit words of the load windows

@@ -182,11 +182,12 @@ std::optional<QList<RawLine>> linesToRewrite(const QString &path)
 }
 
 // Written to a new file that then takes the old one's place, so a write that fails half way, or
-// a reader that holds the old file open, never sees a part of the file.
+// a reader that holds the old file open, never sees a part of the file. Unbuffered, so a write
+// cut short (a full disk) is seen here: a buffered one would be cut short unnoticed on commit.
 bool saveLines(const QList<RawLine> &lines, const QString &path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = joined(lines);
     if (file.write(bytes) != bytes.size())

@@ -89,9 +89,11 @@ public:
     void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }
 
-    bool fires() const { return m_active && m_interval > 0; }
+    // As a Qt timer of interval 0 does, one of interval 0 here fires whenever time moves, as
+    // often as time allows: once for every millisecond that passes.
+    bool fires() const { return m_active; }
     qint64 due() const { return m_due; }
-    void fired() { m_due += m_interval; }
+    void fired() { m_due += std::max(1, m_interval); }
 
 private:
     VirtualTimeSource *m_source;

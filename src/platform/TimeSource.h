@@ -47,8 +47,9 @@ public:
     QDateTime now() const override { return m_start.addMSecs(m_elapsed); }
     std::unique_ptr<TimerBackend> createTimer() override;
 
-    // Moves time on, firing every timer that falls due, in time order. Timers that outlive the
-    // source never fire again.
+    // Moves time on, firing every timer that falls due, in time order. A timer of interval 0 is
+    // due at once and then every millisecond, the nearest that virtual time comes to a real one
+    // that fires whenever the event loop runs. Timers that outlive the source never fire again.
     void advance(qint64 ms);
 
 private:

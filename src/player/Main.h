@@ -2,11 +2,14 @@
 
 #include "controls/XpCheckBox.h"
 #include "platform/Form.h"
+#include "player/Playback.h"
 
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ImageButton;
 class MoviePlayer;
@@ -41,6 +44,8 @@ public:
     MoviePlayer *Player1();
     void LoadPlayerElement();
     void UnloadPlayerElement();
+    // The controls the main window's playback commands act on.
+    PlaybackControls playbackControls();
 
     // Start-up and shutdown
     void UnloadAllTheWindows();
@@ -69,8 +74,8 @@ public:
     void muAbout_Click();
     void muPercentage_Click();
 
-    // Full screen and its pop-up menu. The hand-over, and whatever acts on the full-screen
-    // window itself, come with that window.
+    // Full screen: the hand-over and the pop-up menu that serves the full-screen window
+    // (MainFullscreen.cpp).
     void Fullscreen_Click();
     void muFFCRight_Restore_Click();
     void muFFCRight_Open_Click();
@@ -98,6 +103,13 @@ public:
 
     // Opening and closing a movie, hand-off (MainOpen.cpp)
     void Open1_MouseUp();
+    // The open-file dialog dopen with the movie filter; it keeps the name chosen last. The
+    // chosen name, or nullopt when cancelled.
+    std::optional<QString> ShowOpenDialog(QWidget *parent);
+    // Runs an open whose path is already in MoviePath; a failure (false, or a path the settings
+    // could not hold) clears MoviePath, runs beforeMessage, and shows Msg2.
+    static bool openTrapped(const std::function<bool()> &steps,
+                            const std::function<void()> &beforeMessage = {});
     void Open2_MouseUp();
     void muClose_Click();
     void Form_OLEDragDrop(const QStringList &files);
@@ -198,7 +210,11 @@ private:
     // Drag-and-drop of files onto the window, from windowEvent (MainOpen.cpp).
     bool handleDropEvent(QEvent *event);
 
+    // The hand-back on a resize while the full-screen window shows, once the event is over.
+    void handBackFromFullScreen();
+
     bool m_endedAtOnce = false;
+    bool m_leavingFullScreen = false;
     QPointer<QWidget> m_client;
     QPointer<QMenuBar> m_bar;
     QPointer<MoviePlayer> m_player;

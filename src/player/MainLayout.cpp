@@ -81,7 +81,7 @@ void Main::Form_Resize()
         if (QWidget *toolbar = control(QStringLiteral("Toolbar")))
             setControlWidth(toolbar, Width());
     } else if (WindowState() == 2) {
-        // The movie is handed back from the full-screen window here once that window exists.
+        handBackFromFullScreen();
     }
 
     m_laidOutSize = QSize(Width(), Height());

@@ -6,14 +6,11 @@
 #include "platform/Form.h"
 #include "platform/PlatformServices.h"
 #include "platform/VbTimer.h"
-#include "player/PlayerState.h"
 #include "player/ProgramWindows.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-
-#include <array>
 
 namespace {
 
@@ -58,28 +55,6 @@ void addSeparator(QMenu *menu, int flags = Plain)
 QKeySequence ctrl(Qt::Key key)
 {
     return QKeySequence(Qt::CTRL | key);
-}
-
-// Groups of the full-screen pop-up menu of which exactly one item carries the mark.
-using ItemGroup = std::array<const char *, 4>;
-constexpr ItemGroup fullScreenScaleItems = {"muFFCRight_Scale1", "muFFCRight_Scale2",
-                                            "muFFCRight_Scale3", "muFFCRight_Scale4"};
-constexpr ItemGroup panelPlaceItems = {"muTop_Left", "muTop_Right", "muBottom_Left",
-                                       "muBottom_Right"};
-
-void markOnly(Main &main, const ItemGroup &group, const char *chosen)
-{
-    for (const char *name : group) {
-        if (QAction *item = main.menuItem(QString::fromLatin1(name)))
-            item->setChecked(qstrcmp(name, chosen) == 0);
-    }
-}
-
-// The full-screen panel's place, 1 to 4 in the order of its items: marked and kept.
-void choosePanelPlace(Main &main, int position)
-{
-    markOnly(main, panelPlaceItems, panelPlaceItems[position - 1]);
-    playerState().ButtonsPosition = qint16(position);
 }
 
 } // namespace
@@ -243,69 +218,6 @@ void Main::muManual_Control_Click()
 void Main::muFull_screen_Click()
 {
     Fullscreen_Click();
-}
-
-void Main::Fullscreen_Click()
-{
-    // The hand-over to the full-screen window comes with that window.
-}
-
-void Main::muFFCRight_Restore_Click()
-{
-    // Leaving full screen comes with the full-screen window.
-}
-
-void Main::muFFCRight_Open_Click()
-{
-    // Opening into the full-screen window comes with that window.
-}
-
-void Main::muFFCRight_Close_Click()
-{
-    // Closing the full-screen window's movie comes with that window.
-}
-
-// The full-screen window's scale mode is set here once that window exists; the main window's
-// own scale items are not touched.
-void Main::muFFCRight_Scale1_Click()
-{
-    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale1");
-}
-
-void Main::muFFCRight_Scale2_Click()
-{
-    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale2");
-}
-
-void Main::muFFCRight_Scale3_Click()
-{
-    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale3");
-}
-
-void Main::muFFCRight_Scale4_Click()
-{
-    markOnly(*this, fullScreenScaleItems, "muFFCRight_Scale4");
-}
-
-// The full-screen window's panel moves to the corner here once that window exists.
-void Main::muTop_Left_Click()
-{
-    choosePanelPlace(*this, 1);
-}
-
-void Main::muTop_Right_Click()
-{
-    choosePanelPlace(*this, 2);
-}
-
-void Main::muBottom_Left_Click()
-{
-    choosePanelPlace(*this, 3);
-}
-
-void Main::muBottom_Right_Click()
-{
-    choosePanelPlace(*this, 4);
 }
 
 void Main::muFFCRight_Exit_Click()

@@ -11,9 +11,11 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Twips.h"
 #include "platform/VbTimer.h"
+#include "player/Playback.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QDragEnterEvent>
@@ -109,29 +111,10 @@ bool runLoadSteps(Main &main, MarkRecord mark = MarkRecord::Yes)
     return true;
 }
 
-// Runs an open whose path is already in MoviePath; any failure ends in the error step: the path
-// is cleared, the title no longer names the movie that failed, and Msg2 shows. A path with a
-// line break is refused before anything is done (no file name holds one, and the settings could
-// not record it). The path is cleared before the message shows, since the recovery recorder goes
-// on running while the box is open.
-bool openTrapped(Main &main, const std::function<bool()> &steps)
+// The main window's opens: a failed one gives the title back, as no movie is open then.
+bool openInMainWindow(Main &main, const std::function<bool()> &steps)
 {
-    PlayerState &state = playerState();
-    bool opened = false;
-    if (!hasLineBreak(state.MoviePath)) {
-        try {
-            opened = steps();
-        } catch (const std::exception &) {
-            opened = false;
-        }
-    }
-    if (opened)
-        return true;
-    state.MoviePath.clear();
-    main.setCaption(QStringLiteral("Zevra"));
-    const MessageTexts &texts = messageTexts();
-    services().messageBox(texts.Msg2, MsgBox::Exclamation, texts.errorTitle());
-    return false;
+    return Main::openTrapped(steps, [&main] { main.setCaption(QStringLiteral("Zevra")); });
 }
 
 // Local files a drop carries, in their order; addresses and other data are not files.
@@ -149,18 +132,52 @@ QStringList droppedFiles(const QMimeData *data)
 
 } // namespace
 
-void Main::Open1_MouseUp()
+// Runs an open whose path is already in MoviePath; any failure ends in the error step: the path
+// is cleared, whatever the caller has to undo is undone, and Msg2 shows. A path with a line
+// break is refused before anything is done (no file name holds one, and the settings could not
+// record it). The path is cleared before the message shows, since the recovery recorder goes on
+// running while the box is open.
+bool Main::openTrapped(const std::function<bool()> &steps,
+                       const std::function<void()> &beforeMessage)
+{
+    PlayerState &state = playerState();
+    bool opened = false;
+    if (!hasLineBreak(state.MoviePath)) {
+        try {
+            opened = steps();
+        } catch (const std::exception &) {
+            opened = false;
+        }
+    }
+    if (opened)
+        return true;
+    state.MoviePath.clear();
+    if (beforeMessage)
+        beforeMessage();
+    const MessageTexts &texts = messageTexts();
+    services().messageBox(texts.Msg2, MsgBox::Exclamation, texts.errorTitle());
+    return false;
+}
+
+std::optional<QString> Main::ShowOpenDialog(QWidget *parent)
 {
     const std::optional<QString> chosen =
-        services().openFileName(window(), openFilter, m_dopenFileName);
+        services().openFileName(parent, openFilter, m_dopenFileName);
+    if (chosen)
+        m_dopenFileName = *chosen;
+    return chosen;
+}
+
+void Main::Open1_MouseUp()
+{
+    const std::optional<QString> chosen = ShowOpenDialog(window());
     if (!chosen)
         return;
-    m_dopenFileName = *chosen;
     PlayerState &state = playerState();
     if (chosen->isEmpty() || *chosen == state.MoviePath)
         return;
     state.MoviePath = *chosen;
-    openTrapped(*this, [this] { return runLoadSteps(*this); });
+    openInMainWindow(*this, [this] { return runLoadSteps(*this); });
 }
 
 void Main::muOpen_Click()
@@ -181,7 +198,7 @@ void Main::Open2_MouseUp()
 
 void Main::openMoviePathUnrecorded()
 {
-    openTrapped(*this, [this] { return runLoadSteps(*this, MarkRecord::No); });
+    openInMainWindow(*this, [this] { return runLoadSteps(*this, MarkRecord::No); });
 }
 
 void Main::muOpen_URL_Click()
@@ -199,7 +216,7 @@ void Main::Form_OLEDragDrop(const QStringList &files)
     if (files.isEmpty())
         return;
     playerState().MoviePath = files.first();
-    openTrapped(*this, [this] { return runLoadSteps(*this); });
+    openInMainWindow(*this, [this] { return runLoadSteps(*this); });
 }
 
 // Drops reach the window through its events. The routine runs once the drop event has returned,
@@ -249,7 +266,7 @@ void Main::OpenCommandLine()
         return; // a single character names nothing
     PlayerState &state = playerState();
     state.MoviePath = path;
-    openTrapped(*this, [this, &state] {
+    openInMainWindow(*this, [this, &state] {
         setCaption(QStringLiteral("Zevra ") + state.MoviePath);
         MoviePlayer *player = Player1();
         if (!player || !player->load(state.MoviePath))
@@ -289,5 +306,14 @@ void Main::TimerCheckingNewOpen_Timer()
     if (!PrivateProfile::writeString(handOffSection, handOffKey, handOffIdle, handOff))
         return;
     playerState().MoviePath = value;
-    openTrapped(*this, [this] { return runLoadSteps(*this); });
+    // The hidden main window has no player element while the full-screen window shows the movie.
+    if (Playback::fullScreenShown()) {
+        openTrapped([] {
+            auto *fullScreen =
+                ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));
+            return fullScreen && fullScreen->loadMovieInFreshElement();
+        });
+        return;
+    }
+    openInMainWindow(*this, [this] { return runLoadSteps(*this); });
 }

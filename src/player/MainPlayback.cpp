@@ -5,55 +5,20 @@
 
 #include "controls/ImageButton.h"
 #include "controls/XpCheckBox.h"
-#include "language/MessageTexts.h"
 #include "movie/MoviePlayer.h"
-#include "platform/PlatformServices.h"
-#include "platform/TypedNumber.h"
 #include "platform/VbTimer.h"
 #include "player/MainWidgets.h"
+#include "player/Playback.h"
 #include "player/PlayerState.h"
+#include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 
-#include <optional>
-
 namespace {
-
-// Playing shows the pause button in the shared place, and the other way round.
-void showPauseButton(Main &main, bool playing)
-{
-    if (ImageButton *pause = main.imageButton(QStringLiteral("Cpause")))
-        pause->setVisible(playing);
-    if (ImageButton *play = main.imageButton(QStringLiteral("Cplay")))
-        play->setVisible(!playing);
-}
-
-void setTimerOn(Main &main, const QString &name, bool on)
-{
-    if (VbTimer *t = main.timer(name))
-        t->setEnabled(on);
-}
-
-bool timerOn(Main &main, const QString &name)
-{
-    VbTimer *t = main.timer(name);
-    return t && t->Enabled();
-}
-
-void showNeedsMovie()
-{
-    const MessageTexts &texts = messageTexts();
-    services().messageBox(texts.Msg1, MsgBox::Information, texts.errorTitle());
-}
-
-void resumeStep(MoviePlayer &player)
-{
-    if (!playerState().IsPaused)
-        player.Play();
-}
 
 // Marks one item of a group and clears the others.
 void markOneOf(Main &main, const QStringList &group, const QString &marked)
@@ -77,51 +42,44 @@ void setLoopMarks(Main &main, bool marked)
     }
 }
 
-void setTextIfChanged(QLabel *label, const QString &text)
-{
-    if (label && label->text() != text)
-        label->setText(text);
-}
-
 } // namespace
+
+PlaybackControls Main::playbackControls()
+{
+    PlaybackControls controls;
+    if (!client())
+        return controls;
+    controls.player = Player1();
+    controls.play = imageButton(QStringLiteral("Cplay"));
+    controls.pause = imageButton(QStringLiteral("Cpause"));
+    controls.speed = timer(QStringLiteral("Tspeed"));
+    controls.zoomIn = timer(QStringLiteral("Tzoomin"));
+    controls.zoomOut = timer(QStringLiteral("Tzoomout"));
+    controls.now = now2();
+    controls.total = total2();
+    controls.percentage = LabelPercentage();
+    controls.slider = Slider1();
+    controls.gotoBox = Tgoto();
+    return controls;
+}
 
 // Play, pause, the toggle, stop, replay, back and forward
 
 void Main::Cplay_Click()
 {
-    PlayerState &state = playerState();
-    if (state.MoviePath.isEmpty()) {
-        showNeedsMovie();
-        return;
-    }
-    MoviePlayer *player = Player1();
-    if (!state.SpeedMode) {
-        if (player)
-            player->Play();
-        showPauseButton(*this, true);
-    } else {
-        if (player)
-            player->Stop();
-        setTimerOn(*this, QStringLiteral("Tspeed"), true);
-    }
+    Playback::play(playbackControls());
 }
 
 void Main::Cpause_Click()
 {
-    if (!playerState().SpeedMode) {
-        if (MoviePlayer *player = Player1())
-            player->Stop();
-        showPauseButton(*this, false);
-    } else {
-        setTimerOn(*this, QStringLiteral("Tspeed"), false);
-    }
+    Playback::pause(playbackControls());
 }
 
 void Main::muPlay_Pause_Click()
 {
     if (playerState().SpeedMode) {
-        const QString speed = QStringLiteral("Tspeed");
-        setTimerOn(*this, speed, !timerOn(*this, speed));
+        VbTimer *speed = timer(QStringLiteral("Tspeed"));
+        Playback::setTimerOn(speed, !Playback::timerOn(speed));
         return;
     }
     if (MoviePlayer *player = Player1())
@@ -130,12 +88,7 @@ void Main::muPlay_Pause_Click()
 
 void Main::Cstop_Click()
 {
-    MoviePlayer *player = Player1();
-    if (!player || player->FrameNum() < 0)
-        return;
-    setTimerOn(*this, QStringLiteral("Tspeed"), false);
-    player->GotoFrame(-1);
-    player->Stop();
+    Playback::stop(playbackControls());
 }
 
 void Main::muStop_Click()
@@ -145,11 +98,7 @@ void Main::muStop_Click()
 
 void Main::Creplay_Click()
 {
-    MoviePlayer *player = Player1();
-    if (!player || player->FrameNum() < 0)
-        return;
-    player->Rewind();
-    player->Play();
+    Playback::replay(playbackControls());
 }
 
 void Main::muReplay_Click()
@@ -161,7 +110,7 @@ void Main::muBack_Click()
 {
     if (MoviePlayer *player = Player1()) {
         player->Back();
-        resumeStep(*player);
+        Playback::resume(player);
     }
 }
 
@@ -174,7 +123,7 @@ void Main::muForward_Click()
 {
     if (MoviePlayer *player = Player1()) {
         player->Forward();
-        resumeStep(*player);
+        Playback::resume(player);
     }
 }
 
@@ -187,35 +136,33 @@ void Main::Cforward_Click()
 
 void Main::muZoomIn_Click()
 {
-    if (MoviePlayer *player = Player1())
-        player->Zoom(90);
+    Playback::zoom(playbackControls(), 90);
 }
 
 void Main::muZoomOut_Click()
 {
-    if (MoviePlayer *player = Player1())
-        player->Zoom(110);
+    Playback::zoom(playbackControls(), 110);
 }
 
 // Held zoom buttons zoom one step per tick, the first one a full interval after the press.
 void Main::Czoomin_MouseDown()
 {
-    setTimerOn(*this, QStringLiteral("Tzoomin"), true);
+    Playback::setTimerOn(timer(QStringLiteral("Tzoomin")), true);
 }
 
 void Main::Czoomin_MouseUp()
 {
-    setTimerOn(*this, QStringLiteral("Tzoomin"), false);
+    Playback::setTimerOn(timer(QStringLiteral("Tzoomin")), false);
 }
 
 void Main::Czoomout_MouseDown()
 {
-    setTimerOn(*this, QStringLiteral("Tzoomout"), true);
+    Playback::setTimerOn(timer(QStringLiteral("Tzoomout")), true);
 }
 
 void Main::Czoomout_MouseUp()
 {
-    setTimerOn(*this, QStringLiteral("Tzoomout"), false);
+    Playback::setTimerOn(timer(QStringLiteral("Tzoomout")), false);
 }
 
 void Main::Tzoomin_Timer()
@@ -230,8 +177,7 @@ void Main::Tzoomout_Timer()
 
 void Main::Cshowall_Click()
 {
-    if (MoviePlayer *player = Player1())
-        player->Zoom(0);
+    Playback::zoom(playbackControls(), 0);
 }
 
 void Main::muShowAll_Click()
@@ -318,8 +264,8 @@ void Main::muLoop_Click()
     XpCheckBox *box = Cloop();
     if (!box)
         return;
-    // The full-screen window's element is the target while that window shows, once it exists.
-    MoviePlayer *target = Player1();
+    // The full-screen window's element is the target while that window shows.
+    MoviePlayer *target = Playback::movieWindow().player;
     switch (box->Value()) {
     case 1:
         if (target)
@@ -342,23 +288,19 @@ void Main::muLoop_Click()
 
 void Main::Timerplayorpause1_Timer()
 {
-    PlayerState &state = playerState();
     QWidget *shown = loadedWindow();
     if (!shown || !shown->isVisible()) {
-        // The full-screen window holds the movie: IsPaused follows its element, once it exists.
+        // The full-screen window holds the movie: IsPaused follows its element, nothing else.
+        PlayerState &state = playerState();
+        if (state.SpeedMode)
+            return;
+        auto *fullScreen = ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));
+        MoviePlayer *player =
+            fullScreen && fullScreen->isLoaded() ? fullScreen->Player1() : nullptr;
+        state.IsPaused = !(player && player->Playing());
         return;
     }
-    MoviePlayer *player = Player1();
-    const bool playing = player && player->Playing();
-    if (!state.SpeedMode) {
-        showPauseButton(*this, playing);
-        state.IsPaused = !playing;
-        state.IsPlaying = playing;
-    } else {
-        showPauseButton(*this, timerOn(*this, QStringLiteral("Tspeed")));
-        if (playing)
-            setTimerOn(*this, QStringLiteral("Tspeed"), true);
-    }
+    Playback::pollPlayState(playbackControls(), Playback::PlayingFlag::Keep);
 }
 
 // One frame a tick; after the last frame comes frame 1 (frame 0 is passed over at the wrap).
@@ -384,44 +326,17 @@ void Main::Timernow_Timer()
 
 void Main::ShowFrameNumber()
 {
-    MoviePlayer *player = Player1();
-    const int frame = player ? player->FrameNum() : -1;
-    if (frame == -1) {
-        setTextIfChanged(now2(), QStringLiteral("0"));
-        return;
-    }
-    setTextIfChanged(now2(), QString::number(frame));
-    // A frame outside the slider's range (the welcome movie sets none) stops at its ends.
-    if (QSlider *slider = Slider1())
-        slider->setValue(frame);
+    Playback::showFrameNumber(playbackControls());
 }
 
 void Main::ShowPercentage()
 {
-    QLabel *percentage = LabelPercentage();
-    const QLabel *total = total2();
-    const QLabel *now = now2();
-    if (!percentage || !total || !now)
-        return;
-    const double last = TypedNumber::read(total->text()).value_or(0);
-    if (last == 0) {
-        setTextIfChanged(percentage, QStringLiteral("0%"));
-        return;
-    }
-    const double frame = TypedNumber::read(now->text()).value_or(0);
-    // Outside the 16-bit range (only while an earlier movie's last frame stands) it stops there.
-    const qint16 percent = TypedNumber::toWhole<qint16>(frame / last * 100);
-    setTextIfChanged(percentage, QString::number(percent) + QLatin1Char('%'));
+    Playback::showPercentage(playbackControls());
 }
 
 void Main::Slider1_Scroll()
 {
-    QSlider *slider = Slider1();
-    MoviePlayer *player = Player1();
-    if (!slider || !player)
-        return;
-    player->GotoFrame(slider->value());
-    resumeStep(*player);
+    Playback::seek(playbackControls());
 }
 
 // The go-to box
@@ -429,36 +344,8 @@ void Main::Slider1_Scroll()
 void Main::Tgoto_KeyDown(int KeyCode, int Shift)
 {
     Q_UNUSED(Shift);
-    if (KeyCode != 13)
-        return;
-    const MessageTexts &texts = messageTexts();
-    if (playerState().MoviePath.isEmpty()) {
-        showNeedsMovie();
-        return;
-    }
-    QLineEdit *box = Tgoto();
-    MoviePlayer *player = Player1();
-    if (!box || !player)
-        return;
-    const std::optional<double> typed = TypedNumber::read(box->text());
-    if (!typed) {
-        services().messageBox(texts.Msg3, MsgBox::Information, texts.errorTitle());
-        box->setFocus();
-        box->clear();
-        return;
-    }
-    const int last = player->TotalFrames() - 1;
-    if (*typed > last) {
-        box->setText(QString::number(last));
-        player->GotoFrame(last);
-    } else if (*typed < 0) {
-        // Below the 32-bit range the frame stops at its end, which shows the first frame.
-        player->GotoFrame(TypedNumber::toWhole<qint32>(*typed));
-        box->setText(QStringLiteral("0"));
-    } else {
-        player->GotoFrame(TypedNumber::toWhole<qint32>(*typed));
-    }
-    resumeStep(*player);
+    if (KeyCode == 13)
+        Playback::goToTypedFrame(playbackControls());
 }
 
 // Wiring

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 PanelFrame::PanelFrame(const QString &name, const QColor &backColor, QWidget *parent)
@@ -61,6 +62,14 @@ void KeyLineEdit::keyPressEvent(QKeyEvent *event)
     Q_EMIT KeyDown(VbInput::keyCode(*event), VbInput::shift(event->modifiers()));
     if (self)
         QLineEdit::keyPressEvent(event);
+}
+
+void KeyLineEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPointer<KeyLineEdit> self(this);
+    QLineEdit::mouseReleaseEvent(event);
+    if (self && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT Click();
 }
 
 SeekSlider::SeekSlider(const QString &name, QWidget *parent)

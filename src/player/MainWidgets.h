@@ -31,8 +31,8 @@ public:
 };
 
 // A single-line text box that raises KeyDown(KeyCode, Shift) with the classic key codes before
-// the key is typed. Ctrl shortcuts of the window's menus win over the box's own editing keys, so
-// Ctrl+C closes the movie here too.
+// the key is typed, and Click for a left click into it. Ctrl shortcuts of the window's menus win
+// over the box's own editing keys, so Ctrl+C closes the movie here too.
 class KeyLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -41,10 +41,12 @@ public:
 
 Q_SIGNALS:
     void KeyDown(int KeyCode, int Shift);
+    void Click();
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
 // A horizontal slider that raises Scroll when the user moves it (drag, keys, a click beside the

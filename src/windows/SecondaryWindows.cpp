@@ -3,6 +3,7 @@
 #include "language/FormLanguage.h"
 #include "platform/Form.h"
 #include "windows/FormAbout.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormLastPlayed.h"
 #include "windows/FormManualControl.h"
 #include "windows/FormSpeed.h"
@@ -10,6 +11,7 @@
 SecondaryWindows::SecondaryWindows()
 {
     // One line per window, in no particular order: each registers itself by its name.
+    m_forms.push_back(std::make_unique<FormFullscreen>());
     m_forms.push_back(std::make_unique<FormLastPlayed>());
     m_forms.push_back(std::make_unique<FormAbout>());
     m_forms.push_back(std::make_unique<FormLanguage>());

@@ -519,8 +519,10 @@ private Q_SLOTS:
                 form->window()->grab().save(folder + "/" + window + "-deutsch.png");
         }
 
-        // And back: every text as it was.
+        // And back: every text as it was. The picker keeps its own English texts.
         openPicker();
+        QCOMPARE(form()->button("More")->Caption(), QString("More >>"));
+        form()->window()->grab().save(folder + "/picker-deutsch.png");
         doubleClick(node("English  English"));
         const QMap<QString, QString> back = shownTexts();
         for (auto it = english.cbegin(); it != english.cend(); ++it)

@@ -77,18 +77,71 @@ private Q_SLOTS:
         QCOMPARE(ticks.count(), 4);
     }
 
+    void zeroIntervalCountsAsOnButNeverTicks_data()
+    {
+        QTest::addColumn<bool>("realClock");
+        QTest::newRow("virtual clock") << false;
+        QTest::newRow("real clock") << true;
+    }
+
     void zeroIntervalCountsAsOnButNeverTicks()
     {
-        VirtualTimeSource time;
+        QFETCH(bool, realClock);
+        std::unique_ptr<VirtualTimeSource> time;
+        if (!realClock)
+            time = std::make_unique<VirtualTimeSource>();
+        const auto letTimePass = [&](int ms) {
+            if (time)
+                time->advance(ms);
+            else
+                QTest::qWait(ms);
+        };
         VbTimer timer(nullptr, 0, true);
         QSignalSpy ticks(&timer, &VbTimer::Timer);
-        time.advance(10000);
-        QVERIFY(timer.Enabled());
+        VbTimer wasRunning(nullptr, 5, true);
+        QSignalSpy earlierTicks(&wasRunning, &VbTimer::Timer);
+        letTimePass(25);
+        QVERIFY(earlierTicks.count() > 0);
+        wasRunning.setInterval(0);
+        const int before = earlierTicks.count();
+        letTimePass(25);
         QCOMPARE(ticks.count(), 0);
+        QCOMPARE(earlierTicks.count(), before);
+        QVERIFY(timer.Enabled());
+        QVERIFY(wasRunning.Enabled());
         timer.setInterval(70000);
         QCOMPARE(timer.Interval(), 65535);
         timer.setInterval(-3);
         QCOMPARE(timer.Interval(), 0);
+    }
+
+    // The virtual clock is a stand-in for the real one, so a timer started with no interval
+    // fires on both, as Qt's own does: the rule that such a timer never ticks is the window
+    // timer's, and holds on either clock.
+    void bothClocksFireABareZeroIntervalTimer_data() { zeroIntervalCountsAsOnButNeverTicks_data(); }
+
+    void bothClocksFireABareZeroIntervalTimer()
+    {
+        QFETCH(bool, realClock);
+        std::unique_ptr<VirtualTimeSource> time;
+        if (!realClock)
+            time = std::make_unique<VirtualTimeSource>();
+        std::unique_ptr<TimerBackend> bare = TimeSource::current().createTimer();
+        int fired = 0;
+        bare->onTimeout = [&] { ++fired; };
+        bare->start(0);
+        if (time)
+            time->advance(3);
+        else
+            QTest::qWait(3);
+        QVERIFY(fired > 0);
+        bare->stop();
+        const int stopped = fired;
+        if (time)
+            time->advance(3);
+        else
+            QTest::qWait(3);
+        QCOMPARE(fired, stopped);
     }
 
     void timersFireInTimeOrder()

@@ -1,41 +1,10 @@
+#include "FileSizeLimit.h"
 #include "platform/PrivateProfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
-
-namespace {
-
-// Files stop growing at `limit` bytes while it lives, as on a full disk: a write past it fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_before;
-        lower.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_before {};
-    void (*m_signal)(int) = nullptr;
-    bool m_set = false;
-};
-
-} // namespace
 
 class TestPrivateProfile : public QObject
 {
@@ -228,14 +197,18 @@ private Q_SLOTS:
 
     void writeIsAtomic_data()
     {
-        QTest::addColumn<bool>("diesHalfWay");
-        QTest::newRow("old file held open by a reader") << false;
-        QTest::newRow("write dies half way") << true;
+        QTest::addColumn<int>("limit"); // bytes a file may grow to; 0: no limit
+        QTest::addColumn<int>("valueSize");
+        QTest::newRow("old file held open by a reader") << 0 << 100 * 1024;
+        QTest::newRow("short write dies half way") << 8 << 30;
+        QTest::newRow("long write dies half way") << 4096 << 100 * 1024;
     }
 
     void writeIsAtomic()
     {
-        QFETCH(bool, diesHalfWay);
+        QFETCH(int, limit);
+        QFETCH(int, valueSize);
+        const bool diesHalfWay = limit > 0;
         const QString folder = m_dir.filePath(QTest::currentDataTag());
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + "/running.dat";
@@ -247,10 +220,10 @@ private Q_SLOTS:
         }
         QFile reader(path);
         QVERIFY(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-        const QString value = QString(100 * 1024, 'p');
+        const QString value = QString(valueSize, 'p');
         if (diesHalfWay) {
-            FileSizeLimit limit(4096);
-            QVERIFY(limit.isSet());
+            FileSizeLimit diskFull(limit);
+            QVERIFY(diskFull.isSet());
             QVERIFY(!PrivateProfile::writeString("running", "path", value, path));
         } else {
             QVERIFY(PrivateProfile::writeString("running", "path", value, path));

@@ -103,11 +103,13 @@ const QList<QPair<QString, QList<Entry>>> &menuTree()
           {"muFFCRight_Scale2", "Scale2", {}, "c"},
           {"muFFCRight_Scale3", "Scale3", {}, "c"},
           {"muFFCRight_Scale4", "Scale4", {}, "cm"}}},
+        // Marked in the design; the full-screen window, loaded at start-up, marks only the preset
+        // place in use, and none for the dragged place that a first start has.
         {"muFFCRight_Buttons_Position",
-         {{"muTop_Left", "Top Left", {}, "cm"},
-          {"muTop_Right", "Top Right", {}, "cm"},
-          {"muBottom_Left", "Bottom Left", {}, "cm"},
-          {"muBottom_Right", "Bottom Right", {}, "cm"}}},
+         {{"muTop_Left", "Top Left", {}, "c"},
+          {"muTop_Right", "Top Right", {}, "c"},
+          {"muBottom_Left", "Bottom Left", {}, "c"},
+          {"muBottom_Right", "Bottom Right", {}, "c"}}},
     };
     return tree;
 }

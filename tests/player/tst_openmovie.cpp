@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "MainWindowRig.h"
 
 #include <QDir>
@@ -408,6 +409,29 @@ private Q_SLOTS:
         QCOMPARE(handOffValue(), QString("empty"));
         rig->tick(100); // taken once
         QVERIFY(rig->desktop->messages.isEmpty());
+    }
+
+    void handOffThatCannotBeMarkedTakenIsNotOpened()
+    {
+        const QString path = rig->movie("handed over.swf", 7);
+        handOff('"' + path + '"');
+        {
+            FileSizeLimit diskFull(8); // running.dat cannot be written back as taken
+            QVERIFY(diskFull.isSet());
+            rig->tick(100); // ten polls
+        }
+        QCOMPARE(playerState().MoviePath, QString());
+        QCOMPARE(rig->main->Caption(), QString("Zevra"));
+        QVERIFY(!rig->player()->hasMovie());
+        QVERIFY(rig->desktop->messages.isEmpty());
+        QCOMPARE(handOffValue(), path); // still waiting to be taken
+        // Once the file can be written again the movie opens, once.
+        rig->tick(10);
+        verifyOpened(path, 7);
+        QCOMPARE(handOffValue(), QString("empty"));
+        const QPointer<MoviePlayer> opened = rig->player();
+        rig->tick(100);
+        QCOMPARE(rig->player(), opened.data()); // not made anew
     }
 
     void handOffOfALongPathIsNotCut()

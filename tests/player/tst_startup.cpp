@@ -162,7 +162,7 @@ private Q_SLOTS:
                                   << 1 << 3 << 0 << 0;
         QTest::newRow("beyond 16 bits is clamped")
             << QByteArray("[set]\nShoworHidetb=99999\nButtons=-70000\ntop=123456\nStay=40000\n")
-            << 32767 << -32768 << 32767 << 32767;
+            << 32767 << -32768 << 32767 << 1; // a Stay the box cannot show reads as the default
         QTest::newRow("text reads as 0")
             << QByteArray("[set]\nShoworHidetb=yes\nButtons=x\n") << 0 << 0 << 1 << 1;
         QTest::newRow("third state reaches the box")

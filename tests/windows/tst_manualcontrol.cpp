@@ -142,10 +142,12 @@ private Q_SLOTS:
 
     void inFullScreenTheKeysStepItsMovie()
     {
-        FullScreenStandIn fullScreen;
+        ProgramFullScreen fullScreen;
         fullScreen.Show();
         fullScreen.player()->load(rig->movie("full.swf", 20));
         fullScreen.player()->GotoFrame(10);
+        // On, but at interval 0 it steps nothing itself: the frames below are the keys' alone.
+        fullScreen.Tspeed()->setInterval(0);
         fullScreen.Tspeed()->setEnabled(true);
         openAt(5);
         rig->main->timer("Tspeed")->setEnabled(true);

@@ -355,7 +355,7 @@ private Q_SLOTS:
 
     void applyGoesToTheFullScreenWindowWhileItShows()
     {
-        FullScreenStandIn fullScreen;
+        ProgramFullScreen fullScreen;
         fullScreen.Show();
         fullScreen.player()->load(rig->movie("full.swf", 10));
         QVERIFY(fullScreen.player()->Playing());

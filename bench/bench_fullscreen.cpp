@@ -1,0 +1,103 @@
+// What a 30 fps movie costs to show: milliseconds per frame of the player element at the main
+// window's default movie size and at full screen on a 1920 x 1080 screen, each frame moved to,
+// drawn into the window's backing store and flushed, as playing does it.
+//
+//   bench_fullscreen [frames]
+
+#include "SwfBuilder.h"
+
+#include "movie/MoviePlayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Thirty shapes that move every frame, so every frame draws something new.
+SwfBuilder movingMovie(double fps, int frames)
+{
+    SwfBuilder b(10, QSize(550, 400), fps);
+    b.setBackground(Qt::white);
+    constexpr int shapes = 30;
+    for (int id = 1; id <= shapes; ++id)
+        b.defineShapeRect(quint16(id), QRectF(0, 0, 600, 400),
+                          QColor::fromHsv(id * 12 % 360, 200, 230));
+    for (int id = 1; id <= shapes; ++id)
+        b.placeObject2(quint16(id), quint16(id), QTransform::fromTranslate(id * 300, id * 200));
+    b.showFrame();
+    for (int frame = 1; frame < frames; ++frame) {
+        for (int id = 1; id <= shapes; ++id)
+            b.moveObject2(quint16(id),
+                          QTransform::fromTranslate((id * 300 + frame * 60) % 11000,
+                                                    (id * 200 + frame * 40) % 8000));
+        b.showFrame();
+    }
+    return b;
+}
+
+struct Figures
+{
+    double mean = 0;
+    double p95 = 0;
+};
+
+Figures measure(const QString &movie, QSize size, int frames)
+{
+    QWidget window;
+    window.resize(size);
+    MoviePlayer player(&window);
+    player.setAutoPlay(false);
+    player.setGeometry(QRect(QPoint(0, 0), size));
+    window.show();
+    player.load(movie);
+    QApplication::processEvents();
+    std::vector<double> ms;
+    for (int round = 0; round < 2; ++round) {
+        for (int frame = 0; frame < frames; ++frame) {
+            QElapsedTimer timer;
+            timer.start();
+            player.GotoFrame(frame);
+            player.repaint();
+            QApplication::processEvents();
+            if (round == 1) // the first round fills the caches
+                ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    Figures f;
+    f.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
+    f.p95 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int frames = argc > 1 ? std::max(2, QString::fromLatin1(argv[1]).toInt()) : 120;
+    QTemporaryDir folder;
+    const QString movie = movingMovie(30, frames).save(folder.path(), QStringLiteral("m.swf"));
+    QTextStream out(stdout);
+    out << "30 fps movie, 550 x 400 stage, 30 moving shapes, " << frames << " frames\n";
+    out << "budget per frame: 33.3 ms\n";
+    const struct
+    {
+        const char *name;
+        QSize size;
+    } cases[] = {{"main window, default size (467 x 314)", {467, 314}},
+                 {"full screen 1920 x 1080", {1920, 1080}}};
+    for (const auto &c : cases) {
+        const Figures f = measure(movie, c.size, frames);
+        out << c.name << ": mean " << QString::number(f.mean, 'f', 2) << " ms, 95th percentile "
+            << QString::number(f.p95, 'f', 2) << " ms ("
+            << QString::number(f.mean / 33.3 * 100, 'f', 0) << "% of one processor at 30 fps)\n";
+    }
+    return 0;
+}
