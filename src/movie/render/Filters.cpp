@@ -106,7 +106,7 @@ struct Premultiplied
     }
     QRgb rgb() const
     {
-        const auto c = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        const auto c = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
         const int alpha = c(a);
         return qRgba(std::min(c(r), alpha), std::min(c(g), alpha), std::min(c(b), alpha), alpha);
     }
@@ -200,6 +200,7 @@ QImage shadowImage(const QImage &image, const Filter &filter, double scale)
     const std::vector<Premultiplied> table = gradient ? gradientTable(filter) : decltype(table) {};
     const QPoint off = filter.type == Filter::Type::Glow ? QPoint() : offsetOf(filter, scale);
     const float strength = float(std::clamp(filter.strength, 0.0, 255.0));
+    const Premultiplied colour = Premultiplied::colour(filter.color, 1);
     QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.h; ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -211,8 +212,8 @@ QImage shadowImage(const QImage &image, const Filter &filter, double scale)
                 strength * shifted(source, size, x, y, off.x(), off.y(), filter.inner ? 1 : 0));
             if (filter.inner)
                 s *= a;
-            Premultiplied effect = gradient ? table[std::clamp(int(std::lround(s * 255)), 0, 255)]
-                                            : Premultiplied::colour(filter.color, s);
+            Premultiplied effect = gradient ? table[std::clamp(int(s * 255 + 0.5f), 0, 255)]
+                                            : colour.scaled(std::clamp(s, 0.0f, 1.0f));
             if (gradient && filter.inner)
                 effect = effect.scaled(a);
             const Premultiplied object = Premultiplied::of(in[x]);
@@ -242,6 +243,8 @@ QImage bevelImage(const QImage &image, const Filter &filter, double scale)
     const std::vector<Premultiplied> table = gradient ? gradientTable(filter) : decltype(table) {};
     const QPoint off = offsetOf(filter, scale);
     const float strength = float(std::clamp(filter.strength, 0.0, 255.0));
+    const Premultiplied shadeColour = Premultiplied::colour(filter.color, 1);
+    const Premultiplied lightColour = Premultiplied::colour(filter.highlight, 1);
     QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.h; ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -258,12 +261,9 @@ QImage bevelImage(const QImage &image, const Filter &filter, double scale)
                 mask = 1 - a;
             Premultiplied effect;
             if (gradient) {
-                effect = table[std::clamp(int(std::lround(127.5f * (1 + d))), 0, 255)];
+                effect = table[std::clamp(int(127.5f * (1 + d) + 0.5f), 0, 255)];
             } else {
-                const Premultiplied shade = Premultiplied::colour(filter.color, std::max(0.0f, d));
-                const Premultiplied light =
-                    Premultiplied::colour(filter.highlight, std::max(0.0f, -d));
-                effect = light.over(shade);
+                effect = d >= 0 ? shadeColour.scaled(d) : lightColour.scaled(-d);
             }
             effect = effect.scaled(mask);
             const Premultiplied object = Premultiplied::of(in[x]);

@@ -61,5 +61,6 @@ size_t hash(const FilterList &filters, size_t seed = 0);
 constexpr double maxBlur = 256; // device pixels per axis, after scaling
 constexpr int maxPasses = 15;
 constexpr qint64 maxConvolutionWork = 64LL << 20; // taps × pixels
+constexpr qint64 maxLayerPixels = 16777215; // larger layers are drawn without their filters
 
 } // namespace Filters

@@ -24,6 +24,7 @@ int topDepth(const QByteArray &key)
 }
 
 constexpr int noChange = std::numeric_limits<int>::max();
+constexpr int maxLayerReach = 256; // device pixels a layer reaches beyond what it shows
 
 quint64 hashTransform(quint64 seed, const QTransform &t)
 {
@@ -570,7 +571,9 @@ void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first
         const QRect &cull = layerAreas.isEmpty() ? area : layerAreas.last();
         switch (op.kind) {
         case Op::Kind::PushLayer: {
-            const QRect layer = cull.adjusted(-op.reach, -op.reach, op.reach, op.reach) & op.bounds;
+            // Content further out than this adds too little to a blur to be worth its cost.
+            const int reach = std::min(op.reach, maxLayerReach);
+            const QRect layer = cull.adjusted(-reach, -reach, reach, reach) & op.bounds;
             if (layer.isEmpty() && op.match > i && op.match < last) {
                 i = op.match; // nothing of it shows here
                 break;

@@ -276,7 +276,8 @@ void PainterBackend::popLayer(const LayerEffect &effect)
     m_painter = std::move(layer.below);
     m_clipDepth = layer.clipDepth;
     QImage image = std::move(layer.image);
-    if (effect.filters && !effect.filters->isEmpty())
+    if (effect.filters && !effect.filters->isEmpty() &&
+        qint64(image.width()) * image.height() <= Filters::maxLayerPixels)
         image = Filters::apply(image, *effect.filters, effect.scale);
     BlendModes::compose(*m_painter, target(), targetOrigin(), image, layer.origin, effect.mode,
                         m_area);
