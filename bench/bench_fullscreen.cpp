@@ -1,8 +1,9 @@
 // What a 30 fps movie costs to show: milliseconds per frame of the player element at the main
 // window's default movie size and at full screen on a 1920 x 1080 screen, each frame moved to,
-// drawn into the window's backing store and flushed, as playing does it.
+// drawn into the window's backing store and flushed, as playing does it. A movie of one's own
+// (drawn whole every frame, its frames in turn) can stand in for the generated one.
 //
-//   bench_fullscreen [frames]
+//   bench_fullscreen [frames] [movie.swf]
 
 #include "SwfBuilder.h"
 
@@ -62,7 +63,7 @@ Figures measure(const QString &movie, QSize size, int frames)
         for (int frame = 0; frame < frames; ++frame) {
             QElapsedTimer timer;
             timer.start();
-            player.GotoFrame(frame);
+            player.GotoFrame(frame % std::max(1, player.TotalFrames()));
             player.repaint();
             QApplication::processEvents();
             if (round == 1) // the first round fills the caches
@@ -83,9 +84,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(2, QString::fromLatin1(argv[1]).toInt()) : 120;
     QTemporaryDir folder;
-    const QString movie = movingMovie(30, frames).save(folder.path(), QStringLiteral("m.swf"));
+    const QString own = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString movie =
+        own.isEmpty() ? movingMovie(30, frames).save(folder.path(), QStringLiteral("m.swf")) : own;
     QTextStream out(stdout);
-    out << "30 fps movie, 550 x 400 stage, 30 moving shapes, " << frames << " frames\n";
+    if (own.isEmpty())
+        out << "30 fps movie, 550 x 400 stage, 30 moving shapes, " << frames << " frames\n";
+    else
+        out << own << ", " << frames << " frames drawn\n";
     out << "budget per frame: 33.3 ms\n";
     const struct
     {

@@ -12,6 +12,8 @@
 #include "player/PlayerState.h"
 #include "player/ProgramWindows.h"
 #include "windows/FormManualControl.h"
+#include "windows/FormOpen_URL.h"
+#include "windows/FormPercentLoaded2.h"
 #include "windows/FormSpeed.h"
 
 #include <QAction>
@@ -136,14 +138,14 @@ void ApplyLanguage()
     LanguageDialogTitles();
     LanguageMessages();
     LanguageStartMovie();
-    // The dialogs' setters take their places here as the dialogs are built, in this order:
-    // speed, full screen, manual control, recovery, load progress, and open address last, as it
-    // copies the speed dialog's OK and Cancel.
+    // The dialogs copy texts set above (menu captions, the main window's tooltips); the
+    // open-address dialog copies the speed dialog's OK and Cancel, so it comes last.
     LanguageFormSpeed();
     LanguageFormFullscreen();
     LanguageFormManualControl();
     LanguageFormLastPlayed();
-    LanguageFormPercentLoaded2(); // for now the unit words alone
+    LanguageFormPercentLoaded2();
+    LanguageFormOpen_URL();
 }
 
 void LanguageMainMenu()
@@ -202,10 +204,13 @@ void LanguageMainWindow()
 
 void LanguageDialogTitles()
 {
-    // The open-address dialog takes muOpen_URL's caption as its title and muOpen's for its
-    // label; set here once that dialog exists.
     if (auto *speed = ProgramWindows::get<FormSpeed>(QStringLiteral("FormSpeed")))
         speed->setCaption(menuCaption(QStringLiteral("muControl_Speed")));
+    if (auto *openUrl = ProgramWindows::get<FormOpen_URL>(QStringLiteral("FormOpen_URL"))) {
+        openUrl->setCaption(menuCaption(QStringLiteral("muOpen_URL")));
+        setDialogCaption(openUrl->control(QStringLiteral("Lopen")),
+                         menuCaption(QStringLiteral("muOpen")));
+    }
 }
 
 void LanguageMessages()
@@ -296,12 +301,63 @@ void LanguageFormManualControl()
 
 void LanguageFormPercentLoaded2()
 {
-    // The load-progress window's labels and its Stop button join these reads once it exists.
+    const QString address = windowsText("Address");
+    const QString percentage = windowsText("Percentage");
+    const QString elapsed = windowsText("Time Elapsed");
+    const QString loadedFrames = windowsText("Loaded Frames");
+    const QString left = windowsText("Time Left");
+    const QString speed = windowsText("Speed");
     const QString perSecond = windowsText("frame(s)/second");
     const QString seconds = windowsText("second(s)");
     const QString minutes = windowsText("minute(s)");
+
     MessageTexts &texts = messageTexts();
     texts.UnitFramesPerSecond = perSecond;
     texts.UnitSeconds = seconds;
     texts.UnitMinutes = minutes;
+    auto *window = ProgramWindows::get<FormPercentLoaded2>(QStringLiteral("FormPercentLoaded2"));
+    if (!window)
+        return;
+    const std::pair<const char *, const QString &> captions[] = {
+        {"LabelAddress", address},
+        {"LabelPercentage", percentage},
+        {"LabelLoadedFrames", loadedFrames},
+        {"LabelElapsed", elapsed},
+        {"LabelSpeed", speed},
+        {"LabelLeft", left},
+    };
+    for (const auto &[name, caption] : captions)
+        setDialogCaption(window->control(QLatin1String(name)), caption);
+    setDialogCaption(window->control(QStringLiteral("Stop")),
+                     menuCaption(QStringLiteral("muStop")));
+}
+
+void LanguageFormOpen_URL()
+{
+    auto *dialog = ProgramWindows::get<FormOpen_URL>(QStringLiteral("FormOpen_URL"));
+    if (!dialog)
+        return;
+    // A file without the key leaves the prompt as it stands, also in an earlier language.
+    const QLabel *prompt = dialog->label(QStringLiteral("Open_URL_Text"));
+    const QString promptText =
+        readText(windowsSection, QStringLiteral("Text of Open URL"),
+                 prompt ? prompt->text() : QString(), LanguageFile::mediumText);
+    const QString clear = windowsText("Clear");
+
+    // OK and Cancel say what the speed dialog's say.
+    auto *speed = ProgramWindows::get<FormSpeed>(QStringLiteral("FormSpeed"));
+    const auto speedCaption = [speed](const char *name, const char *key) {
+        if (speed) {
+            if (auto *button = qobject_cast<XpCmdButton *>(speed->control(QLatin1String(name))))
+                return button->Caption();
+        }
+        return windowsText(key);
+    };
+    dialog->setCaption(menuCaption(QStringLiteral("muOpen_URL")));
+    setDialogCaption(dialog->control(QStringLiteral("Open_URL_Text")), promptText);
+    setDialogCaption(dialog->control(QStringLiteral("ok")), speedCaption("ok", "OK"));
+    setDialogCaption(dialog->control(QStringLiteral("cancel")), speedCaption("cancel", "Cancel"));
+    setDialogCaption(dialog->control(QStringLiteral("Clear")), clear);
+    setDialogCaption(dialog->control(QStringLiteral("Lopen")),
+                     menuCaption(QStringLiteral("muOpen")));
 }

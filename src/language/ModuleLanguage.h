@@ -16,4 +16,5 @@ void LanguageFormSpeed(); // the speed dialog, sections "Windows" and "Tooltips"
 void LanguageFormFullscreen(); // the full-screen window's tooltips and go-to box
 void LanguageFormManualControl(); // the manual-control dialog
 void LanguageFormLastPlayed(); // the recovery window's title and buttons
-void LanguageFormPercentLoaded2(); // the unit words of the load windows
+void LanguageFormPercentLoaded2(); // the load-progress window and the unit words
+void LanguageFormOpen_URL(); // the open-address dialog; copies the speed dialog's OK and Cancel

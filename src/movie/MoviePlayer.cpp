@@ -250,8 +250,16 @@ void MoviePlayer::apply(MovieScene::Request request)
 
 void MoviePlayer::playSounds()
 {
+    if (!m_scene)
+        return;
+    m_sound->play(m_scene->soundEvents());
+    playButtonSounds();
+}
+
+void MoviePlayer::playButtonSounds()
+{
     if (m_scene)
-        m_sound->play(m_scene->soundEvents());
+        m_sound->play(m_scene->takeButtonSounds());
 }
 
 void MoviePlayer::Zoom(int percent)
@@ -391,6 +399,12 @@ void MoviePlayer::advanceClock()
     if (!clockNeeded())
         return;
     const qint64 now = TimeSource::current().elapsedMs();
+    if (m_playing && m_sound->streamAhead()) {
+        // The sound is the clock while a stream plays: wait for the device to catch up.
+        m_clockOrigin = now - qint64(std::ceil(m_ticksDone * 1000.0 / frameRate()));
+        rearmClock();
+        return;
+    }
     const qint64 due = qint64(std::floor((now - m_clockOrigin) * frameRate() / 1000.0));
     qint64 count = due - m_ticksDone;
     if (count > MaxCatchUpTicks) {
@@ -499,6 +513,7 @@ void MoviePlayer::sendPointer(const QPointF &position, bool over)
     m_view.setViewport(size()); // also before the first resize event
     const QPointF stage = m_view.viewportToStage().map(position);
     apply(m_scene->pointer(stage, over, m_pointerDown));
+    playButtonSounds();
     notifyFrame(before);
     showPointerShape();
     update();
@@ -551,6 +566,7 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
     if (code && m_scene && m_movie) {
         const int before = m_frame;
         apply(m_scene->key(code, &handled));
+        playButtonSounds();
         notifyFrame(before);
         update();
     }

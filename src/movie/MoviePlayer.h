@@ -134,6 +134,7 @@ private:
     void setPlayingState(bool playing);
     void apply(MovieScene::Request request);
     void playSounds();
+    void playButtonSounds();
     int lastLoadedFrame() const;
     bool clockNeeded() const;
     void updateClock();

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 
 // What an audio output pulls its sound from: 16-bit signed stereo frames (left, right) at
-// 44.1 kHz. Outputs may call it from their own thread.
+// 44.1 kHz. Outputs may call it from any thread.
 class AudioSource
 {
 public:
@@ -15,7 +15,7 @@ public:
     virtual void readFrames(qint16 *out, int frames) = 0;
 };
 
-// One open output on the sound device, pulling from its source while it is active.
+// One open output on the sound device, taking sound from its source while it is active.
 class AudioOutput
 {
 public:

@@ -55,12 +55,13 @@ void DownloadDialog::start()
 
 void DownloadDialog::startTo(const QString &path)
 {
+    // Shown first, so that a failure right away is seen too.
+    show();
     m_file = new QSaveFile(path);
     if (!m_file->open(QIODevice::WriteOnly)) {
         fail(tr("Cannot write %1").arg(path));
         return;
     }
-    show();
     m_reply = m_network->get(QNetworkRequest(m_url));
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadDialog::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64 total) {

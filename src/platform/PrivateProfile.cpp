@@ -5,7 +5,6 @@
 #include <QList>
 #include <QSaveFile>
 #include <QStringList>
-#include <QStringTokenizer>
 
 #include <limits>
 
@@ -24,15 +23,15 @@ std::optional<QByteArray> readBytes(const QString &path)
     return file.read(maxFileSize);
 }
 
-std::optional<QString> sectionName(const QString &line)
+std::optional<QString> sectionName(QStringView line)
 {
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (!trimmed.startsWith(QLatin1Char('[')))
         return std::nullopt;
     const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
     if (close < 0)
         return std::nullopt;
-    return trimmed.mid(1, close - 1).trimmed();
+    return trimmed.sliced(1, close - 1).trimmed().toString();
 }
 
 struct KeyLine
@@ -41,15 +40,16 @@ struct KeyLine
     QString value;
 };
 
-std::optional<KeyLine> keyLine(const QString &line)
+std::optional<KeyLine> keyLine(QStringView line)
 {
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
         return std::nullopt;
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
     if (equals < 0)
         return std::nullopt;
-    return KeyLine {trimmed.left(equals).trimmed(), trimmed.mid(equals + 1).trimmed()};
+    return KeyLine {trimmed.first(equals).trimmed().toString(),
+                    trimmed.sliced(equals + 1).trimmed().toString()};
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -278,15 +278,25 @@ QString decodeLeniently(const QByteArray &bytes)
 
 ProfileText ProfileText::fromBytes(const QByteArray &bytes, Decoding decoding)
 {
-    QString text = decoding == Decoding::Utf8 ? QString::fromUtf8(bytes) : decodeLeniently(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text =
+        decoding == Decoding::Utf8 ? QString::fromUtf8(bytes) : decodeLeniently(bytes);
+    QStringView rest(text);
+    if (rest.startsWith(QChar(0xFEFF)))
+        rest = rest.sliced(1);
     ProfileText profile;
     QHash<QString, QString> *section = nullptr;
-    for (const QStringView lineView : QStringTokenizer(text, QLatin1Char('\n'))) {
-        const QString line = lineView.toString();
+    // Lines end at CR LF, CR or LF.
+    while (!rest.isEmpty()) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != QLatin1Char('\n') &&
+               rest[end] != QLatin1Char('\r'))
+            ++end;
+        const QStringView line = rest.first(end);
+        rest = rest.sliced(end);
+        if (rest.startsWith(QLatin1String("\r\n")))
+            rest = rest.sliced(2);
+        else if (!rest.isEmpty())
+            rest = rest.sliced(1);
         if (const auto name = sectionName(line)) {
             section = &profile.m_sections[foldedName(*name)];
             continue;

@@ -5,68 +5,73 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QTimer>
+#include <QVector>
 
 namespace {
 
-// Hands the sink whatever the source mixes, as much as it asks for.
-class SourceDevice : public QIODevice
-{
-public:
-    explicit SourceDevice(AudioSource *source)
-        : m_source(source)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 frameBytes = qint64(sizeof(qint16)) * AudioSource::channels;
-        const qint64 frames = maxSize / frameBytes;
-        if (frames <= 0)
-            return 0;
-        m_source->readFrames(reinterpret_cast<qint16 *>(data), static_cast<int>(frames));
-        return frames * frameBytes;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    AudioSource *m_source;
-};
-
+// Keeps the sink's buffer topped up from the source. Pushed rather than pulled: the sink asks a
+// pulling device for data only when that device signals it has some, which a mixer never does.
 class QtAudioOutput : public AudioOutput
 {
 public:
+    // About 100 ms in the device and a top-up every 10 ms: pause and seek are heard at once,
+    // and a busy window thread does not run it dry.
+    static constexpr int bufferMs = 100;
+    static constexpr int feedMs = 10;
+
     QtAudioOutput(const QAudioDevice &device, const QAudioFormat &format, AudioSource *source)
-        : m_device(source)
+        : m_source(source)
         , m_sink(device, format)
     {
-        // About 60 ms: short enough that pause and seek are heard at once.
-        m_sink.setBufferSize(AudioSource::sampleRate * 4 * 60 / 1000);
+        m_sink.setBufferSize(format.bytesForDuration(bufferMs * 1000));
+        m_feed.setInterval(feedMs);
+        QObject::connect(&m_feed, &QTimer::timeout, [this] { feed(); });
     }
-    ~QtAudioOutput() override { m_sink.stop(); }
+    ~QtAudioOutput() override
+    {
+        m_feed.stop();
+        m_sink.stop();
+    }
 
     void setActive(bool active) override
     {
         if (active == m_active)
             return;
         m_active = active;
-        if (active) {
-            if (m_sink.state() == QAudio::SuspendedState)
-                m_sink.resume();
-            else
-                m_sink.start(&m_device);
-        } else {
+        if (!active) {
+            m_feed.stop();
             m_sink.suspend();
+            return;
         }
+        if (!m_device)
+            m_device = m_sink.start();
+        else
+            m_sink.resume();
+        feed();
+        m_feed.start();
     }
     bool isActive() const override { return m_active; }
 
 private:
-    SourceDevice m_device;
+    void feed()
+    {
+        if (!m_device)
+            return;
+        const qint64 frameBytes = qint64(sizeof(qint16)) * AudioSource::channels;
+        const int frames = static_cast<int>(m_sink.bytesFree() / frameBytes);
+        if (frames <= 0)
+            return;
+        m_buffer.resize(frames * AudioSource::channels);
+        m_source->readFrames(m_buffer.data(), frames);
+        m_device->write(reinterpret_cast<const char *>(m_buffer.constData()), frames * frameBytes);
+    }
+
+    AudioSource *m_source;
     QAudioSink m_sink;
+    QIODevice *m_device = nullptr; // the sink's, while started
+    QTimer m_feed;
+    QVector<qint16> m_buffer;
     bool m_active = false;
 };
 

@@ -383,7 +383,10 @@ bool FormFullscreen::windowEvent(QEvent *event)
         Form_Paint();
         break;
     case QEvent::MouseButtonPress: {
+        // Only on the window's own surface: not what its controls leave unhandled.
         auto *press = static_cast<QMouseEvent *>(event);
+        if (loadedWindow() && loadedWindow()->childAt(press->position().toPoint()))
+            break;
         m_systemMoveFrom = press->globalPosition().toPoint();
         Form_MouseDown();
         return true;

@@ -8,7 +8,9 @@
 #include "player/Main.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
+#include "player/ProgramWindows.h"
 #include "windows/DialogParts.h"
+#include "windows/FormOpen_URL.h"
 #include "windows/MovieWindow.h"
 #include "windows/RecoveryRecord.h"
 
@@ -194,9 +196,10 @@ void FormLastPlayed::reopenRecordedMovie()
 
 void FormLastPlayed::openRecordedAddress()
 {
-    // URL_Open of the open-address dialog: until that dialog exists the load steps hand the
-    // address to the player, which fetches it itself.
-    OpenLastPlayedFile();
+    if (auto *dialog = ProgramWindows::get<FormOpen_URL>(QStringLiteral("FormOpen_URL")))
+        dialog->URL_Open(playerState().MoviePath);
+    else
+        OpenLastPlayedFile();
 }
 
 void FormLastPlayed::CContinue_Click()

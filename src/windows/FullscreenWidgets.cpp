@@ -3,6 +3,7 @@
 #include "controls/VbInput.h"
 #include "platform/Twips.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -47,8 +48,28 @@ PanelHandleFrame::PanelHandleFrame(const QString &name, const QColor &backColor,
     fill(this, backColor);
 }
 
+bool PanelHandleFrame::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (childAt(help->pos()))
+            return true; // a control without a tooltip of its own shows none
+    }
+    return QFrame::event(event);
+}
+
+bool PanelHandleFrame::onOwnArea(const QMouseEvent *event) const
+{
+    return !childAt(event->position().toPoint());
+}
+
 void PanelHandleFrame::mousePressEvent(QMouseEvent *event)
 {
+    if (!onOwnArea(event)) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
     event->accept();
     Q_EMIT MouseDown(buttonsOf(event->button()), VbInput::shift(event->modifiers()), twipsX(event),
                      twipsY(event));
@@ -56,6 +77,10 @@ void PanelHandleFrame::mousePressEvent(QMouseEvent *event)
 
 void PanelHandleFrame::mouseMoveEvent(QMouseEvent *event)
 {
+    if (!m_pressed && !onOwnArea(event)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Q_EMIT MouseMove(buttonsOf(event->buttons()), VbInput::shift(event->modifiers()), twipsX(event),
                      twipsY(event));
@@ -63,6 +88,11 @@ void PanelHandleFrame::mouseMoveEvent(QMouseEvent *event)
 
 void PanelHandleFrame::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (!m_pressed && !onOwnArea(event)) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
     event->accept();
     Q_EMIT MouseUp(buttonsOf(event->button()), VbInput::shift(event->modifiers()), twipsX(event),
                    twipsY(event));

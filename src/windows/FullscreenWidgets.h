@@ -8,7 +8,8 @@
 
 // The floating panel: a frame without border in one back colour whose own area (the handle that
 // its backing leaves free) raises MouseDown, MouseMove and MouseUp with the classic arguments:
-// Button 1 left, 2 right, 4 middle; X and Y in twips, in the panel's coordinates.
+// Button 1 left, 2 right, 4 middle; X and Y in twips, in the panel's coordinates. What its
+// controls leave unhandled, the tooltip included, is not the panel's own.
 class PanelHandleFrame : public QFrame
 {
     Q_OBJECT
@@ -21,9 +22,15 @@ Q_SIGNALS:
     void MouseUp(int Button, int Shift, double X, double Y);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool onOwnArea(const QMouseEvent *event) const;
+
+    bool m_pressed = false; // a press on the handle, until its release
 };
 
 // A label without caption that backs a panel: it keeps the pointer's events and the tooltip to

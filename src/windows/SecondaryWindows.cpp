@@ -6,7 +6,11 @@
 #include "windows/FormFullscreen.h"
 #include "windows/FormLastPlayed.h"
 #include "windows/FormManualControl.h"
+#include "windows/FormOpen_URL.h"
+#include "windows/FormPercentLoaded.h"
+#include "windows/FormPercentLoaded2.h"
 #include "windows/FormSpeed.h"
+#include "windows/FormTimeOut.h"
 
 SecondaryWindows::SecondaryWindows()
 {
@@ -17,6 +21,10 @@ SecondaryWindows::SecondaryWindows()
     m_forms.push_back(std::make_unique<FormLanguage>());
     m_forms.push_back(std::make_unique<FormSpeed>());
     m_forms.push_back(std::make_unique<FormManualControl>());
+    m_forms.push_back(std::make_unique<FormOpen_URL>());
+    m_forms.push_back(std::make_unique<FormPercentLoaded>());
+    m_forms.push_back(std::make_unique<FormPercentLoaded2>());
+    m_forms.push_back(std::make_unique<FormTimeOut>());
 }
 
 SecondaryWindows::~SecondaryWindows()

@@ -75,6 +75,30 @@ bool followsTheMovie(const QString &control)
     return names.contains(control);
 }
 
+// Texts that a window copies from another, by target and source.
+const QList<QPair<QString, QString>> copiedTexts = {
+    {"Main/Ctop", "Main/muTop"},
+    {"Main/Cstop.tooltip", "Main/muStop"},
+    {"Main/Speed.tooltip", "Main/muControl_Speed"},
+    {"FormSpeed/title", "Main/muControl_Speed"},
+    {"FormFullscreen/Cplay.tooltip", "Main/Cplay.tooltip"},
+    {"FormFullscreen/Cpause.tooltip", "Main/Cpause.tooltip"},
+    {"FormFullscreen/Cstop.tooltip", "Main/Cstop.tooltip"},
+    {"FormFullscreen/Creplay.tooltip", "Main/Creplay.tooltip"},
+    {"FormFullscreen/Czoomin.tooltip", "Main/Czoomin.tooltip"},
+    {"FormFullscreen/Czoomout.tooltip", "Main/Czoomout.tooltip"},
+    {"FormFullscreen/Cshowall.tooltip", "Main/Cshowall.tooltip"},
+    {"FormFullscreen/Cforward.tooltip", "Main/muForward"},
+    {"FormFullscreen/Cback.tooltip", "Main/muBack"},
+    {"FormFullscreen/Tgoto", "Main/Lgoto1"},
+    {"FormManualControl/title", "Main/muManual_Control"},
+    {"FormPercentLoaded2/Stop", "Main/muStop"},
+    {"FormOpen_URL/title", "Main/muOpen_URL"},
+    {"FormOpen_URL/Lopen", "Main/muOpen"},
+    {"FormOpen_URL/ok", "FormSpeed/ok"},
+    {"FormOpen_URL/cancel", "FormSpeed/cancel"},
+};
+
 // The windows that take texts from the language file.
 const QStringList localisedWindows = {
     "Main",           "FormSpeed",          "FormFullscreen", "FormManualControl",
@@ -145,7 +169,9 @@ class TestLanguagePicker : public QObject
                 continue;
             QWidget *window = form->window();
             const QString prefix = form->name() + "/";
-            texts.insert(prefix + "title", window->windowTitle());
+            // The load-progress window's title follows the load, not the language.
+            if (form->name() != "FormPercentLoaded2")
+                texts.insert(prefix + "title", window->windowTitle());
             for (QWidget *control : window->findChildren<QWidget *>()) {
                 const QString name = prefix + control->objectName();
                 if (control->objectName().isEmpty() || followsTheMovie(control->objectName()))
@@ -490,8 +516,10 @@ private Q_SLOTS:
         }
         int changed = 0;
         QSet<QString> changedWindows;
+        // No key feeds these: they keep their design texts, which happen to equal a key's.
+        const QStringList designTexts = {"FormOpen_URL/COpen", "FormOpen_URL/CSave"};
         for (auto it = english.cbegin(); it != english.cend(); ++it) {
-            if (!translatedEnglish.contains(it.value()))
+            if (!translatedEnglish.contains(it.value()) || designTexts.contains(it.key()))
                 continue;
             QVERIFY2(german.value(it.key()) != it.value(), qPrintable(it.key()));
             QVERIFY2(germanValues.contains(german.value(it.key())), qPrintable(it.key()));
@@ -503,6 +531,14 @@ private Q_SLOTS:
         for (const QString &window : localisedWindows) {
             if (ProgramWindows::find(window))
                 QVERIFY2(changedWindows.contains(window), qPrintable(window));
+        }
+        // Each copy took its source's text of the new language.
+        for (const auto &[target, source] : copiedTexts) {
+            const QString window = target.section('/', 0, 0);
+            if (window != "Main" && !ProgramWindows::find(window))
+                continue;
+            QVERIFY2(german.contains(target) && german.contains(source), qPrintable(target));
+            QCOMPARE(german.value(target), german.value(source));
         }
         QCOMPARE(messageTexts().errorTitle(), QString("Zevra Fehler"));
         QCOMPARE(rig->main->menuItem("muOpen")->text(), QString::fromUtf8("Öffnen"));

@@ -195,6 +195,25 @@ QByteArray mediaMovie()
     }
     const auto video = MediaEncoding::encodeVideo("flv", pictures, 2);
     b.defineVideoStream(4, quint16(video.size()), QSize(32, 32), 2);
+    // A button with a sound on each of its four transitions.
+    b.defineShapeRect(5, QRectF(0, 0, 400, 400), Qt::green);
+    EffectFixtures::ButtonRecord2 face;
+    face.characterId = 5;
+    face.states = 0x0f;
+    EffectFixtures::defineButton2(b, 6, {face}, {});
+    QByteArray buttonSounds;
+    const auto u16 = [&buttonSounds](quint16 v) {
+        buttonSounds.append(char(v & 0xff)).append(char(v >> 8));
+    };
+    u16(6);
+    for (quint16 sound : {1, 2, 3, 1}) {
+        u16(sound);
+        buttonSounds.append(char(0x0c)).append(char(2)).append(char(0)); // loops, envelope
+        buttonSounds.append(char(1));
+        buttonSounds.append(QByteArray(8, '\x40'));
+    }
+    b.addTag(17, buttonSounds);
+    b.placeObject2(2, 6);
     b.soundStreamHead(mp3, 1837);
     SoundInfo info;
     info.inPoint = 10;
@@ -231,9 +250,12 @@ int exerciseMedia(const QByteArray &bytes, Mutator &random)
     QVector<qint16> out(2 * 512);
     int drawn = 0;
     sound.play(h.timeline().soundEvents());
+    ButtonInput buttons;
     for (int i = 0; i < 6; ++i) {
         h.timeline().tick(true);
         sound.play(h.timeline().soundEvents());
+        buttons.pointer(h.timeline(), QPointF(100, 100), true, i % 2 == 1);
+        sound.play(buttons.takeSounds());
         sound.mixer().readFrames(out.data(), 512);
         h.render();
         ++drawn;

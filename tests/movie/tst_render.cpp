@@ -82,9 +82,15 @@ private slots:
     void nonScalingStrokeKeepsItsWidth_data();
     void nonScalingStrokeKeepsItsWidth();
     void masksClipTheirDepthsOnly();
+    void spriteMaskCutsWhereItsChildLies_data();
+    void spriteMaskCutsWhereItsChildLies();
     void colourTransformsMultiplyDownTheTree();
+    void colourTransformAddsThenClamps_data();
+    void colourTransformAddsThenClamps();
     void morphShapesFollowTheRatio_data();
     void morphShapesFollowTheRatio();
+    void morphCurvesFollowTheirControlPoints_data();
+    void morphCurvesFollowTheirControlPoints();
     void spritesAdvanceWithTheirParent();
     void textGlyphsUseTheirFont_data();
     void textGlyphsUseTheirFont();
@@ -580,6 +586,49 @@ void TestRender::masksClipTheirDepthsOnly()
     COMPARE_COLOR(h.pixel(100, 120), Qt::green, 0);
 }
 
+void TestRender::spriteMaskCutsWhereItsChildLies_data()
+{
+    QTest::addColumn<QSize>("device");
+    QTest::newRow("view at stage size") << QSize(200, 200);
+    QTest::newRow("view scaled up") << QSize(400, 400);
+    QTest::newRow("view scaled down") << QSize(100, 100);
+}
+
+void TestRender::spriteMaskCutsWhereItsChildLies()
+{
+    // The mask is a sprite whose child, a 20 px square, is moved by (30, 40) and doubled; the
+    // sprite is moved by (20, 10). The child so lies over (50, 50) .. (90, 90) of the stage.
+    QFETCH(QSize, device);
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, pxRect(0, 0, 20, 20), Qt::black);
+    b.defineShapeRect(2, pxRect(0, 0, 200, 200), Qt::red);
+    SwfSpriteBuilder mask;
+    mask.placeObject2(1, 1,
+                      QTransform::fromScale(2, 2) * QTransform::fromTranslate(30 * px, 40 * px));
+    mask.showFrame();
+    b.defineSprite(3, mask);
+    b.placeObject2(1, 3, QTransform::fromTranslate(20 * px, 10 * px), {}, {}, {}, quint16(2));
+    b.placeObject2(2, 2);
+    b.showFrame();
+    RenderHarness h(b.bytes(), device);
+    h.render();
+    const double scale = device.width() / 200.0;
+    const auto at = [&](double x, double y) { return h.pixel(int(x * scale), int(y * scale)); };
+    const double in = 2 / scale, out = 2 / scale + 0.5; // two device pixels in or out
+    for (const auto &[x, y, inside] : {std::tuple {70.0, 70.0, true},
+                                       {50 + in, 70.0, true},
+                                       {50 - out, 70.0, false},
+                                       {90 - out, 70.0, true},
+                                       {90 + in, 70.0, false},
+                                       {70.0, 50 + in, true},
+                                       {70.0, 50 - out, false},
+                                       {70.0, 90 - out, true},
+                                       {70.0, 90 + in, false},
+                                       {20 + 30 + 10, 10 + 40 - out, false},
+                                       {10.0, 10.0, false}})
+        COMPARE_COLOR(at(x, y), inside ? QColor(Qt::red) : QColor(Qt::white), 0);
+}
+
 void TestRender::colourTransformsMultiplyDownTheTree()
 {
     // Child adds 100 red to (100, 0, 0); the sprite halves red: (100 + 100) / 2 = 100. The
@@ -602,6 +651,51 @@ void TestRender::colourTransformsMultiplyDownTheTree()
     h.render();
     COMPARE_COLOR(h.pixel(35, 35), QColor(100, 0, 60), 1);
     COMPARE_COLOR(h.pixel(125, 35), QColor(50, 0, 60), 1);
+}
+
+void TestRender::colourTransformAddsThenClamps_data()
+{
+    QTest::addColumn<QString>("fill");
+    for (const char *fill : {"solid", "gradient", "bitmap"})
+        QTest::newRow(fill) << QString(fill);
+}
+
+void TestRender::colourTransformAddsThenClamps()
+{
+    // (200, 50, 200, 255) with red + 100, green - 100, blue * 2 - 200 and alpha * 2 - 255: the
+    // offsets push red past 255 and green below 0, which clamp; the products of blue and alpha
+    // pass 255 too, but the offsets bring them back before the clamp.
+    QFETCH(QString, fill);
+    const QColor colour(200, 50, 200);
+    SwfBuilder b = stage();
+    const QRect square = pxRect(50, 50, 100, 100);
+    Fill style = Fill::solid(colour);
+    if (fill == "gradient") {
+        style = Fill::linear(Fill::gradientBox(square), {{0, colour}, {255, colour}});
+    } else if (fill == "bitmap") {
+        QImage image(2, 2, QImage::Format_ARGB32);
+        image.fill(colour);
+        defineLossless(b, 5, image, 5, 1);
+        style =
+            Fill::bitmap(5, QTransform::fromScale(50 * px, 50 * px).translate(1, 1), true, false);
+    }
+    Shape shape({style});
+    shape.setFill0(1).rectangle(square);
+    b.defineShape(1, shape, 3);
+    SwfColorTransform push;
+    push.redAdd = 100;
+    push.greenAdd = -100;
+    push.blueMult = 512;
+    push.blueAdd = -200;
+    push.alphaMult = 512;
+    push.alphaAdd = -255;
+    b.placeObject2(1, 1, {}, push);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    h.render();
+    COMPARE_COLOR(h.pixel(100, 100), QColor(255, 0, 200), 1);
+    COMPARE_COLOR(h.pixel(60, 140), QColor(255, 0, 200), 1);
+    COMPARE_COLOR(h.pixel(20, 20), Qt::white, 0);
 }
 
 void TestRender::morphShapesFollowTheRatio_data()
@@ -635,6 +729,59 @@ void TestRender::morphShapesFollowTheRatio()
     COMPARE_COLOR(h.pixel(left + 20, 70), colour, 2);
     COMPARE_COLOR(h.pixel(left - 3, 70), Qt::white, 0);
     COMPARE_COLOR(h.pixel(left + 43, 70), Qt::white, 0);
+}
+
+void TestRender::morphCurvesFollowTheirControlPoints_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("startControl"); // y of the top edge's control point, px
+    QTest::addColumn<int>("endControl"); // -1: the end's top edge is straight
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<double>("apex"); // y of the top edge at x = 100
+    QTest::addColumn<double>("atSixty"); // and at x = 60
+    // The top edge runs from (180, 100) to (20, 100) with its control point above x = 100; a
+    // control point at y = c puts the edge at (100 + c) / 2 over x = 100 and at
+    // 62.5 + 0.375 c over x = 60.
+    QTest::newRow("curve, half way") << 1 << 100 << 20 << 32768 << 80.0 << 85.0;
+    QTest::newRow("curve, at the end") << 1 << 100 << 20 << 65535 << 60.0 << 70.0;
+    QTest::newRow("curve to straight, half way") << 1 << 20 << -1 << 32768 << 80.0 << 85.0;
+    QTest::newRow("curve to straight, at the end") << 1 << 20 << -1 << 65535 << 100.0 << 100.0;
+    QTest::newRow("DefineMorphShape2, half way") << 2 << 100 << 20 << 32768 << 80.0 << 85.0;
+}
+
+void TestRender::morphCurvesFollowTheirControlPoints()
+{
+    QFETCH(int, version);
+    QFETCH(int, startControl);
+    QFETCH(int, endControl);
+    QFETCH(int, ratio);
+    QFETCH(double, apex);
+    QFETCH(double, atSixty);
+    const auto outline = [](Shape &shape, int control) {
+        shape.moveTo(20 * px, 150 * px).lineTo(180 * px, 150 * px).lineTo(180 * px, 100 * px);
+        if (control < 0)
+            shape.lineTo(20 * px, 100 * px);
+        else
+            shape.curveTo(100 * px, control * px, 20 * px, 100 * px);
+        shape.lineTo(20 * px, 150 * px);
+    };
+    Shape start;
+    start.setFill0(1);
+    outline(start, startControl);
+    Shape end;
+    outline(end, endControl);
+    SwfBuilder b = stage();
+    defineMorph(b, 1, version, {{Qt::red, Qt::red}}, start, end);
+    b.placeObject2(1, 1, {}, {}, static_cast<quint16>(ratio));
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    h.render();
+    for (const auto &[x, y] : {std::pair {100, apex}, {60, atSixty}}) {
+        COMPARE_COLOR(h.pixel(x, int(y + 2)), Qt::red, 0);
+        COMPARE_COLOR(h.pixel(x, int(y - 2)), Qt::white, 0);
+    }
+    COMPARE_COLOR(h.pixel(100, 148), Qt::red, 0);
+    COMPARE_COLOR(h.pixel(100, 152), Qt::white, 0);
 }
 
 void TestRender::spritesAdvanceWithTheirParent()

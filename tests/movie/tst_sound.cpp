@@ -1,6 +1,7 @@
 #include "FakePlatformServices.h"
 #include "MediaEncoding.h"
 #include "SwfBuilder.h"
+#include "SwfEffectFixtures.h"
 
 #include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
@@ -8,6 +9,7 @@
 #include "movie/media/SoundDecoder.h"
 #include "platform/TimeSource.h"
 
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +95,7 @@ private slots:
     void slowerSoundsAreResampled();
 
     void streamFollowsTheFrameClock();
+    void streamAheadOfTheDeviceHoldsTheClock();
     void eventSoundFromTheTimeline();
     void pauseHoldsAndPlayGoesOn();
     void seekAndCloseSilence();
@@ -100,6 +103,7 @@ private slots:
     void stepsPlayNoStream();
     void noDeviceMeansSilentPlay();
     void damagedSoundsAreSkipped();
+    void buttonTransitionsPlayTheirSounds();
 
 private:
     // A 10 fps movie with a PCM stream: frame k's block is 4410 samples of value 1000 × (k + 1).
@@ -370,6 +374,23 @@ void TestSound::streamFollowsTheFrameClock()
     QCOMPARE(leftOf(out->pull(10)), QVector<qint16>(10, 1000));
 }
 
+void TestSound::streamAheadOfTheDeviceHoldsTheClock()
+{
+    auto player = openPlayer(streamMovie(40));
+    QVERIFY(player);
+    // Nothing is taken from the device: the pictures go on only while the sound queued stays
+    // within a quarter of a second (frame 0's and two more blocks of 0.1 s).
+    m_time->advance(2000);
+    QCOMPARE(player->FrameNum(), 2);
+    // The device plays again, a frame's worth each 0.1 s: the clock goes on from where it
+    // stood, a frame each 0.1 s, with the sound still a quarter of a second ahead.
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(leftOf(output()->pull(4410)).first(), qint16(1000 * (i + 1)));
+        m_time->advance(100);
+    }
+    QCOMPARE(player->FrameNum(), 12);
+}
+
 void TestSound::eventSoundFromTheTimeline()
 {
     SwfBuilder b(8, QSize(100, 100), 10);
@@ -483,6 +504,46 @@ void TestSound::damagedSoundsAreSkipped()
     QCOMPARE(leftOf(output()->pull(52)), counting(0, 50) + QVector<qint16>(2, 0));
     m_time->advance(100);
     QCOMPARE(player->FrameNum(), 1);
+}
+
+void TestSound::buttonTransitionsPlayTheirSounds()
+{
+    SwfBuilder b(8, QSize(100, 100), 10);
+    b.defineSound(5, format(3, 3, true, false), 20, littleEndian(counting(100, 20)));
+    b.defineSound(6, format(3, 3, true, false), 20, littleEndian(counting(500, 20)));
+    b.defineShapeRect(1, QRectF(0, 0, 1000, 1000), Qt::red);
+    EffectFixtures::ButtonRecord2 square;
+    square.characterId = 1;
+    square.states = 0x0f;
+    EffectFixtures::defineButton2(b, 2, {square}, {});
+    // DefineButtonSound: none on leaving, 5 on entering, 6 on pressing, none on release.
+    QByteArray sounds;
+    const auto u16 = [&sounds](quint16 v) { sounds.append(char(v & 0xff)).append(char(v >> 8)); };
+    u16(2);
+    u16(0);
+    u16(5);
+    sounds.append('\0'); // its sound info: nothing set
+    u16(6);
+    sounds.append('\0');
+    u16(0);
+    b.addTag(17, sounds);
+    b.placeObject2(1, 2);
+    b.stop();
+    b.showFrame();
+    auto player = openPlayer(b.save(m_dir->path(), "button.swf"));
+    QVERIFY(player);
+    const auto send = [&player](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), player->mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(player.get(), &event);
+    };
+    send(QEvent::MouseMove, QPoint(20, 20), Qt::NoButton);
+    QCOMPARE(leftOf(output()->pull(22)), counting(100, 20) + QVector<qint16>(2, 0));
+    send(QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(20, 20), Qt::NoButton);
+    send(QEvent::MouseMove, QPoint(90, 90), Qt::NoButton);
+    QCOMPARE(leftOf(output()->pull(22)), counting(500, 20) + QVector<qint16>(2, 0));
 }
 
 QTEST_MAIN(TestSound)

@@ -2,6 +2,7 @@
 #include "StandInForm.h"
 #include "platform/Twips.h"
 #include "player/ProgramFiles.h"
+#include "player/ProgramWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,6 +265,18 @@ private Q_SLOTS:
                  qint64(Twips::fromPixels(expected.left())));
         QCOMPARE(PrivateProfile::readInt("10", "y", 0, file("positions.ini")),
                  qint64(Twips::fromPixels(expected.top())));
+    }
+
+    void dialogStoredOffTheScreenComesBack()
+    {
+        rig->writeFile("positions.ini", "[9]\nx=-10000000\ny=99999999\n");
+        startMain();
+        Form *speed = ProgramWindows::find("FormSpeed");
+        QVERIFY(speed);
+        const QRect placed(Twips::toPixels(speed->Left()), Twips::toPixels(speed->Top()),
+                           Twips::toPixels(speed->Width()), Twips::toPixels(speed->Height()));
+        QCOMPARE(placed.left(), 0);
+        QCOMPARE(placed.bottom(), 1023); // whole, at the foot of the screen
     }
 
     void secondCopyHandsOverAndEnds()

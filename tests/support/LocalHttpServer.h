@@ -22,7 +22,7 @@ public:
     {
         int status = 200;
         QByteArray reason = "OK";
-        QByteArray contentType = "application/x-shockwave-flash";
+        QByteArray contentType = "application/octet-stream";
         QByteArray body;
         bool sendLength = true; // a Content-Length header (else the end of the body closes)
         qint64 declaredLength = -1; // Content-Length to claim; -1: the body's own

@@ -138,6 +138,34 @@ private Q_SLOTS:
         QCOMPARE(playerState().IsPaused, state == "paused");
     }
 
+    void pauseAndPlayTakeClicksWithoutPointerMovement()
+    {
+        start();
+        openMovie(40);
+        enter();
+        rig->tick(1);
+        QVERIFY(fsPlayer()->Playing());
+        QVERIFY(pauseShown());
+        // Pause, then Play where Pause was, then Pause again, the pointer never moving.
+        ImageButton *pause = fs()->imageButton("Cpause");
+        ImageButton *play = fs()->imageButton("Cplay");
+        rig->moveOnto(pause);
+        rig->clickInPlace(pause);
+        rig->tick(1);
+        QVERIFY(!fsPlayer()->Playing());
+        QVERIFY(!pauseShown());
+        rig->clickInPlace(play);
+        rig->tick(1);
+        QVERIFY(fsPlayer()->Playing());
+        QVERIFY(pauseShown());
+        rig->clickInPlace(pause);
+        rig->tick(1);
+        QVERIFY(!fsPlayer()->Playing());
+        const int frame = fsPlayer()->FrameNum();
+        rig->tick(500);
+        QCOMPARE(fsPlayer()->FrameNum(), frame);
+    }
+
     void placeholderWordStaysInItsWindow()
     {
         start();
@@ -335,6 +363,32 @@ private Q_SLOTS:
         send(backing, QEvent::MouseButtonPress, QPoint(30, 10), Qt::RightButton, Qt::RightButton);
         send(backing, QEvent::MouseButtonRelease, QPoint(30, 10), Qt::RightButton, Qt::NoButton);
         QCOMPARE(int(playerState().ButtonsPosition), 4);
+    }
+
+    void onlyTheHandleAndTheBareSurfaceMoveThePanel()
+    {
+        start("StartWindowState=0\nButtons Position=1\n");
+        openMovie();
+        enter();
+        const QPoint from = panel()->pos();
+        const auto drag = [](QWidget *on, QPoint at) {
+            send(on, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            send(on, QEvent::MouseMove, at + QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+            send(on, QEvent::MouseButtonRelease, at + QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+        };
+        // What the movie, a label of the top bar or the go-to box leave unhandled is no drag.
+        drag(fsPlayer(), QPoint(600, 500));
+        drag(fs()->label("Total"), QPoint(3, 3));
+        drag(fs()->Tgoto(), QPoint(3, 3));
+        QCOMPARE(panel()->pos(), from);
+        QCOMPARE(int(playerState().ButtonsPosition), 1);
+
+        // The window's own surface, where nothing covers it: the system move, recording nothing.
+        fsPlayer()->hide();
+        drag(fs()->window(), QPoint(600, 500));
+        QCOMPARE(panel()->pos(), from + QPoint(60, 40));
+        QCOMPARE(int(playerState().ButtonsPosition), 1);
+        QVERIFY(rig->main->menuItem("muTop_Left")->isChecked());
     }
 
     void placeItemsMoveThePanelToTheTrueCorners()

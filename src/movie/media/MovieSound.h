@@ -38,6 +38,11 @@ public:
     // The streams stop and start again at the next block (a frame action's jump).
     void restartStreams();
 
+    // A stream this far ahead of what the device has played holds the movie's clock, so the
+    // pictures wait for the sound rather than run away from it.
+    static constexpr double maxStreamLead = 0.25;
+    bool streamAhead() const { return m_output && m_mixer.streamLead() > maxStreamLead; }
+
     SoundMixer &mixer() { return m_mixer; }
     bool hasOutput() const { return m_output != nullptr; }
 

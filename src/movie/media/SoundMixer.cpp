@@ -125,6 +125,19 @@ qint64 SoundMixer::queuedStreamFrames(const void *key) const
     return 0;
 }
 
+double SoundMixer::streamLead() const
+{
+    QMutexLocker lock(&m_mutex);
+    double lead = 0;
+    for (const Stream &stream : m_streams) {
+        if (stream.blocks.empty())
+            continue;
+        const double rate = stream.blocks.front()->rate;
+        lead = std::max(lead, (stream.queued - stream.position) / rate);
+    }
+    return lead;
+}
+
 void SoundMixer::stopAll()
 {
     QMutexLocker lock(&m_mutex);

@@ -38,6 +38,8 @@ public:
     void stopStreams();
     // Frames of the stream still to be played; 0 for a stream that is not playing.
     qint64 queuedStreamFrames(const void *stream) const;
+    // Seconds of sound the furthest stream holds that the output has not taken yet.
+    double streamLead() const;
 
     void stopAll();
     // While paused the output hears silence and nothing moves on.

@@ -174,6 +174,8 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
     const ButtonDefinition *button = timeline.library().button(target.characterId);
     if (!button)
         return;
+    if (const SoundCommand *sound = button->soundOf(condition))
+        m_sounds.push_back(*sound);
     // Copied: the actions may replace the very definitions the library keeps.
     const QVector<ButtonCondition> conditions = button->conditions;
     for (const ButtonCondition &entry : conditions) {
@@ -253,6 +255,17 @@ FrameActions ButtonInput::pointer(MovieTimeline &timeline, const QPointF &stage,
                        &result);
     }
     return result;
+}
+
+QVector<SoundEvent> ButtonInput::takeSounds()
+{
+    // Each event points at its copy, kept until the next call.
+    m_taken = std::move(m_sounds);
+    m_sounds.clear();
+    QVector<SoundEvent> events;
+    for (const SoundCommand &sound : m_taken)
+        events.append(SoundEvent {&sound, nullptr, nullptr, 0});
+    return events;
 }
 
 FrameActions ButtonInput::refresh(MovieTimeline &timeline)

@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QVector>
 
+#include <deque>
+
 // The movie's buttons following the pointer and the keys: finds the topmost button under the
 // pointer, moves button states through their transitions and runs the actions those carry,
 // with the timeline holding the button as their target. Push buttons keep the pointer from
@@ -21,6 +23,8 @@ public:
     // shows the states the buttons had, then buttons that came or went under it follow.
     FrameActions refresh(MovieTimeline &timeline);
     bool overButton() const { return !m_hovered.path.isEmpty(); }
+    // The sounds of the transitions made since the last call.
+    QVector<SoundEvent> takeSounds();
     void reset() { *this = ButtonInput {}; }
 
     struct Target
@@ -48,4 +52,6 @@ private:
     QPointF m_position;
     bool m_over = false;
     bool m_pressed = false;
+    std::deque<SoundCommand> m_sounds; // copies: an action may replace the definition
+    std::deque<SoundCommand> m_taken;
 };

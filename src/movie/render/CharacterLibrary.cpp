@@ -174,6 +174,9 @@ void CharacterLibrary::indexTagsFrom(int first)
         } else if (tag.code == 23) {
             if (!m_buttonColor.contains(id))
                 m_buttonColor.insert(id, i);
+        } else if (tag.code == 17) {
+            if (!m_buttonSound.contains(id))
+                m_buttonSound.insert(id, i);
         } else if (tag.code == 13 || tag.code == 62) {
             if (!m_fontInfo.contains(id))
                 m_fontInfo.insert(id, i);
@@ -255,6 +258,30 @@ const Font *CharacterLibrary::fontNamed(const QString &name, bool bold, bool ita
     return nullptr;
 }
 
+const SoundCommand *ButtonDefinition::soundOf(quint16 condition) const
+{
+    int index = -1;
+    switch (condition) {
+    case ButtonCondition::OverUpToIdle:
+        index = 0;
+        break;
+    case ButtonCondition::IdleToOverUp:
+        index = 1;
+        break;
+    case ButtonCondition::OverUpToOverDown:
+        index = 2;
+        break;
+    case ButtonCondition::OverDownToOverUp:
+        index = 3;
+        break;
+    default:
+        break;
+    }
+    if (index < 0 || index >= sounds.size() || sounds[index].soundId == 0)
+        return nullptr;
+    return &sounds[index];
+}
+
 const ButtonDefinition *CharacterLibrary::button(quint16 id)
 {
     const auto cached = m_buttons.constFind(id);
@@ -278,6 +305,19 @@ const ButtonDefinition *CharacterLibrary::button(quint16 id)
                     record.colorTransform = transform;
             }
         }
+    }
+    const auto sound = m_buttonSound.constFind(id);
+    if (button && sound != m_buttonSound.constEnd()) {
+        SwfStream in(m_movie->payload(m_movie->tags[sound.value()]));
+        in.readU16();
+        QVector<SoundCommand> sounds(4);
+        for (SoundCommand &entry : sounds) {
+            entry.soundId = in.readU16();
+            if (entry.soundId != 0)
+                entry.info = SoundInfo::read(in);
+        }
+        if (in.ok())
+            button->sounds = sounds;
     }
     m_buttons.insert(id, button);
     return button.get();

@@ -51,6 +51,10 @@ struct ButtonDefinition
     QVector<ButtonRecord> records; // ascending depth
     QVector<ButtonCondition> conditions;
     bool trackAsMenu = false;
+    // DefineButtonSound: the sounds of OverUpToIdle, IdleToOverUp, OverUpToOverDown and
+    // OverDownToOverUp, in that order (sound id 0: none); empty without that tag.
+    QVector<SoundCommand> sounds;
+    const SoundCommand *soundOf(quint16 condition) const;
 
     // The record bit a state shows.
     static quint8 shownRecords(quint8 state);
@@ -124,6 +128,7 @@ private:
     QHash<quint16, int> m_definitions; // id -> tag index, first definition wins
     QHash<quint16, int> m_fontInfo; // font id -> DefineFontInfo tag index
     QHash<quint16, int> m_buttonColor; // button id -> DefineButtonCxform tag index
+    QHash<quint16, int> m_buttonSound; // button id -> DefineButtonSound tag index
     int m_jpegTables = -1;
 
     QHash<quint16, ShapeGeometryPtr> m_geometry;

@@ -122,3 +122,8 @@ QVector<SoundEvent> RenderScene::soundEvents() const
 {
     return m_timeline ? m_timeline->soundEvents() : QVector<SoundEvent> {};
 }
+
+QVector<SoundEvent> RenderScene::takeButtonSounds()
+{
+    return m_buttons.takeSounds();
+}

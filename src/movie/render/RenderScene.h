@@ -20,6 +20,7 @@ public:
     Request tick(bool advanceRoot) override;
     Request seek(int frame, bool runActions) override;
     QVector<SoundEvent> soundEvents() const override;
+    QVector<SoundEvent> takeButtonSounds() override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;
