@@ -1,8 +1,8 @@
-#include "FullScreenStandIn.h"
 #include "MainWindowRig.h"
 #include "player/MainWidgets.h"
 #include "player/ProgramWindows.h"
 #include "windows/DialogParts.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormManualControl.h"
 
 #include <QDir>
@@ -142,29 +142,37 @@ private Q_SLOTS:
 
     void inFullScreenTheKeysStepItsMovie()
     {
-        ProgramFullScreen fullScreen;
-        fullScreen.Show();
-        fullScreen.player()->load(rig->movie("full.swf", 20));
-        fullScreen.player()->GotoFrame(10);
+        openAt(5, 20);
+        rig->tick(1);
+        rig->main->muFull_screen_Click();
+        auto *fullScreen = ProgramWindows::get<FormFullscreen>("FormFullscreen");
+        QVERIFY(fullScreen->Visible());
+        MoviePlayer *player = fullScreen->Player1();
+        QCOMPARE(player->FrameNum(), 5);
+        QVERIFY(!player->Playing());
         // On, but at interval 0 it steps nothing itself: the frames below are the keys' alone.
-        fullScreen.Tspeed()->setInterval(0);
-        fullScreen.Tspeed()->setEnabled(true);
-        openAt(5);
-        rig->main->timer("Tspeed")->setEnabled(true);
+        VbTimer *stepping = fullScreen->timer("Tspeed");
+        stepping->setInterval(0);
+        stepping->setEnabled(true);
 
         hold(Qt::Key_Right);
         rig->tick(1);
-        QCOMPARE(framesEvery(fullScreen.player(), 83, 3), QList<int>({11, 12, 13}));
-        QCOMPARE(rig->player()->FrameNum(), 5);
+        QCOMPARE(framesEvery(player, 83, 3), QList<int>({6, 7, 8}));
         // The main window's stepping gives way at every poll, the full-screen one's runs on.
+        rig->main->timer("Tspeed")->setEnabled(true);
+        rig->tick(1);
         QVERIFY(!rig->main->timer("Tspeed")->Enabled());
-        QVERIFY(fullScreen.Tspeed()->Enabled());
+        QVERIFY(stepping->Enabled());
+        release(Qt::Key_Right);
+        rig->tick(1);
 
-        // Back to the main window: the steps follow the movie there.
-        fullScreen.Hide();
-        rig->tick(83);
-        QCOMPARE(rig->player()->FrameNum(), 6);
-        QCOMPARE(fullScreen.player()->FrameNum(), 13);
+        // Back in the main window: the steps follow the movie there.
+        rig->main->muFFCRight_Restore_Click();
+        QVERIFY(rig->main->Visible());
+        QCOMPARE(rig->player()->FrameNum(), 8);
+        hold(Qt::Key_Left);
+        rig->tick(1);
+        QCOMPARE(framesEvery(rig->player(), 83, 2), QList<int>({7, 6}));
     }
 
     void theKeysCountWhileTypingInTheBox()

@@ -1,10 +1,10 @@
-#include "FullScreenStandIn.h"
 #include "MainWindowRig.h"
 #include "controls/XpCmdButton.h"
 #include "controls/XpGroupBox.h"
 #include "controls/XpRadioButton.h"
 #include "player/MainWidgets.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormSpeed.h"
 
 #include <QDir>
@@ -355,24 +355,38 @@ private Q_SLOTS:
 
     void applyGoesToTheFullScreenWindowWhileItShows()
     {
-        ProgramFullScreen fullScreen;
-        fullScreen.Show();
-        fullScreen.player()->load(rig->movie("full.swf", 10));
-        QVERIFY(fullScreen.player()->Playing());
-        openPlaying();
+        rig->openByMenu(rig->movie("movie.swf", 40));
+        rig->tick(1);
+        rig->main->muFull_screen_Click();
+        auto *fullScreen = ProgramWindows::get<FormFullscreen>("FormFullscreen");
+        QVERIFY(fullScreen->Visible());
+        MoviePlayer *player = fullScreen->Player1();
+        QVERIFY(player->Playing());
 
         applyCustom("1", "20");
-        QCOMPARE(fullScreen.Tspeed()->Interval(), 50);
-        QVERIFY(fullScreen.Tspeed()->Enabled());
+        VbTimer *stepping = fullScreen->timer("Tspeed");
+        QCOMPARE(stepping->Interval(), 50);
+        QVERIFY(stepping->Enabled());
         QCOMPARE(mainStepping()->Interval(), 167);
         QVERIFY(!mainStepping()->Enabled());
+        // The first step stops the element; from then on one frame each 50 ms.
+        rig->tick(50);
+        QVERIFY(!player->Playing());
+        const int first = player->FrameNum();
+        QList<int> frames;
+        for (int i = 1; i <= 4; ++i) {
+            rig->tick(50);
+            frames << player->FrameNum() - first;
+        }
+        QCOMPARE(frames, QList<int>({1, 2, 3, 4}));
 
-        // Back in the main window: its own step timer, the other one keeps its rate.
-        fullScreen.Hide();
+        // Back in the main window: its own step timer, at the rate it had.
+        rig->main->muFFCRight_Restore_Click();
+        QVERIFY(rig->main->Visible());
+        QCOMPARE(mainStepping()->Interval(), 167);
         choose("quick");
         press("apply");
         QCOMPARE(mainStepping()->Interval(), 21);
-        QCOMPARE(fullScreen.Tspeed()->Interval(), 50);
     }
 
     void loadsAtItsPlaceInTheBandTheBoxAsks_data()

@@ -449,9 +449,15 @@ bool parse(SwfStream &in, FilterList *filters)
 int reach(const FilterList &filters, double scale)
 {
     double total = 0;
+    // Inner effects draw nothing outside, but read as far as an outer one: a layer cut short
+    // of that would show them along the cut.
     for (const Filter &f : filters) {
-        if (f.inner || f.type == Filter::Type::ColorMatrix || f.type == Filter::Type::Convolution)
+        if (f.type == Filter::Type::ColorMatrix)
             continue;
+        if (f.type == Filter::Type::Convolution) {
+            total += std::max(f.columns, f.rows) / 2 + 1;
+            continue;
+        }
         const Blur b = blurOf(f, scale);
         double r = double(std::max(b.rx, b.ry)) * b.passes + 1;
         if (f.type != Filter::Type::Blur && f.type != Filter::Type::Glow) {

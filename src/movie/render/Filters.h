@@ -49,8 +49,8 @@ namespace Filters {
 // Reads a FILTERLIST; false when a filter is unknown or cut short (the filters read before it
 // are kept).
 bool parse(SwfStream &in, FilterList *filters);
-// How far the filters reach beyond what they are given, in device pixels, at `scale` device
-// pixels per stage pixel.
+// How far the filters reach beyond what they are given (and read beyond what they draw), in
+// device pixels, at `scale` device pixels per stage pixel.
 int reach(const FilterList &filters, double scale);
 // Runs the filters in order over a layer (premultiplied ARGB) that already has room for their
 // reach. Filters too costly for the caps are left out.

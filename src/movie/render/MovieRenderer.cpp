@@ -2,12 +2,20 @@
 
 #include "movie/render/PainterBackend.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double coordinateLimit = 1 << 24;
+// Smaller areas are drawn on one thread: a band's start-up would cost more than it saves.
+constexpr int minBandRows = 16;
+constexpr qint64 minBandPixels = 32 * 1024;
+constexpr int maxThreads = 64;
 
 // Keys sort in drawing order: high byte first.
 void appendDepth(QByteArray *key, char marker, int depth)
@@ -98,9 +106,16 @@ bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
 
 MovieRenderer::MovieRenderer(std::unique_ptr<RenderBackend> backend)
     : m_backend(backend ? std::move(backend) : std::make_unique<PainterBackend>())
-{ }
+{
+    setThreadCount(QThread::idealThreadCount());
+}
 
 MovieRenderer::~MovieRenderer() = default;
+
+void MovieRenderer::setThreadCount(int threads)
+{
+    m_threads = std::clamp(threads, 1, maxThreads);
+}
 
 void MovieRenderer::setView(const QTransform &stageToDevice, const QSize &deviceSize)
 {
@@ -472,10 +487,7 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         QRegion area;
         for (const QRect &band : mergeRects(changed, full)) {
             area += band;
-            m_backend->begin(band, m_quality, walk.stageScale);
-            m_backend->restoreBase();
-            drawOps(walk.ops, band, baseOp);
-            m_backend->end();
+            drawArea(walk.ops, band, Start::Base, walk.stageScale, baseOp);
         }
         return area;
     }
@@ -490,15 +502,10 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         ? boundaryOp(walk, keepDepth)
         : -1;
     if (keepOp > 0) {
-        m_backend->begin(full, m_quality, walk.stageScale);
-        m_backend->clear(m_background);
-        drawOps(walk.ops, full, 0, keepOp);
-        m_backend->end();
+        drawArea(walk.ops, full, Start::Clear, walk.stageScale, 0, keepOp);
         m_backend->keepAsBase();
         m_baseDepth = keepDepth;
-        m_backend->begin(full, m_quality, walk.stageScale);
-        drawOps(walk.ops, full, keepOp);
-        m_backend->end();
+        drawArea(walk.ops, full, Start::Over, walk.stageScale, keepOp);
         return QRegion(full);
     }
 
@@ -508,10 +515,7 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     QRegion area;
     for (const QRect &band : bands) {
         area += band;
-        m_backend->begin(band, m_quality, walk.stageScale);
-        m_backend->clear(m_background);
-        drawOps(walk.ops, band);
-        m_backend->end();
+        drawArea(walk.ops, band, Start::Clear, walk.stageScale);
     }
     return area;
 }
@@ -560,10 +564,70 @@ QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &with
     return merged;
 }
 
-void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first, int last)
+QVector<QRect> MovieRenderer::splitRows(const QRect &area) const
+{
+    const qint64 pixels = qint64(area.width()) * area.height();
+    const int count = std::max<int>(
+        1, int(std::min<qint64>({m_threads, area.height() / minBandRows, pixels / minBandPixels})));
+    if (count <= 1)
+        return {area};
+    QVector<QRect> rows;
+    int top = area.top();
+    for (int i = 0; i < count; ++i) {
+        const int bottom = area.top() + int(qint64(area.height()) * (i + 1) / count);
+        rows.append(QRect(area.left(), top, area.width(), bottom - top));
+        top = bottom;
+    }
+    return rows;
+}
+
+void MovieRenderer::drawArea(const QVector<Op> &ops, const QRect &area, Start start,
+                             double stageScale, int first, int last)
 {
     if (last < 0 || last > ops.size())
         last = static_cast<int>(ops.size());
+    const QVector<QRect> rows = splitRows(area);
+    while (m_threads > 1 && m_bandsWork && m_bands.size() < size_t(rows.size())) {
+        m_bands.push_back(m_backend->newBand());
+        m_bandsWork = m_bands.back() != nullptr;
+    }
+    if (m_threads == 1 || !m_bandsWork) {
+        drawBand(*m_backend, ops, area, start, stageScale, first, last);
+        return;
+    }
+    m_backend->prepareBands();
+    // Each band reads the ops and what they share, and writes only its own rows. All run on
+    // the pool the painter itself spreads large fills over, even a single band: from inside
+    // it the painter fills on the band's own thread, where handing each fill out to the pool
+    // and waiting for it costs more than it saves once every core draws a band.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    for (int i = 0; i < rows.size(); ++i) {
+        RenderBackend *band = m_bands[size_t(i)].get();
+        const QRect rect = rows[i];
+        pool->start([=, this, &ops, &done] {
+            drawBand(*band, ops, rect, start, stageScale, first, last);
+            done.release();
+        });
+    }
+    done.acquire(int(rows.size()));
+}
+
+void MovieRenderer::drawBand(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
+                             Start start, double stageScale, int first, int last) const
+{
+    backend.begin(area, m_quality, stageScale);
+    if (start == Start::Clear)
+        backend.clear(m_background);
+    else if (start == Start::Base)
+        backend.restoreBase();
+    drawOps(backend, ops, area, first, last);
+    backend.end();
+}
+
+void MovieRenderer::drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
+                            int first, int last)
+{
     // Inside a layer with filters, what lies beyond the area up to their reach counts too.
     QVector<QRect> layerAreas;
     for (int i = first; i < last; ++i) {
@@ -579,39 +643,39 @@ void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first
                 break;
             }
             layerAreas.append(layer);
-            m_backend->pushLayer(layer);
+            backend.pushLayer(layer);
             break;
         }
         case Op::Kind::PopLayer:
             if (!layerAreas.isEmpty())
                 layerAreas.removeLast();
-            m_backend->popLayer(op.effect);
+            backend.popLayer(op.effect);
             break;
         case Op::Kind::Geometry:
             if (!cull.intersects(op.bounds))
                 break;
             for (const ShapePart &part : op.geometry->parts) {
                 if (part.kind == ShapePart::Kind::Fill)
-                    m_backend->fillPath(part, op.toDevice);
+                    backend.fillPath(part, op.toDevice);
                 else
-                    m_backend->strokePath(part, op.toDevice);
+                    backend.strokePath(part, op.toDevice);
             }
             break;
         case Op::Kind::Bitmap:
             if (cull.intersects(op.bounds))
-                m_backend->drawBitmap(op.image, op.toDevice, op.smooth);
+                backend.drawBitmap(op.image, op.toDevice, op.smooth);
             break;
         case Op::Kind::PushClip:
-            m_backend->pushClip(op.clip);
+            backend.pushClip(op.clip);
             break;
         case Op::Kind::PopClip:
-            m_backend->popClip();
+            backend.popClip();
             break;
         case Op::Kind::PushColor:
-            m_backend->pushColorTransform(op.color);
+            backend.pushColorTransform(op.color);
             break;
         case Op::Kind::PopColor:
-            m_backend->popColorTransform();
+            backend.popColorTransform();
             break;
         }
     }

@@ -5,14 +5,17 @@
 #include <QHash>
 #include <QPainter>
 
-#include <memory>
 #include <deque>
+#include <memory>
 
-// The first backend: QPainter on a QImage (premultiplied ARGB).
+// The first backend: QPainter on a QImage (premultiplied ARGB). Its bands paint the same
+// image through painters of their own, on paths copied for the band (a path caches what the
+// painter derives from it on first use, so one shared by threads would be written at once).
 class PainterBackend : public RenderBackend
 {
 public:
     PainterBackend();
+    explicit PainterBackend(const PainterBackend *owner); // a band of owner
     ~PainterBackend() override;
 
     void resize(const QSize &size) override;
@@ -37,12 +40,22 @@ public:
     void pushLayer(const QRect &bounds) override;
     void popLayer(const LayerEffect &effect) override;
 
+    std::unique_ptr<RenderBackend> newBand() override;
+    void prepareBands() override;
+
+    // A copy that shares nothing with `path`: what a band draws.
+    static QPainterPath privateCopy(const QPainterPath &path);
+
 private:
+    const QPainterPath &pathFor(const QPainterPath &path, QPainterPath *copy) const;
+    const QImage &baseImage() const { return m_owner ? m_owner->m_base : m_base; }
     QBrush brushFor(const QBrush &brush, const FillStyle &style);
     QImage transformedImage(const QImage &image);
     void setSmoothing(bool smooth);
 
-    QImage m_image;
+    const PainterBackend *m_owner = nullptr; // set on a band
+    uchar *m_bandTarget = nullptr; // the owner's pixels, fixed by prepareBands
+    QImage m_image; // a band's: a view of the owner's pixels while begun
     QImage m_base;
     QRect m_area;
     std::unique_ptr<QPainter> m_painter;

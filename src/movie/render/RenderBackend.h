@@ -11,6 +11,8 @@
 #include <QTransform>
 #include <QVector>
 
+#include <memory>
+
 enum class RenderQuality {
     High, // antialiased, smoothed bitmaps
     Medium, // antialiased
@@ -71,4 +73,12 @@ public:
     // what lies below, through the clip in force at the push.
     virtual void pushLayer(const QRect &bounds) = 0;
     virtual void popLayer(const LayerEffect &effect) = 0;
+
+    // Drawing a frame on several threads at once: a band backend draws into this backend's
+    // image (and restores from its base layer), each band on its own thread and in its own
+    // area of whole rows, between begin and end as above. Null when this backend cannot.
+    virtual std::unique_ptr<RenderBackend> newBand() { return {}; }
+    // On this backend's thread, before its bands begin: the image is made ready to be drawn
+    // in place, and stays so until this backend is called again.
+    virtual void prepareBands() { }
 };
