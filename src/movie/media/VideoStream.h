@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movie/media/LibavDecoder.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QMap>
@@ -48,10 +50,9 @@ private:
     bool decode(int number);
     bool openCodec();
 
-    struct Codec;
     VideoStreamDefinition m_stream;
     QMap<int, QByteArrayView> m_frames;
-    std::unique_ptr<Codec> m_codec;
+    std::unique_ptr<LibavDecoder> m_codec;
     int m_last = -1; // frame number of m_picture
     QImage m_picture;
     int m_decodedCount = 0;
