@@ -110,6 +110,7 @@ void MoviePlayer::takeArrivedFrames()
         notifyFrame(before);
     } else {
         m_movie = std::move(arrived);
+        m_sound->movieGrew(m_movie);
         if (m_scene)
             m_scene->movieGrew(m_movie);
     }

@@ -36,18 +36,6 @@ class TestManualControl : public QObject
     }
     void hold(Qt::Key key) { rig->desktop->keysDown.insert(key); }
     void release(Qt::Key key) { rig->desktop->keysDown.remove(key); }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &message : rig->desktop->messages) {
-            [&] {
-                QCOMPARE(message.style, int(MsgBox::Information));
-                QCOMPARE(message.title, QString("Zevra error"));
-            }();
-            texts << message.text;
-        }
-        return texts;
-    }
     // A stopped movie of `frames` frames at `frame` in the main window.
     void openAt(int frame, int frames = 10)
     {
@@ -224,7 +212,7 @@ private Q_SLOTS:
 
         enter(typed);
         const MessageTexts texts;
-        QCOMPARE(messages(),
+        QCOMPARE(rig->errorNotices(),
                  message.isEmpty() ? QStringList()
                                    : QStringList {message == "Msg11" ? texts.Msg11 : texts.Msg12});
         QCOMPARE(dialog().Slider1()->value(), slider);
@@ -241,7 +229,7 @@ private Q_SLOTS:
         dialog().TextSpeed()->clear();
         QTest::keyClicks(dialog().TextSpeed(), "48");
         QCOMPARE(stepInterval(), 83);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(rig->errorNotices().isEmpty());
         QTest::keyClick(dialog().TextSpeed(), Qt::Key_Enter); // the keypad's Enter too
         QCOMPARE(stepInterval(), 21);
     }
@@ -281,7 +269,7 @@ private Q_SLOTS:
         dialog().TextSpeed()->setText(typed); // typed while unticked, never entered
         tickBox();
         QCOMPARE(stepInterval(), interval);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(rig->errorNotices().isEmpty());
     }
 
     void movingTheSliderShowsAndAppliesTheRate()

@@ -31,18 +31,6 @@ class TestSpeed : public QObject
         dialog().frames()->setText(frames);
         press("apply");
     }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &message : rig->desktop->messages) {
-            [&] {
-                QCOMPARE(message.style, int(MsgBox::Information));
-                QCOMPARE(message.title, QString("Zevra error"));
-            }();
-            texts << message.text;
-        }
-        return texts;
-    }
     void openPlaying()
     {
         rig->openByMenu(rig->movie("movie.swf", 10));
@@ -116,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(mainStepping()->Enabled(), steppingOn);
         QVERIFY(!apply()->isEnabled());
         QVERIFY(!playerState().SpeedApplyPending);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(rig->errorNotices().isEmpty());
     }
 
     void normalEndsSteppingOnlyWhileItRuns_data()
@@ -228,7 +216,8 @@ private Q_SLOTS:
                                                {"Msg4", texts.Msg4},
                                                {"Msg5", texts.Msg5},
                                                {"Msg10", texts.Msg10}};
-        QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList {byName[message]});
+        QCOMPARE(rig->errorNotices(),
+                 message.isEmpty() ? QStringList() : QStringList {byName[message]});
         QCOMPARE(mainStepping()->Interval(), interval);
         QVERIFY(!mainStepping()->Enabled()); // nothing plays
         // Only a refused number leaves the choice pending and the mode as it was.

@@ -3,6 +3,8 @@
 #include "movie/SwfStream.h"
 #include "movie/media/LibavDecoder.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 extern "C" {
@@ -172,15 +174,15 @@ bool VideoDecoder::openCodec()
     return m_codec != nullptr;
 }
 
-bool VideoDecoder::decode(int number)
+QImage VideoDecoder::decode(int number)
 {
     const auto it = m_frames.constFind(number);
     if (it == m_frames.constEnd() || !openCodec())
-        return false;
+        return {};
     ++m_decodedCount;
     if (!m_codec->send(it.value()))
-        return false;
-    bool got = false;
+        return {};
+    QImage picture;
     while (const AVFrame *frame = m_codec->receive()) {
         if (frame->width > maxSide || frame->height > maxSide)
             continue;
@@ -189,22 +191,58 @@ bool VideoDecoder::decode(int number)
         const QSize size = m_stream.size.boundedTo(image.size());
         if (!image.isNull() && size != image.size() && !size.isEmpty())
             image = image.copy(QRect(QPoint(0, 0), size));
-        if (!image.isNull()) {
-            m_picture = image;
-            got = true;
-        }
+        if (!image.isNull())
+            picture = image;
     }
-    return got;
+    return picture;
+}
+
+int VideoDecoder::decodedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_decodedCount;
+}
+
+void VideoDecoder::decodeAhead(QThreadPool &pool)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_aheadRunning || m_ahead >= 0 || m_last < 0)
+        return;
+    const auto next = m_frames.upperBound(m_last);
+    if (next == m_frames.end())
+        return;
+    m_aheadRunning = true;
+    pool.start([this, number = next.key()] {
+        QMutexLocker ahead(&m_mutex);
+        m_aheadPicture = decode(number);
+        m_ahead = number;
+        m_aheadRunning = false;
+    });
+}
+
+void VideoDecoder::takeAhead()
+{
+    if (m_ahead < 0)
+        return;
+    if (!m_aheadPicture.isNull())
+        m_picture = m_aheadPicture; // a picture that did not decode keeps the last one
+    m_last = m_ahead;
+    m_ahead = -1;
+    m_aheadPicture = QImage();
 }
 
 QImage VideoDecoder::picture(int number)
 {
+    QMutexLocker lock(&m_mutex);
     // A number without a picture shows the one before it.
     auto at = m_frames.upperBound(number);
     if (at == m_frames.begin())
         return {};
     --at;
     const int target = at.key();
+    if (target == m_last)
+        return m_picture;
+    takeAhead();
     if (target == m_last)
         return m_picture;
     int from = target;
@@ -225,7 +263,9 @@ QImage VideoDecoder::picture(int number)
     }
     for (auto it = m_frames.constFind(from); it != m_frames.constEnd() && it.key() <= target;
          ++it) {
-        decode(it.key());
+        const QImage picture = decode(it.key());
+        if (!picture.isNull())
+            m_picture = picture;
         m_last = it.key();
     }
     return m_picture;

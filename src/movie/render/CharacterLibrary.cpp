@@ -144,12 +144,18 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
 CharacterLibrary::CharacterLibrary(std::shared_ptr<const SwfMovie> movie)
     : m_movie(std::move(movie))
 {
+    m_videoPool.setMaxThreadCount(1);
     indexTagsFrom(0);
 }
 
 void CharacterLibrary::grow(std::shared_ptr<const SwfMovie> movie)
 {
     const int known = int(m_movie->tags.size());
+    // Video decoders read their pictures from the old movie's bytes: they start again from the
+    // new one (and its new pictures).
+    m_videoPool.waitForDone();
+    m_videos.clear();
+    m_videoFrames.reset();
     m_movie = std::move(movie);
     indexTagsFrom(std::min(known, int(m_movie->tags.size())));
     // The movie's own timeline gains frames; what is decoded of its characters stays true.
@@ -364,6 +370,12 @@ QImage CharacterLibrary::videoPicture(quint16 id, quint16 ratio)
 {
     VideoDecoder *decoder = videoDecoder(id);
     return decoder ? decoder->picture(ratio) : QImage();
+}
+
+void CharacterLibrary::decodeVideoAhead(quint16 id)
+{
+    if (VideoDecoder *decoder = videoDecoder(id))
+        decoder->decodeAhead(m_videoPool);
 }
 
 const VideoStreamDefinition *CharacterLibrary::videoStream(quint16 id)

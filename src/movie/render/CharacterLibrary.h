@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -104,6 +105,9 @@ public:
 
     // The picture a placed video stream shows at `ratio` (its frame number); null when none.
     QImage videoPicture(quint16 id, quint16 ratio);
+    // Starts decoding the stream's next picture on a thread of its own, so that playing on
+    // does not wait for it.
+    void decodeVideoAhead(quint16 id);
     // The stream's definition; null when the id is no video stream or does not decode.
     const VideoStreamDefinition *videoStream(quint16 id);
 
@@ -141,6 +145,8 @@ private:
     QHash<quint16, std::shared_ptr<VideoDecoder>> m_videos;
     // Every VideoFrame of the movie and its sprites, by stream and frame number; built once.
     std::optional<QHash<quint16, QMap<int, QByteArrayView>>> m_videoFrames;
+    // Last: it waits for the decodes ahead before the decoders and the movie go.
+    QThreadPool m_videoPool;
     std::unique_ptr<TimelineScript> m_root;
 };
 

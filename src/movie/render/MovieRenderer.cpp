@@ -355,6 +355,7 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         const QImage image = library.videoPicture(object.characterId, object.ratio);
         if (!stream || image.isNull())
             break;
+        library.decodeVideoAhead(object.characterId);
         // The stream fills its own size in pixels, whatever size its pictures come in.
         const QSizeF size = stream->size.isEmpty() ? QSizeF(image.size()) : QSizeF(stream->size);
         const QTransform pixels = QTransform::fromScale(20 * size.width() / image.width(),
