@@ -1,12 +1,16 @@
 // Processor time the running player takes while a movie plays, its 1 ms pollers included.
 //
 // Copies the real zevra into a fresh program folder (with its Language folder), starts it, and
-// reads its user and system time from /proc/<pid>/stat over two stretches: while the welcome
-// movie plays, then while a generated movie plays that a second copy handed over (the way the
-// desktop opens a movie in a running player). Needs a display; bench/cpu_while_playing.sh runs
-// it under xvfb-run when there is none.
+// reads its user and system time from /proc/<pid>/stat: first while the welcome movie plays,
+// then while each generated movie plays that a second copy handed over (the way the desktop
+// opens a movie in a running player). Needs a display; bench/cpu_while_playing.sh runs it
+// under xvfb-run when there is none.
 //
-//   bench_cpu_while_playing [--zevra <path>] [--seconds <n>] [--fps <n>]
+//   bench_cpu_while_playing [--zevra <path>] [--seconds <n>] [--fps <n>] [--window <w>x<h>]
+//                           [--movies moving,still,few,all]
+//
+// --window sets the main window's size (through set.ini) before the player starts; --movies
+// picks the generated movies (all by default).
 
 #include "SwfBuilder.h"
 
@@ -17,13 +21,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+constexpr int px = 20;
 
 // Thirty shapes that move every frame, so every frame draws something new.
 SwfBuilder movingMovie(double fps)
@@ -47,6 +55,52 @@ SwfBuilder movingMovie(double fps)
     return b;
 }
 
+// 400 gradient shapes with strokes on an 800 x 600 stage at 30 fps, of which `moving` move
+// every frame (the topmost ones); with `stopped` the first frame stops the movie.
+SwfBuilder gradientMovie(int moving, bool stopped)
+{
+    using Fill = SwfWriter::Fill;
+    using Line = SwfWriter::Line;
+    using Shape = SwfWriter::Shape;
+    QRandomGenerator random(400);
+    SwfBuilder b(10, QSize(800, 600), 30);
+    b.setBackground(QColor(230, 240, 255));
+    constexpr int shapes = 400;
+    for (int id = 1; id <= shapes; ++id) {
+        const int size = 30 + random.bounded(90);
+        const QRect box(-size * px / 2, -size * px / 2, size * px, size * px);
+        const QColor a = QColor::fromHsv(random.bounded(360), 200, 240);
+        const QVector<SwfWriter::GradientStop> stops {{0, a}, {255, a.darker(170)}};
+        const Fill fill = id % 2 ? Fill::radial(Fill::gradientBox(box), stops)
+                                 : Fill::linear(Fill::gradientBox(box), stops);
+        Shape shape({fill}, {Line {40, Qt::black}});
+        shape.setFill0(1).setLine(1);
+        if (id % 3)
+            shape.ellipse(box);
+        else
+            shape.rectangle(box);
+        b.defineShape(quint16(id), shape, 3);
+    }
+    const int frames = stopped ? 2 : 90;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int i = 0; i < shapes; ++i) {
+            if (frame > 0 && i < shapes - moving)
+                continue; // the top ones move
+            const double t = frame * 0.05 + i;
+            const QTransform matrix = QTransform::fromTranslate(
+                (400 + 330 * std::cos(t * 1.1 + i)) * px, (300 + 250 * std::sin(t * 0.7 + i)) * px);
+            if (frame == 0)
+                b.placeObject2(quint16(i + 1), quint16(i + 1), matrix);
+            else
+                b.moveObject2(quint16(i + 1), matrix);
+        }
+        if (stopped && frame == 0)
+            b.stop();
+        b.showFrame();
+    }
+    return b;
+}
+
 // utime + stime of a process, in clock ticks; -1 once it is gone.
 qint64 cpuTicks(qint64 pid)
 {
@@ -59,6 +113,19 @@ qint64 cpuTicks(qint64 pid)
     if (fields.size() < 13)
         return -1;
     return fields.at(11).toLongLong() + fields.at(12).toLongLong(); // fields 14 and 15
+}
+
+// Peak resident memory of a process so far, in MB; -1 once it is gone.
+double peakResidentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
 }
 
 // Percent of one processor over `seconds`, or a negative number when the player ended.
@@ -99,8 +166,15 @@ int main(int argc, char **argv)
     const QString zevra = argument(args, QStringLiteral("--zevra"), built);
     const int seconds = argument(args, QStringLiteral("--seconds"), QStringLiteral("10")).toInt();
     const double fps = argument(args, QStringLiteral("--fps"), QStringLiteral("24")).toDouble();
-    if (!QFileInfo(zevra).isExecutable() || seconds <= 0 || fps <= 0) {
-        std::fprintf(stderr, "usage: %s [--zevra <path>] [--seconds <n>] [--fps <n>]\n", argv[0]);
+    const QStringList window =
+        argument(args, QStringLiteral("--window"), QString()).split(QLatin1Char('x'));
+    const QSize windowSize =
+        window.size() == 2 ? QSize(window[0].toInt(), window[1].toInt()) : QSize();
+    if (!QFileInfo(zevra).isExecutable() || seconds <= 0 || fps <= 0 ||
+        (window.size() == 2 && windowSize.isEmpty())) {
+        std::fprintf(stderr,
+                     "usage: %s [--zevra <path>] [--seconds <n>] [--fps <n>] [--window <w>x<h>]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -112,7 +186,33 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot set up a program folder in %s\n", qPrintable(folder.path()));
         return 1;
     }
-    const QString movie = movingMovie(fps).save(folder.path(), QStringLiteral("moving.swf"));
+    if (!windowSize.isEmpty()) {
+        const QString settings = folder.filePath(QStringLiteral("set.ini"));
+        PrivateProfile::writeString(QStringLiteral("set"), QStringLiteral("Width"),
+                                    QString::number(windowSize.width() * 15), settings);
+        PrivateProfile::writeString(QStringLiteral("set"), QStringLiteral("height"),
+                                    QString::number(windowSize.height() * 15), settings);
+    }
+    struct Movie
+    {
+        QString name;
+        const char *title;
+        SwfBuilder movie;
+    };
+    const QVector<Movie> all {
+        {"moving", "a movie of 30 moving shapes", movingMovie(fps)},
+        {"still", "a stopped movie of 400 gradient shapes", gradientMovie(0, true)},
+        {"few", "a 30 fps movie of 400 gradient shapes, 5 moving", gradientMovie(5, false)},
+        {"all", "a 30 fps movie of 400 gradient shapes, all moving", gradientMovie(400, false)},
+    };
+    const QStringList chosen =
+        argument(args, QStringLiteral("--movies"), QStringLiteral("moving,still,few,all"))
+            .split(QLatin1Char(','));
+    QVector<std::pair<const Movie *, QString>> movies;
+    for (const Movie &movie : all) {
+        if (chosen.contains(movie.name))
+            movies.append({&movie, movie.movie.save(folder.path(), movie.name + ".swf")});
+    }
 
     QProcess player;
     player.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -123,35 +223,41 @@ int main(int argc, char **argv)
     }
     QThread::sleep(2); // start-up
     const double welcome = measure(player.processId(), seconds);
-
-    // A second copy hands the movie over and ends at once.
-    QProcess second;
-    second.start(program, {movie});
-    second.waitForFinished(10000);
-    QThread::sleep(1);
-    const bool taken =
-        PrivateProfile::readString(QStringLiteral("running"), QStringLiteral("path"), QString(),
-                                   4096, folder.filePath(QStringLiteral("running.dat"))) ==
-        QLatin1String("empty");
-    const double playing = measure(player.processId(), seconds);
-
-    player.terminate();
-    if (!player.waitForFinished(5000))
-        player.kill();
-    player.waitForFinished(5000);
-
-    if (!taken) {
-        std::fprintf(stderr, "the running player did not take the handed-over movie\n");
-        return 1;
-    }
-    if (welcome < 0 || playing < 0) {
+    if (welcome < 0) {
         std::fprintf(stderr, "zevra ended before the measurement was done\n");
         return 1;
     }
     std::printf("cpu while the welcome movie plays: %.1f%% of one core over %d s\n", welcome,
                 seconds);
-    std::printf(
-        "cpu while a %g fps movie of 30 moving shapes plays: %.1f%% of one core over %d s\n", fps,
-        playing, seconds);
-    return 0;
+    std::fflush(stdout);
+
+    int failed = 0;
+    for (const auto &[movie, path] : movies) {
+        // A second copy hands the movie over and ends at once.
+        QProcess second;
+        second.start(program, {path});
+        second.waitForFinished(10000);
+        QThread::sleep(1);
+        const bool taken =
+            PrivateProfile::readString(QStringLiteral("running"), QStringLiteral("path"), QString(),
+                                       4096, folder.filePath(QStringLiteral("running.dat"))) ==
+            QLatin1String("empty");
+        const double playing = measure(player.processId(), seconds);
+        if (!taken || playing < 0) {
+            std::fprintf(stderr, "%s: %s\n", movie->title,
+                         taken ? "zevra ended before the measurement was done"
+                               : "the running player did not take the handed-over movie");
+            ++failed;
+            break;
+        }
+        std::printf("cpu while %s plays: %.1f%% of one core over %d s (peak resident %.0f MB)\n",
+                    movie->title, playing, seconds, peakResidentMb(player.processId()));
+        std::fflush(stdout);
+    }
+
+    player.terminate();
+    if (!player.waitForFinished(5000))
+        player.kill();
+    player.waitForFinished(5000);
+    return failed ? 1 : 0;
 }

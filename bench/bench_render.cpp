@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <QThread>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -180,6 +182,52 @@ double nowMs(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Processor time of the whole process (every thread), in milliseconds.
+double cpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Whole frames at High on 1, 4, 8 and all threads: wall time and processor time per frame.
+// The processor time shows what the bands cost in all; the wall time what a busy machine
+// leaves of the speed-up.
+void threadScaling(const QByteArray &swf, QSize size, int frames)
+{
+    RenderHarness h(swf, size);
+    if (!h.ok())
+        return;
+    QVector<int> counts {1, 4, 8, QThread::idealThreadCount()};
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    out() << "  whole frames at High by threads (" << QThread::idealThreadCount()
+          << " cores here):";
+    for (const int threads : counts) {
+        MovieRenderer renderer;
+        renderer.setDirtyRegions(false);
+        renderer.setThreadCount(threads);
+        renderer.setView(MovieRenderer::showAll(h.library().movie().header.frameSize, size), size);
+        h.timeline().seek(0);
+        QVector<double> wall, cpu;
+        QElapsedTimer timer;
+        for (int f = 0; f < frames + 2; ++f) {
+            h.timeline().tick(true);
+            const double cpuBefore = cpuMs();
+            timer.start();
+            renderer.render(h.timeline());
+            if (f < 2)
+                continue;
+            wall.append(nowMs(timer));
+            cpu.append(cpuMs() - cpuBefore);
+        }
+        out() << QStringLiteral(" | %1: %2 ms (%3 ms processor)")
+                     .arg(threads)
+                     .arg(median(wall), 0, 'f', 1)
+                     .arg(median(cpu), 0, 'f', 1);
+    }
+    out() << Qt::endl;
+}
+
 // Per frame, interleaved so that a busy machine slows all three alike: the floor, the engine
 // drawing whole frames, the engine drawing changed regions. Medians of the frames.
 void compare(const char *title, const QByteArray &swf, QSize size, int frames, bool typical)
@@ -325,7 +373,9 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(2, QString::fromLatin1(argv[1]).toInt()) : 60;
-    compare("(a) dense: everything moves", denseMovie(frames + 5), QSize(1280, 720), frames, false);
+    const QByteArray dense = denseMovie(frames + 5);
+    compare("(a) dense: everything moves", dense, QSize(1280, 720), frames, false);
+    threadScaling(dense, QSize(1280, 720), frames);
     compare("(b) typical: a few objects over a still background", typicalMovie(frames + 5),
             QSize(800, 600), frames, true);
     seekBack(5000);

@@ -65,8 +65,8 @@ for ((i = 1; i <= kills; i++)); do
     # The movie arrives as a second copy would hand it over.
     printf '[running]\r\npath=%s\r\n' "$movie" >"$folder/running.tmp"
     mv "$folder/running.tmp" "$folder/running.dat"
-    # A random moment between 0.7 and 2.7 seconds after the start: after the first few kills the
-    # record is rewritten every second, so the kills fall before, during and after writes.
+    # A random moment 0.3 to 3.2 seconds after the start: the record is rewritten every second,
+    # so the kills fall before, during and after writes.
     sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
     sleep "$((RANDOM % 2)).$((RANDOM % 10))"
     ((i > 1)) || sleep 1.2 # the first run lives to write its first record

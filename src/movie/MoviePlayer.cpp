@@ -110,6 +110,7 @@ void MoviePlayer::takeArrivedFrames()
         notifyFrame(before);
     } else {
         m_movie = std::move(arrived);
+        m_sound->movieGrew(m_movie);
         if (m_scene)
             m_scene->movieGrew(m_movie);
     }
@@ -334,8 +335,15 @@ void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
 
 void MoviePlayer::tick()
 {
+    if (m_movie)
+        showTicked(tickOnce());
+}
+
+// Returns whether the movie entered its next frame.
+bool MoviePlayer::tickOnce()
+{
     if (!m_movie)
-        return;
+        return false;
     const int before = m_frame;
     const int total = TotalFrames();
     bool advance = false;
@@ -356,8 +364,22 @@ void MoviePlayer::tick()
     apply(request);
     notifyFrame(before);
     showPointerShape();
-    if (advance || m_scene)
-        update();
+    return advance;
+}
+
+void MoviePlayer::showTicked(bool advanced)
+{
+    if (!m_scene) {
+        if (advanced)
+            update();
+        return;
+    }
+    // Hidden, nothing is drawn: the paint when shown again draws the frame as it then is.
+    if (!isVisible())
+        return;
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF());
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 bool MoviePlayer::clockNeeded() const
@@ -414,8 +436,15 @@ void MoviePlayer::advanceClock()
     } else {
         m_ticksDone = std::max(m_ticksDone, due);
     }
-    for (qint64 i = 0; i < count && clockNeeded(); ++i)
-        tick();
+    // Ticks caught up on are drawn once, as they end.
+    bool advanced = false;
+    bool ticked = false;
+    for (qint64 i = 0; i < count && clockNeeded(); ++i) {
+        advanced = tickOnce() || advanced;
+        ticked = true;
+    }
+    if (ticked && m_movie)
+        showTicked(advanced);
     if (clockNeeded())
         rearmClock();
 }

@@ -141,6 +141,8 @@ private:
     void restartClock();
     void rearmClock();
     void notifyFrame(int before);
+    bool tickOnce();
+    void showTicked(bool advanced);
     void sendPointer(const QPointF &position, bool over);
     void showPointerShape();
 

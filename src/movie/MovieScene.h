@@ -1,7 +1,10 @@
 #pragma once
 
+#include "movie/MovieView.h"
 #include "movie/SwfMovie.h"
+
 #include "movie/media/SoundEvent.h"
+#include <QRegion>
 
 #include <QVector>
 
@@ -10,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class MovieView;
 class QPainter;
 
 enum class MovieQuality { High, Medium, Low };
@@ -64,6 +66,15 @@ public:
     }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
+    // After ticks: brings the frame drawn for `view` up to date and returns the part of the
+    // viewport that changed, empty when nothing did, so that only that is painted again.
+    // Without a kept frame, everything may have.
+    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+    {
+        (void)quality;
+        (void)pixelRatio;
+        return QRegion(QRect(QPoint(0, 0), view.viewport()));
+    }
     // Draws the current frame; the stage is already filled with the movie's background.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

@@ -300,10 +300,26 @@ VbTimer *Main::addTimer(QWidget *owner, const QString &name, int intervalMs, boo
     return t;
 }
 
+template<typename T> T *Main::findNamed(QWidget *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    // A control dies with its window, which empties the pointer kept for it.
+    if (T *kept = qobject_cast<T *>(m_found.value(name).data())) {
+        for (QObject *above = kept->parent(); above; above = above->parent()) {
+            if (above == root)
+                return kept;
+        }
+    }
+    T *found = root->findChild<T *>(name);
+    if (found)
+        m_found.insert(name, found);
+    return found;
+}
+
 QWidget *Main::control(const QString &name)
 {
-    QWidget *w = client();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findNamed<QWidget>(client(), name);
 }
 
 XpCheckBox *Main::Ctop()
@@ -370,8 +386,7 @@ QMenuBar *Main::menuBar()
 
 VbTimer *Main::timer(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<VbTimer *>(name) : nullptr;
+    return findNamed<VbTimer>(window(), name);
 }
 
 QWidget *Main::client()

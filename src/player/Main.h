@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 #include "player/Playback.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -216,6 +217,9 @@ private:
     bool m_endedAtOnce = false;
     bool m_leavingFullScreen = false;
     QPointer<QWidget> m_client;
+    // What the name look-ups found: the 1 ms pollers ask for the same controls every time.
+    QHash<QString, QPointer<QObject>> m_found;
+    template<typename T> T *findNamed(QWidget *root, const QString &name);
     QPointer<QMenuBar> m_bar;
     QPointer<MoviePlayer> m_player;
     QSize m_laidOutSize; // the outer size the last layout worked with

@@ -11,6 +11,7 @@
 #include "player/PlayerState.h"
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
+#include "windows/MovieWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -147,7 +148,8 @@ void Main::muFFCRight_Restore_Click()
 void Main::handBackFromFullScreen()
 {
     QTimer::singleShot(0, this, [this] {
-        if (isLoaded() && !shuttingDown() && WindowState() == 2 && Playback::fullScreenShown())
+        if (isLoaded() && !shuttingDown() && WindowState() == 2 &&
+            MovieWindows::showingMovie().fullScreen)
             muFFCRight_Restore_Click();
     });
 }

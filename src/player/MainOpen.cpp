@@ -11,11 +11,11 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Twips.h"
 #include "platform/VbTimer.h"
-#include "player/Playback.h"
 #include "player/PlayerState.h"
 #include "player/ProgramFiles.h"
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
+#include "windows/MovieWindow.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QDragEnterEvent>
@@ -307,7 +307,7 @@ void Main::TimerCheckingNewOpen_Timer()
         return;
     playerState().MoviePath = value;
     // The hidden main window has no player element while the full-screen window shows the movie.
-    if (Playback::fullScreenShown()) {
+    if (MovieWindows::showingMovie().fullScreen) {
         openTrapped([] {
             auto *fullScreen =
                 ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));

@@ -12,6 +12,7 @@
 #include "player/PlayerState.h"
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
+#include "windows/MovieWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -265,7 +266,7 @@ void Main::muLoop_Click()
     if (!box)
         return;
     // The full-screen window's element is the target while that window shows.
-    MoviePlayer *target = Playback::movieWindow().player;
+    MoviePlayer *target = MovieWindows::showingMovie().player;
     switch (box->Value()) {
     case 1:
         if (target)

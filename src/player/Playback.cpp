@@ -6,10 +6,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/TypedNumber.h"
 #include "platform/VbTimer.h"
-#include "player/Main.h"
 #include "player/PlayerState.h"
-#include "player/ProgramWindows.h"
-#include "windows/FormFullscreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -199,21 +196,6 @@ void goToTypedFrame(const PlaybackControls &window)
 bool isNumber(const QString &text)
 {
     return TypedNumber::read(text).has_value();
-}
-
-bool fullScreenShown()
-{
-    return ProgramWindows::isShown(QStringLiteral("FormFullscreen"));
-}
-
-PlaybackControls movieWindow()
-{
-    if (fullScreenShown()) {
-        if (auto *fullScreen =
-                ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen")))
-            return fullScreen->playbackControls();
-    }
-    return mainForm().playbackControls();
 }
 
 } // namespace Playback

@@ -58,12 +58,4 @@ void goToTypedFrame(const PlaybackControls &window);
 // Whether the text is a number as the user writes numbers.
 bool isNumber(const QString &text);
 
-// The controls of the window that shows the movie now: the full-screen window while it is
-// shown, otherwise the main window. The speed and manual-control dialogs and the recorder act
-// on these.
-PlaybackControls movieWindow();
-// Whether the full-screen window holds the movie; asking creates that window, hidden, as any
-// use of a window does.
-bool fullScreenShown();
-
 } // namespace Playback

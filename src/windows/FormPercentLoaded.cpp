@@ -72,26 +72,15 @@ void allowFullScreen()
         button->setVisible(playerState().ToolbarShown != 0);
 }
 
-} // namespace LoadWindows
-
-FormPercentLoaded::FormPercentLoaded()
-    : Form(QStringLiteral("FormPercentLoaded"))
-{ }
-
-QWidget *FormPercentLoaded::createWindow()
+QProgressBar *addProgressControls(QWidget *window)
 {
     using DialogParts::place;
-    auto *window = new FormWindow(this);
-    window->setWindowTitle(QStringLiteral("Loading......"));
-    window->resize(Twips::toPixels(7110), Twips::toPixels(1785));
-
     auto *bar = new QProgressBar(window);
     bar->setObjectName(QStringLiteral("ProgressBar1"));
     bar->setRange(0, 100);
     bar->setValue(0);
     place(bar, 120, 120, 6855, 375);
 
-    // A label beside each value, which nobody sees.
     const struct
     {
         const char *name;
@@ -117,6 +106,22 @@ QWidget *FormPercentLoaded::createWindow()
     address->setObjectName(QStringLiteral("TextAddress"));
     address->setReadOnly(true);
     place(address, 1680, 1320, 4335, 285);
+    return bar;
+}
+
+} // namespace LoadWindows
+
+FormPercentLoaded::FormPercentLoaded()
+    : Form(QStringLiteral("FormPercentLoaded"))
+{ }
+
+QWidget *FormPercentLoaded::createWindow()
+{
+    auto *window = new FormWindow(this);
+    window->setWindowTitle(QStringLiteral("Loading......"));
+    window->resize(Twips::toPixels(7110), Twips::toPixels(1785));
+    // The values and a label beside each, which nobody sees here.
+    LoadWindows::addProgressControls(window);
 
     const struct
     {
@@ -266,8 +271,7 @@ void FormPercentLoaded::TimerTimeOut_Timer()
         const QString address = TextAddress() ? TextAddress()->text() : QString();
         ProgramWindows::show(QStringLiteral("FormTimeOut"));
         if (Form *timeOut = ProgramWindows::find(QStringLiteral("FormTimeOut"))) {
-            QWidget *w = timeOut->window();
-            if (auto *box = w ? w->findChild<QLineEdit *>(QStringLiteral("TextAddress")) : nullptr)
+            if (auto *box = timeOut->findControl<QLineEdit>(QStringLiteral("TextAddress")))
                 box->setText(address);
         }
         m_TimeOutCount = 0;
@@ -299,26 +303,22 @@ void FormPercentLoaded::Form_Unload()
 
 QLabel *FormPercentLoaded::label(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QLabel *>(name) : nullptr;
+    return findControl<QLabel>(name);
 }
 
 QLineEdit *FormPercentLoaded::TextAddress()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QLineEdit *>(QStringLiteral("TextAddress")) : nullptr;
+    return findControl<QLineEdit>(QStringLiteral("TextAddress"));
 }
 
 QProgressBar *FormPercentLoaded::ProgressBar1()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")) : nullptr;
+    return findControl<QProgressBar>(QStringLiteral("ProgressBar1"));
 }
 
 VbTimer *FormPercentLoaded::timer(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<VbTimer *>(name) : nullptr;
+    return findControl<VbTimer>(name);
 }
 
 QString FormPercentLoaded::labelText(const QString &name)

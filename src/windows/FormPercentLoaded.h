@@ -57,8 +57,12 @@ private:
     bool m_timedOut = false;
 };
 
-// What the load windows do to the main window's Full Screen item and toolbar button.
 namespace LoadWindows {
+// The progress bar, the value labels with their captions and the address box, laid out alike
+// in the load monitor and the progress window that copies it; returns the bar.
+QProgressBar *addProgressControls(QWidget *window);
+
+// What the load windows do to the main window's Full Screen item and toolbar button.
 // Disabled and hidden while a load runs.
 void blockFullScreen();
 // Enabled again; the button shown as the toolbar is.

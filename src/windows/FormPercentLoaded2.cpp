@@ -44,45 +44,13 @@ QWidget *FormPercentLoaded2::createWindow()
         DialogParts::createToolWindow(this, 7110, 1785, OleColors::toQColor(dialogBack));
     window->setWindowTitle(QStringLiteral("Loading..."));
 
-    auto *bar = new QProgressBar(window);
-    bar->setObjectName(QStringLiteral("ProgressBar1"));
-    bar->setRange(0, 100);
-    bar->setValue(0);
+    QProgressBar *bar = LoadWindows::addProgressControls(window);
     bar->setTextVisible(false);
-    place(bar, 120, 120, 6855, 375);
+    place(new CaptionLabel(QStringLiteral("LabelAddress"), QStringLiteral("Address:"), window), 120,
+          1320, 1455, 255);
 
-    const struct
-    {
-        const char *name;
-        const char *caption;
-        int left, top, width;
-    } labels[] = {
-        {"LabelPercentage", "Percentage:", 120, 600, 1455},
-        {"LabelPercentage2", "0%", 1680, 600, 735},
-        {"LabelLoadedFrames", "Loaded frames:", 3600, 600, 1455},
-        {"LabelLoadedframes2", "0", 5160, 600, 1815},
-        {"LabelElapsed", "Time elapsed:", 120, 840, 1455},
-        {"LabelElapsed2", "0", 1680, 840, 1815},
-        {"LabelLeft", "Time left:", 3600, 840, 1455},
-        {"LabelLeft2", "0", 5160, 840, 1815},
-        {"LabelSpeed", "Speed", 120, 1080, 1455},
-        {"LabelSpeed2", "0", 1680, 1080, 1815},
-        {"LabelAddress", "Address:", 120, 1320, 1455},
-    };
-    for (const auto &l : labels) {
-        auto *label = new CaptionLabel(QLatin1String(l.name), QLatin1String(l.caption), window);
-        place(label, l.left, l.top, l.width, 255);
-    }
-    auto *address = new QLineEdit(window);
-    address->setObjectName(QStringLiteral("TextAddress"));
-    address->setReadOnly(true);
-    place(address, 1680, 1320, 4335, 285);
-
-    DesignProperties stopDesign {{QStringLiteral("Left"), 6120},
-                                 {QStringLiteral("Top"), 1320},
-                                 {QStringLiteral("Width"), 855},
-                                 {QStringLiteral("Height"), 285}};
-    auto *stop = new XpCmdButton(QStringLiteral("Stop"), window, stopDesign);
+    auto *stop = new XpCmdButton(QStringLiteral("Stop"), window,
+                                 DialogParts::designAt(6120, 1320, 855, 285));
     connect(stop, &XpCmdButton::Click, this, &FormPercentLoaded2::Stop_Click);
 
     auto *copy = new VbTimer(window, 1, false);
@@ -150,8 +118,7 @@ void FormPercentLoaded2::Stop_Click()
 
 QWidget *FormPercentLoaded2::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 QLabel *FormPercentLoaded2::label(const QString &name)

@@ -4,6 +4,7 @@
 #include "platform/VbTimer.h"
 #include "player/Main.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 
 #include <QLabel>
 
@@ -21,6 +22,11 @@ MovieWindow fullScreenWindow()
     Form *fullScreen = ProgramWindows::find(QStringLiteral("FormFullscreen"));
     if (!fullScreen || !fullScreen->isLoaded())
         return {nullptr, nullptr, true};
+    if (auto *own = qobject_cast<FormFullscreen *>(fullScreen)) {
+        return {own->Player1(), own->timer(QStringLiteral("Tspeed")), true,
+                own->label(QStringLiteral("Now")), own->label(QStringLiteral("Total"))};
+    }
+    // Another window in its place (a test's) offers the same parts by their names.
     QWidget *window = fullScreen->window();
     return {window->findChild<MoviePlayer *>(QStringLiteral("Player1")),
             window->findChild<VbTimer *>(QStringLiteral("Tspeed")), true,

@@ -26,6 +26,22 @@ QPoint onScreen(const MoviePlayer &player, QPointF stagePixels)
     return player.view().stageToViewport().map(stagePixels * px).toPoint();
 }
 
+// The areas a widget is asked to paint.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QVector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
 } // namespace
 
 class TestRenderPlayer : public QObject
@@ -44,6 +60,7 @@ private slots:
     void scaleModesReachThePicture();
     void zoomEnlargesAroundTheCentre();
     void qualityReachesThePicture();
+    void repaintsOnlyWhatChanged();
 
 private:
     QString save(const SwfBuilder &builder)
@@ -225,6 +242,50 @@ void TestRenderPlayer::qualityReachesThePicture()
     QCOMPARE(greys(), 0);
     player.setQuality2(QStringLiteral("Medium"));
     QVERIFY(greys() > 100);
+}
+
+void TestRenderPlayer::repaintsOnlyWhatChanged()
+{
+    // A square moving along one row over a stage that stays; the last frame stops the movie.
+    SwfBuilder b(10, QSize(400, 300), 10);
+    b.setBackground(Qt::white);
+    b.defineShapeRect(1, QRect(0, 0, 40 * px, 40 * px), Qt::blue);
+    for (int f = 0; f < 4; ++f) {
+        if (f == 0)
+            b.placeObject2(1, 1, QTransform::fromTranslate(0, 100 * px));
+        else
+            b.moveObject2(1, QTransform::fromTranslate(50 * f * px, 100 * px));
+        if (f == 3)
+            b.stop();
+        b.showFrame();
+    }
+    MoviePlayer player;
+    player.resize(400, 300);
+    QVERIFY(player.load(save(b)));
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    QCoreApplication::processEvents();
+    PaintRecorder paints(&player);
+
+    m_time->advance(100);
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.regions.size(), 1);
+    const QRect painted = paints.regions.first().boundingRect();
+    QVERIFY(painted.contains(QRect(0, 100, 90, 40))); // where the square was and is
+    QVERIFY2(painted.height() < 100, qPrintable(QStringLiteral("%1 rows").arg(painted.height())));
+
+    m_time->advance(200);
+    QCoreApplication::processEvents();
+    QCOMPARE(player.FrameNum(), 3);
+    QVERIFY(!player.Playing());
+    paints.regions.clear();
+    m_time->advance(1000); // stopped: the clock runs on, nothing changes, nothing is painted
+    QCoreApplication::processEvents();
+    QVERIFY(paints.regions.isEmpty());
+
+    const QImage image = shot(player);
+    QCOMPARE(image.pixelColor(170, 120), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(120, 120), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestRenderPlayer)

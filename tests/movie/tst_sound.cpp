@@ -1,4 +1,5 @@
 #include "FakePlatformServices.h"
+#include "LocalHttpServer.h"
 #include "MediaEncoding.h"
 #include "SwfBuilder.h"
 #include "SwfEffectFixtures.h"
@@ -10,6 +11,7 @@
 #include "platform/TimeSource.h"
 
 #include <QMouseEvent>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +106,7 @@ private slots:
     void noDeviceMeansSilentPlay();
     void damagedSoundsAreSkipped();
     void buttonTransitionsPlayTheirSounds();
+    void soundAndVideoThatArriveLatePlay();
 
 private:
     // A 10 fps movie with a PCM stream: frame k's block is 4410 samples of value 1000 × (k + 1).
@@ -544,6 +547,65 @@ void TestSound::buttonTransitionsPlayTheirSounds()
     send(QEvent::MouseButtonRelease, QPoint(20, 20), Qt::NoButton);
     send(QEvent::MouseMove, QPoint(90, 90), Qt::NoButton);
     QCOMPARE(leftOf(output()->pull(22)), counting(500, 20) + QVector<qint16>(2, 0));
+}
+
+void TestSound::soundAndVideoThatArriveLatePlay()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QVector<QImage> pictures;
+    for (int k = 0; k < 10; ++k) {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(k * 36, 220, 220));
+        pictures.append(picture);
+    }
+    const QVector<QByteArray> video = MediaEncoding::encodeVideo("flv", pictures, 5);
+    if (video.size() != pictures.size())
+        QSKIP("no H.263 encoder");
+    SwfBuilder b(8, QSize(100, 100), 10);
+    b.defineVideoStream(4, 10, QSize(32, 32), 2);
+    b.soundStreamHead(format(3, 3, true, false), 4410);
+    for (int k = 0; k < 10; ++k) {
+        if (k == 7) { // a sound defined in the part that arrives late
+            b.defineSound(9, format(3, 3, true, false), 40, littleEndian(counting(300, 40)));
+            b.startSound(9);
+        }
+        b.videoFrame(4, quint16(k), video[k]);
+        if (k == 0)
+            b.placeObject2(1, 4, QTransform::fromScale(3, 3), {}, quint16(0));
+        else
+            b.moveObject2(1, {}, {}, quint16(k));
+        b.soundStreamBlock(littleEndian(QVector<qint16>(4410, qint16(1000 * (k + 1)))));
+        b.showFrame();
+    }
+    const QByteArray movie = b.bytes();
+    LocalHttpServer server;
+    LocalHttpServer::Answer answer;
+    answer.body = movie;
+    answer.sentAtOnce = movie.size() / 4;
+    server.serve("/late.swf", answer);
+
+    MoviePlayer player;
+    player.resize(100, 100);
+    QVERIFY(player.load(server.url("/late.swf")));
+    QTRY_VERIFY(player.FrameLoaded(1));
+    QVERIFY(!player.FrameLoaded(7));
+    player.grab(); // pictures of the first part decoded, and one ahead
+    server.release(movie.size());
+    QTRY_COMPARE(player.PercentLoaded(), 100);
+    FakeAudioOutput *out = output();
+    QVERIFY(out);
+    player.GotoFrame(6);
+    player.Play();
+    m_time->advance(100);
+    QCOMPARE(player.FrameNum(), 7);
+    // The late sound plays over the stream's block, and the late picture shows.
+    const QVector<qint16> heard = leftOf(out->pull(40));
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(heard[i], qint16(8000 + 300 + i));
+    const QColor shown = player.grab().toImage().pixelColor(48, 48);
+    const QColor expected = pictures[7].pixelColor(0, 0);
+    QVERIFY2(std::abs(shown.hue() - expected.hue()) < 20,
+             qPrintable(shown.name() + " for " + expected.name()));
 }
 
 QTEST_MAIN(TestSound)

@@ -113,6 +113,21 @@ public:
         main->menuItem(QStringLiteral("muOpen"))->trigger();
     }
 
+    // The texts of the messages shown so far; each is checked to be an information box titled as
+    // the program's errors.
+    QStringList errorNotices() const
+    {
+        QStringList texts;
+        for (const auto &message : desktop->messages) {
+            [&] {
+                QCOMPARE(message.style, int(MsgBox::Information));
+                QCOMPARE(message.title, QStringLiteral("Zevra error"));
+            }();
+            texts << message.text;
+        }
+        return texts;
+    }
+
     void tick(int ms = 1) { time->advance(ms); }
 
     MoviePlayer *player() const { return main->Player1(); }

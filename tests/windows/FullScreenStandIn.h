@@ -3,8 +3,6 @@
 #include "movie/MoviePlayer.h"
 #include "platform/Form.h"
 #include "platform/VbTimer.h"
-#include "player/ProgramWindows.h"
-#include "windows/FormFullscreen.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -36,24 +34,4 @@ protected:
         (new QLabel(QStringLiteral("0"), w))->setObjectName(QStringLiteral("Total"));
         return w;
     }
-};
-
-// The program's own full-screen window, which the main window makes when it starts, with the
-// same accessors: for tests that start the main window before they need the window.
-class ProgramFullScreen
-{
-public:
-    ProgramFullScreen()
-        : m_form(*ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen")))
-    { }
-
-    void Show() { m_form.Show(); }
-    void Hide() { m_form.Hide(); }
-    void Unload() { m_form.Unload(); }
-    MoviePlayer *player() { return m_form.Player1(); }
-    VbTimer *Tspeed() { return m_form.timer(QStringLiteral("Tspeed")); }
-    QLabel *label(const QString &name) { return m_form.label(name); }
-
-private:
-    FormFullscreen &m_form;
 };

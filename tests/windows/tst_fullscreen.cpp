@@ -2,6 +2,7 @@
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
 #include "windows/FullscreenWidgets.h"
+#include "windows/MovieWindow.h"
 
 #include <QMenu>
 #include <QSettings>
@@ -676,12 +677,14 @@ private Q_SLOTS:
     {
         start();
         openMovie();
-        QCOMPARE(Playback::movieWindow().player, rig->main->Player1());
+        QCOMPARE(MovieWindows::showingMovie().player, rig->main->Player1());
         enter();
-        const PlaybackControls shown = Playback::movieWindow();
+        const MovieWindow shown = MovieWindows::showingMovie();
+        QVERIFY(shown.fullScreen);
         QCOMPARE(shown.player, fsPlayer());
-        QCOMPARE(shown.speed, fs()->timer("Tspeed"));
-        QCOMPARE(shown.now, fs()->label("Now"));
+        QCOMPARE(shown.Tspeed, fs()->timer("Tspeed"));
+        QCOMPARE(shown.currentFrame, fs()->label("Now"));
+        QCOMPARE(shown.lastFrame, fs()->label("Total"));
     }
 
     // Texts and the picture

@@ -370,6 +370,19 @@ private Q_SLOTS:
         QVERIFY(onScreen(progress()));
     }
 
+    void exitDuringALoadEndsTheFetch()
+    {
+        server->serve("/exit.swf", movieAnswer(40, 50));
+        openByDialog(server->url("/exit.swf"));
+        waitForRequest("/exit.swf");
+        rig->tick(100);
+        rig->main->muExit_Click();
+        rig->endMain();
+        QTRY_COMPARE(server->abandoned(), 1);
+        QCOMPARE(PrivateProfile::readString("URL", "0", "", 500, rig->file("URL.ini")),
+                 server->url("/exit.swf"));
+    }
+
     void progressTexts()
     {
         rig->writeFile("Language/English.ini",

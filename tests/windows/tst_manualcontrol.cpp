@@ -1,8 +1,8 @@
-#include "FullScreenStandIn.h"
 #include "MainWindowRig.h"
 #include "player/MainWidgets.h"
 #include "player/ProgramWindows.h"
 #include "windows/DialogParts.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormManualControl.h"
 
 #include <QDir>
@@ -36,18 +36,6 @@ class TestManualControl : public QObject
     }
     void hold(Qt::Key key) { rig->desktop->keysDown.insert(key); }
     void release(Qt::Key key) { rig->desktop->keysDown.remove(key); }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &message : rig->desktop->messages) {
-            [&] {
-                QCOMPARE(message.style, int(MsgBox::Information));
-                QCOMPARE(message.title, QString("Zevra error"));
-            }();
-            texts << message.text;
-        }
-        return texts;
-    }
     // A stopped movie of `frames` frames at `frame` in the main window.
     void openAt(int frame, int frames = 10)
     {
@@ -142,29 +130,37 @@ private Q_SLOTS:
 
     void inFullScreenTheKeysStepItsMovie()
     {
-        ProgramFullScreen fullScreen;
-        fullScreen.Show();
-        fullScreen.player()->load(rig->movie("full.swf", 20));
-        fullScreen.player()->GotoFrame(10);
+        openAt(5, 20);
+        rig->tick(1);
+        rig->main->muFull_screen_Click();
+        auto *fullScreen = ProgramWindows::get<FormFullscreen>("FormFullscreen");
+        QVERIFY(fullScreen->Visible());
+        MoviePlayer *player = fullScreen->Player1();
+        QCOMPARE(player->FrameNum(), 5);
+        QVERIFY(!player->Playing());
         // On, but at interval 0 it steps nothing itself: the frames below are the keys' alone.
-        fullScreen.Tspeed()->setInterval(0);
-        fullScreen.Tspeed()->setEnabled(true);
-        openAt(5);
-        rig->main->timer("Tspeed")->setEnabled(true);
+        VbTimer *stepping = fullScreen->timer("Tspeed");
+        stepping->setInterval(0);
+        stepping->setEnabled(true);
 
         hold(Qt::Key_Right);
         rig->tick(1);
-        QCOMPARE(framesEvery(fullScreen.player(), 83, 3), QList<int>({11, 12, 13}));
-        QCOMPARE(rig->player()->FrameNum(), 5);
+        QCOMPARE(framesEvery(player, 83, 3), QList<int>({6, 7, 8}));
         // The main window's stepping gives way at every poll, the full-screen one's runs on.
+        rig->main->timer("Tspeed")->setEnabled(true);
+        rig->tick(1);
         QVERIFY(!rig->main->timer("Tspeed")->Enabled());
-        QVERIFY(fullScreen.Tspeed()->Enabled());
+        QVERIFY(stepping->Enabled());
+        release(Qt::Key_Right);
+        rig->tick(1);
 
-        // Back to the main window: the steps follow the movie there.
-        fullScreen.Hide();
-        rig->tick(83);
-        QCOMPARE(rig->player()->FrameNum(), 6);
-        QCOMPARE(fullScreen.player()->FrameNum(), 13);
+        // Back in the main window: the steps follow the movie there.
+        rig->main->muFFCRight_Restore_Click();
+        QVERIFY(rig->main->Visible());
+        QCOMPARE(rig->player()->FrameNum(), 8);
+        hold(Qt::Key_Left);
+        rig->tick(1);
+        QCOMPARE(framesEvery(rig->player(), 83, 2), QList<int>({7, 6}));
     }
 
     void theKeysCountWhileTypingInTheBox()
@@ -216,7 +212,7 @@ private Q_SLOTS:
 
         enter(typed);
         const MessageTexts texts;
-        QCOMPARE(messages(),
+        QCOMPARE(rig->errorNotices(),
                  message.isEmpty() ? QStringList()
                                    : QStringList {message == "Msg11" ? texts.Msg11 : texts.Msg12});
         QCOMPARE(dialog().Slider1()->value(), slider);
@@ -233,7 +229,7 @@ private Q_SLOTS:
         dialog().TextSpeed()->clear();
         QTest::keyClicks(dialog().TextSpeed(), "48");
         QCOMPARE(stepInterval(), 83);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(rig->errorNotices().isEmpty());
         QTest::keyClick(dialog().TextSpeed(), Qt::Key_Enter); // the keypad's Enter too
         QCOMPARE(stepInterval(), 21);
     }
@@ -273,7 +269,7 @@ private Q_SLOTS:
         dialog().TextSpeed()->setText(typed); // typed while unticked, never entered
         tickBox();
         QCOMPARE(stepInterval(), interval);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(rig->errorNotices().isEmpty());
     }
 
     void movingTheSliderShowsAndAppliesTheRate()

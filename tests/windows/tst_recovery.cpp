@@ -1,14 +1,18 @@
-#include "FullScreenStandIn.h"
+#include "LocalHttpServer.h"
 #include "MainWindowRig.h"
 #include "controls/XpCmdButton.h"
 #include "language/ModuleLanguage.h"
 #include "platform/Twips.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormLastPlayed.h"
+#include "windows/FormPercentLoaded2.h"
 #include "windows/RecoveryRecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QNetworkProxy>
 #include <QPlainTextEdit>
 
 namespace {
@@ -55,6 +59,14 @@ class TestRecovery : public QObject
     {
         return *ProgramWindows::get<FormLastPlayed>(QStringLiteral("FormLastPlayed"));
     }
+    FormFullscreen &fullScreen() const
+    {
+        return *ProgramWindows::get<FormFullscreen>(QStringLiteral("FormFullscreen"));
+    }
+    FormPercentLoaded2 &progress() const
+    {
+        return *ProgramWindows::get<FormPercentLoaded2>(QStringLiteral("FormPercentLoaded2"));
+    }
     QString shownText() const { return recovery().TextInfo()->toPlainText(); }
 
     // A run that was killed while `path` stood at frame 17 of 40.
@@ -76,6 +88,7 @@ class TestRecovery : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
     void init() { rig = std::make_unique<MainWindowRig>(); }
     void cleanup() { rig.reset(); }
 
@@ -119,26 +132,28 @@ private Q_SLOTS:
 
     void recorderWritesTheFullScreenWindowsPlay()
     {
-        const QString path = rig->movie("full.swf", 30);
-        FullScreenStandIn fullScreen;
+        rig->writeSettings("StartWindowState=0\n");
         rig->start();
-        playerState().MoviePath = path;
-        fullScreen.Show();
-        fullScreen.player()->load(path);
-        fullScreen.label("Now")->setText("7");
-        fullScreen.label("Total")->setText("29");
+        const QString path = rig->movie("full.swf", 40, 13.5);
+        rig->openByMenu(path);
+        rig->tick(1); // the pollers see it play
+        rig->main->muFull_screen_Click();
+        QVERIFY(fullScreen().Visible());
+        QVERIFY(!rig->main->Player1()); // the main window has no element meanwhile
         rig->tick(1000);
-        QCOMPARE(record("Currentframe"), QString("7"));
-        QCOMPARE(record("Totalframes"), QString("29"));
+        QCOMPARE(record("Currentframe"), fullScreen().label("Now")->text());
+        QVERIFY(record("Currentframe").toInt() > 5);
+        QCOMPARE(record("Totalframes"), QString("39"));
         QCOMPARE(record("Path"), path);
         QCOMPARE(record("Percentage"), QString("100"));
+        QCOMPARE(record("Unload"), QString("1"));
 
         // Back in the main window, the main window's labels count again.
-        fullScreen.Unload();
+        rig->main->muFFCRight_Restore_Click();
         rig->tick(1000);
         QCOMPARE(record("Currentframe"), rig->caption("now2"));
         QCOMPARE(record("Totalframes"), rig->caption("total2"));
-        QCOMPARE(record("Percentage"), QString("0"));
+        QCOMPARE(record("Percentage"), QString("100"));
     }
 
     void timeIsWrittenWithoutLeadingZeros()
@@ -352,27 +367,85 @@ private Q_SLOTS:
         QVERIFY(!rig->player()->hasMovie());
     }
 
+    void aRecordedAddressLoadsAsAnAddress()
+    {
+        LocalHttpServer server;
+        LocalHttpServer::Answer answer;
+        answer.body = SwfBuilder::squareMovie(40, 12).bytes();
+        server.serve("/recorded.swf", answer);
+        const QString address = server.url("/recorded.swf");
+        startAfterKilledRun(address, "5");
+        rig->click(recovery().CContinue());
+        // The address load: its progress window watches it, the address joins the history.
+        QCOMPARE(playerState().MoviePath, address);
+        QVERIFY(progress().Visible());
+        QVERIFY(!recovery().isLoaded());
+        QElapsedTimer clock;
+        clock.start();
+        while (progress().isLoaded() && progress().window()->isVisible() &&
+               clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            rig->tick(1);
+        }
+        QVERIFY(!progress().window()->isVisible());
+        QCOMPARE(rig->player()->Movie(), address);
+        QVERIFY(rig->player()->hasMovie());
+        QCOMPARE(rig->main->Caption(), "Zevra " + address);
+        QVERIFY(rig->desktop->messages.isEmpty());
+    }
+
     void anAddressWithCapitalsOpensAsAFile()
     {
-        startAfterKilledRun("HTTP://example.invalid/a.swf");
+        LocalHttpServer server;
+        const QString address = server.url("/a.swf").replace(0, 4, "HTTP");
+        startAfterKilledRun(address);
         rig->click(recovery().CContinue());
         // Not an address by the recovery window's test: the file open hands it to the player
         // as it stands, with no load watched for it.
-        QCOMPARE(rig->player()->Movie(), QString("HTTP://example.invalid/a.swf"));
-        QCOMPARE(playerState().MoviePath, QString("HTTP://example.invalid/a.swf"));
-        if (Form *progress = ProgramWindows::find("FormPercentLoaded2"))
-            QVERIFY(!progress->isLoaded() || !progress->Visible());
+        QCOMPARE(rig->player()->Movie(), address);
+        QCOMPARE(playerState().MoviePath, address);
+        QVERIFY(!progress().isLoaded() || !progress().window()->isVisible());
+    }
+
+    void continueAndReplayLeaveFullScreenFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("Continue") << "CContinue" << 17;
+        QTest::newRow("Replay") << "Creplay" << 0;
+    }
+    void continueAndReplayLeaveFullScreenFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, frame);
+        const QString recorded = rig->movie("recorded.swf", 40);
+        rig->writeSettings("StartWindowState=0\n");
+        startAfterKilledRun(recorded);
+        rig->openByMenu(rig->movie("other.swf", 20));
+        rig->main->muFull_screen_Click();
+        QVERIFY(fullScreen().Visible());
+
+        rig->click(recovery().window()->findChild<XpCmdButton *>(button));
+        QVERIFY(!fullScreen().Visible()); // the layout that follows brings it back, hidden
+        QVERIFY(rig->main->Visible());
+        QVERIFY(!recovery().isLoaded());
+        MoviePlayer *player = rig->player();
+        QVERIFY(player && player->isVisible());
+        QCOMPARE(player->Movie(), recorded);
+        QCOMPARE(player->FrameNum(), frame);
+        QVERIFY(player->Playing());
+        QCOMPARE(rig->caption("total2"), QString("39"));
     }
 
     void whileFullScreenShowsTheUnloadLeavesTheMainWindowBehindIt()
     {
-        const QString path = rig->movie("full.swf", 30);
-        FullScreenStandIn fullScreen;
-        startAfterKilledRun(path);
-        rig->main->Hide();
-        fullScreen.Show();
+        rig->writeSettings("StartWindowState=0\n");
+        startAfterKilledRun(rig->movie("recorded.swf", 40));
+        rig->openByMenu(rig->movie("other.swf", 20));
+        rig->main->muFull_screen_Click();
         rig->click(recovery().Cskip());
         QVERIFY(!recovery().isLoaded());
+        QVERIFY(fullScreen().Visible());
         QVERIFY(!rig->main->Visible());
     }
 

@@ -1,10 +1,10 @@
-#include "FullScreenStandIn.h"
 #include "MainWindowRig.h"
 #include "controls/XpCmdButton.h"
 #include "controls/XpGroupBox.h"
 #include "controls/XpRadioButton.h"
 #include "player/MainWidgets.h"
 #include "player/ProgramWindows.h"
+#include "windows/FormFullscreen.h"
 #include "windows/FormSpeed.h"
 
 #include <QDir>
@@ -30,18 +30,6 @@ class TestSpeed : public QObject
         dialog().seconds()->setText(seconds);
         dialog().frames()->setText(frames);
         press("apply");
-    }
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const auto &message : rig->desktop->messages) {
-            [&] {
-                QCOMPARE(message.style, int(MsgBox::Information));
-                QCOMPARE(message.title, QString("Zevra error"));
-            }();
-            texts << message.text;
-        }
-        return texts;
     }
     void openPlaying()
     {
@@ -116,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(mainStepping()->Enabled(), steppingOn);
         QVERIFY(!apply()->isEnabled());
         QVERIFY(!playerState().SpeedApplyPending);
-        QVERIFY(messages().isEmpty());
+        QVERIFY(rig->errorNotices().isEmpty());
     }
 
     void normalEndsSteppingOnlyWhileItRuns_data()
@@ -228,7 +216,8 @@ private Q_SLOTS:
                                                {"Msg4", texts.Msg4},
                                                {"Msg5", texts.Msg5},
                                                {"Msg10", texts.Msg10}};
-        QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList {byName[message]});
+        QCOMPARE(rig->errorNotices(),
+                 message.isEmpty() ? QStringList() : QStringList {byName[message]});
         QCOMPARE(mainStepping()->Interval(), interval);
         QVERIFY(!mainStepping()->Enabled()); // nothing plays
         // Only a refused number leaves the choice pending and the mode as it was.
@@ -355,24 +344,38 @@ private Q_SLOTS:
 
     void applyGoesToTheFullScreenWindowWhileItShows()
     {
-        ProgramFullScreen fullScreen;
-        fullScreen.Show();
-        fullScreen.player()->load(rig->movie("full.swf", 10));
-        QVERIFY(fullScreen.player()->Playing());
-        openPlaying();
+        rig->openByMenu(rig->movie("movie.swf", 40));
+        rig->tick(1);
+        rig->main->muFull_screen_Click();
+        auto *fullScreen = ProgramWindows::get<FormFullscreen>("FormFullscreen");
+        QVERIFY(fullScreen->Visible());
+        MoviePlayer *player = fullScreen->Player1();
+        QVERIFY(player->Playing());
 
         applyCustom("1", "20");
-        QCOMPARE(fullScreen.Tspeed()->Interval(), 50);
-        QVERIFY(fullScreen.Tspeed()->Enabled());
+        VbTimer *stepping = fullScreen->timer("Tspeed");
+        QCOMPARE(stepping->Interval(), 50);
+        QVERIFY(stepping->Enabled());
         QCOMPARE(mainStepping()->Interval(), 167);
         QVERIFY(!mainStepping()->Enabled());
+        // The first step stops the element; from then on one frame each 50 ms.
+        rig->tick(50);
+        QVERIFY(!player->Playing());
+        const int first = player->FrameNum();
+        QList<int> frames;
+        for (int i = 1; i <= 4; ++i) {
+            rig->tick(50);
+            frames << player->FrameNum() - first;
+        }
+        QCOMPARE(frames, QList<int>({1, 2, 3, 4}));
 
-        // Back in the main window: its own step timer, the other one keeps its rate.
-        fullScreen.Hide();
+        // Back in the main window: its own step timer, at the rate it had.
+        rig->main->muFFCRight_Restore_Click();
+        QVERIFY(rig->main->Visible());
+        QCOMPARE(mainStepping()->Interval(), 167);
         choose("quick");
         press("apply");
         QCOMPARE(mainStepping()->Interval(), 21);
-        QCOMPARE(fullScreen.Tspeed()->Interval(), 50);
     }
 
     void loadsAtItsPlaceInTheBandTheBoxAsks_data()

@@ -31,6 +31,12 @@ void MovieSound::setMovie(std::shared_ptr<const SwfMovie> movie)
     m_cachedFrames = 0;
 }
 
+void MovieSound::movieGrew(std::shared_ptr<const SwfMovie> movie)
+{
+    m_movie = std::move(movie);
+    m_sounds.removeIf([](const auto &entry) { return entry.value() == nullptr; });
+}
+
 bool MovieSound::ensureOutput()
 {
     if (!m_outputTried) {

@@ -30,6 +30,9 @@ public:
 
     // A new movie (or none): everything of the old one falls silent.
     void setMovie(std::shared_ptr<const SwfMovie> movie);
+    // More of the same movie has arrived: what plays goes on, and sounds defined in the new
+    // part can start.
+    void movieGrew(std::shared_ptr<const SwfMovie> movie);
     void play(const QVector<SoundEvent> &events);
     // Pausing holds every sound where it is; resuming goes on from there.
     void setPaused(bool paused);

@@ -1,7 +1,7 @@
 #include "movie/media/SoundDecoder.h"
 
 #include "movie/SwfStream.h"
-#include "movie/media/LibavLog.h"
+#include "movie/media/LibavDecoder.h"
 
 #include <QtEndian>
 
@@ -78,20 +78,6 @@ constexpr int nellymoserBlocksPerPacket = 16;
 
 } // namespace
 
-struct SoundDecoder::Codec
-{
-    AVCodecContext *context = nullptr;
-    AVPacket *packet = nullptr;
-    AVFrame *frame = nullptr;
-
-    ~Codec()
-    {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-    }
-};
-
 SoundDecoder::SoundDecoder(const SoundFormat &format)
     : m_format(format)
 { }
@@ -106,28 +92,16 @@ void SoundDecoder::reset()
 
 bool SoundDecoder::openCodec()
 {
-    quietLibavLog();
     if (m_codec)
         return true;
     if (m_codecFailed)
         return false;
-    m_codecFailed = true;
-    const AVCodec *codec = avcodec_find_decoder(codecIdOf(m_format.codec));
-    if (!codec)
-        return false;
-    auto state = std::make_unique<Codec>();
-    state->context = avcodec_alloc_context3(codec);
-    state->packet = av_packet_alloc();
-    state->frame = av_frame_alloc();
-    if (!state->context || !state->packet || !state->frame)
-        return false;
-    state->context->sample_rate = m_format.sampleRate();
-    av_channel_layout_default(&state->context->ch_layout, m_format.channels());
-    if (avcodec_open2(state->context, codec, nullptr) < 0)
-        return false;
-    m_codec = std::move(state);
-    m_codecFailed = false;
-    return true;
+    m_codec = LibavDecoder::open(codecIdOf(m_format.codec), [this](AVCodecContext *context) {
+        context->sample_rate = m_format.sampleRate();
+        av_channel_layout_default(&context->ch_layout, m_format.channels());
+    });
+    m_codecFailed = !m_codec;
+    return m_codec != nullptr;
 }
 
 bool SoundDecoder::decode(QByteArrayView data, PcmBuffer *out, qint64 frameLimit)
@@ -188,36 +162,25 @@ bool SoundDecoder::decodePcm(QByteArrayView data, PcmBuffer *out, qint64 frameLi
 
 bool SoundDecoder::decodePacket(QByteArrayView packet, PcmBuffer *out, qint64 frameLimit)
 {
-    if (!openCodec())
-        return false;
-    Codec &codec = *m_codec;
-    // libavcodec reads a little past the end of a packet: give it a padded copy.
-    if (av_new_packet(codec.packet, static_cast<int>(packet.size())) < 0)
-        return false;
-    std::copy(packet.begin(), packet.end(), reinterpret_cast<char *>(codec.packet->data));
-    const int sent = avcodec_send_packet(codec.context, codec.packet);
-    av_packet_unref(codec.packet);
-    if (sent < 0)
+    if (!openCodec() || !m_codec->send(packet))
         return false;
     bool any = false;
-    while (avcodec_receive_frame(codec.context, codec.frame) == 0) {
-        const AVFrame *frame = codec.frame;
+    while (const AVFrame *frame = m_codec->receive()) {
         const int channels = frame->ch_layout.nb_channels;
-        if (channels >= 1 && channels <= 2 && frame->sample_rate > 0 &&
-            takeShape(out, frame->sample_rate, channels)) {
-            const qint64 frames = std::min<qint64>(frame->nb_samples, frameLimit - out->frames());
-            if (frames > 0) {
-                const qsizetype first = out->samples.size();
-                out->samples.resize(first + frames * channels);
-                for (qint64 i = 0; i < frames; ++i) {
-                    for (int c = 0; c < channels; ++c)
-                        out->samples[first + i * channels + c] =
-                            sampleAt(frame, c, static_cast<int>(i), channels);
-                }
-                any = true;
-            }
+        if (channels < 1 || channels > 2 || frame->sample_rate <= 0 ||
+            !takeShape(out, frame->sample_rate, channels))
+            continue;
+        const qint64 frames = std::min<qint64>(frame->nb_samples, frameLimit - out->frames());
+        if (frames <= 0)
+            continue;
+        const qsizetype first = out->samples.size();
+        out->samples.resize(first + frames * channels);
+        for (qint64 i = 0; i < frames; ++i) {
+            for (int c = 0; c < channels; ++c)
+                out->samples[first + i * channels + c] =
+                    sampleAt(frame, c, static_cast<int>(i), channels);
         }
-        av_frame_unref(codec.frame);
+        any = true;
     }
     return any;
 }

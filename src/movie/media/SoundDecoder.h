@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/media/LibavDecoder.h"
 #include "movie/media/PcmBuffer.h"
 #include "movie/media/SoundFormat.h"
 
@@ -42,9 +43,8 @@ private:
     bool decodePacket(QByteArrayView packet, PcmBuffer *out, qint64 frameLimit);
     bool openCodec();
 
-    struct Codec;
     SoundFormat m_format;
-    std::unique_ptr<Codec> m_codec;
+    std::unique_ptr<LibavDecoder> m_codec;
     bool m_codecFailed = false;
 };
 

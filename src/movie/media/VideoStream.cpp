@@ -1,7 +1,9 @@
 #include "movie/media/VideoStream.h"
 
 #include "movie/SwfStream.h"
-#include "movie/media/LibavLog.h"
+#include "movie/media/LibavDecoder.h"
+
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -106,20 +108,6 @@ bool VideoStreamDefinition::parse(QByteArrayView payload, VideoStreamDefinition 
     return true;
 }
 
-struct VideoDecoder::Codec
-{
-    AVCodecContext *context = nullptr;
-    AVPacket *packet = nullptr;
-    AVFrame *frame = nullptr;
-
-    ~Codec()
-    {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&context);
-    }
-};
-
 VideoDecoder::VideoDecoder(const VideoStreamDefinition &stream, QMap<int, QByteArrayView> frames)
     : m_stream(stream)
     , m_frames(std::move(frames))
@@ -173,71 +161,88 @@ bool VideoDecoder::isKeyFrame(int codec, QByteArrayView payload)
 
 bool VideoDecoder::openCodec()
 {
-    quietLibavLog();
-    if (m_codec)
-        return true;
-    const AVCodec *codec = avcodec_find_decoder(codecIdOf(m_stream.codec));
-    if (!codec)
-        return false;
-    auto state = std::make_unique<Codec>();
-    state->context = avcodec_alloc_context3(codec);
-    state->packet = av_packet_alloc();
-    state->frame = av_frame_alloc();
-    if (!state->context || !state->packet || !state->frame)
-        return false;
-    state->context->width = std::min(m_stream.size.width(), maxSide);
-    state->context->height = std::min(m_stream.size.height(), maxSide);
-    state->context->max_pixels = qint64(maxSide) * maxSide;
-    // The stream's deblocking setting: 1 turns the decoders' own filter off.
-    if (m_stream.deblocking == 1)
-        state->context->skip_loop_filter = AVDISCARD_ALL;
-    if (avcodec_open2(state->context, codec, nullptr) < 0)
-        return false;
-    m_codec = std::move(state);
-    return true;
+    if (!m_codec) {
+        m_codec = LibavDecoder::open(codecIdOf(m_stream.codec), [this](AVCodecContext *context) {
+            context->width = std::min(m_stream.size.width(), maxSide);
+            context->height = std::min(m_stream.size.height(), maxSide);
+            context->max_pixels = qint64(maxSide) * maxSide;
+            // The stream's deblocking setting: 1 turns the decoders' own filter off.
+            if (m_stream.deblocking == 1)
+                context->skip_loop_filter = AVDISCARD_ALL;
+        });
+    }
+    return m_codec != nullptr;
 }
 
-bool VideoDecoder::decode(int number)
+QImage VideoDecoder::decode(int number)
 {
     const auto it = m_frames.constFind(number);
     if (it == m_frames.constEnd() || !openCodec())
-        return false;
-    Codec &codec = *m_codec;
-    const QByteArrayView payload = it.value();
-    if (payload.isEmpty() || av_new_packet(codec.packet, static_cast<int>(payload.size())) < 0)
-        return false;
-    std::copy(payload.begin(), payload.end(), reinterpret_cast<char *>(codec.packet->data));
-    const int sent = avcodec_send_packet(codec.context, codec.packet);
-    av_packet_unref(codec.packet);
-    if (sent < 0)
-        return false;
-    bool got = false;
-    while (avcodec_receive_frame(codec.context, codec.frame) == 0) {
-        if (codec.frame->width <= maxSide && codec.frame->height <= maxSide) {
-            QImage image = toImage(codec.frame);
-            // Pictures come rounded up to whole blocks: the stream's own size is what shows.
-            const QSize size = m_stream.size.boundedTo(image.size());
-            if (!image.isNull() && size != image.size() && !size.isEmpty())
-                image = image.copy(QRect(QPoint(0, 0), size));
-            if (!image.isNull()) {
-                m_picture = image;
-                got = true;
-            }
-        }
-        av_frame_unref(codec.frame);
-    }
+        return {};
     ++m_decodedCount;
-    return got;
+    if (!m_codec->send(it.value()))
+        return {};
+    QImage picture;
+    while (const AVFrame *frame = m_codec->receive()) {
+        if (frame->width > maxSide || frame->height > maxSide)
+            continue;
+        QImage image = toImage(frame);
+        // Pictures come rounded up to whole blocks: the stream's own size is what shows.
+        const QSize size = m_stream.size.boundedTo(image.size());
+        if (!image.isNull() && size != image.size() && !size.isEmpty())
+            image = image.copy(QRect(QPoint(0, 0), size));
+        if (!image.isNull())
+            picture = image;
+    }
+    return picture;
+}
+
+int VideoDecoder::decodedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_decodedCount;
+}
+
+void VideoDecoder::decodeAhead(QThreadPool &pool)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_aheadRunning || m_ahead >= 0 || m_last < 0)
+        return;
+    const auto next = m_frames.upperBound(m_last);
+    if (next == m_frames.end())
+        return;
+    m_aheadRunning = true;
+    pool.start([this, number = next.key()] {
+        QMutexLocker ahead(&m_mutex);
+        m_aheadPicture = decode(number);
+        m_ahead = number;
+        m_aheadRunning = false;
+    });
+}
+
+void VideoDecoder::takeAhead()
+{
+    if (m_ahead < 0)
+        return;
+    if (!m_aheadPicture.isNull())
+        m_picture = m_aheadPicture; // a picture that did not decode keeps the last one
+    m_last = m_ahead;
+    m_ahead = -1;
+    m_aheadPicture = QImage();
 }
 
 QImage VideoDecoder::picture(int number)
 {
+    QMutexLocker lock(&m_mutex);
     // A number without a picture shows the one before it.
     auto at = m_frames.upperBound(number);
     if (at == m_frames.begin())
         return {};
     --at;
     const int target = at.key();
+    if (target == m_last)
+        return m_picture;
+    takeAhead();
     if (target == m_last)
         return m_picture;
     int from = target;
@@ -258,7 +263,9 @@ QImage VideoDecoder::picture(int number)
     }
     for (auto it = m_frames.constFind(from); it != m_frames.constEnd() && it.key() <= target;
          ++it) {
-        decode(it.key());
+        const QImage picture = decode(it.key());
+        if (!picture.isNull())
+            m_picture = picture;
         m_last = it.key();
     }
     return m_picture;

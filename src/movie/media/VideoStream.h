@@ -1,11 +1,16 @@
 #pragma once
 
+#include "movie/media/LibavDecoder.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QMap>
+#include <QMutex>
 #include <QSize>
 
 #include <memory>
+
+class QThreadPool;
 
 // DefineVideoStream.
 struct VideoStreamDefinition
@@ -39,20 +44,30 @@ public:
     const VideoStreamDefinition &stream() const { return m_stream; }
     // The picture frame `number` shows; null before the first picture or when none decodes.
     QImage picture(int number);
+    // Starts decoding the picture after the one shown now on `pool`, so that playing on finds
+    // it ready; nothing when there is none or one is already decoded or on its way.
+    void decodeAhead(QThreadPool &pool);
     // How many pictures the decoder decoded so far (a measure of the work jumps cost).
-    int decodedCount() const { return m_decodedCount; }
+    int decodedCount() const;
 
     static bool isKeyFrame(int codec, QByteArrayView payload);
 
 private:
-    bool decode(int number);
+    // The picture `number` decodes to after the one before it; null when it does not decode.
+    QImage decode(int number);
     bool openCodec();
+    // Takes a picture decoded ahead as the one shown now (the decoder stands there).
+    void takeAhead();
 
-    struct Codec;
     VideoStreamDefinition m_stream;
     QMap<int, QByteArrayView> m_frames;
-    std::unique_ptr<Codec> m_codec;
+    std::unique_ptr<LibavDecoder> m_codec;
     int m_last = -1; // frame number of m_picture
     QImage m_picture;
     int m_decodedCount = 0;
+    // A decode ahead shares the decoder with the window's thread.
+    mutable QMutex m_mutex;
+    bool m_aheadRunning = false;
+    int m_ahead = -1; // the frame number decoded ahead, -1 for none
+    QImage m_aheadPicture;
 };

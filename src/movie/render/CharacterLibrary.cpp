@@ -97,10 +97,15 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
         record.matrix = in.readMatrix();
         if (version2) {
             record.colorTransform = SwfColorTransform::read(in, true);
-            if ((flags & 0x10) && !TimelineTags::skipFilterList(in))
-                break;
+            if (flags & 0x10) {
+                record.filters = TimelineTags::readFilterList(in);
+                if (!record.filters)
+                    break;
+                if (record.filters->isEmpty())
+                    record.filters = nullptr;
+            }
             if (flags & 0x20)
-                in.readU8(); // blend mode
+                record.blendMode = in.readU8();
         }
         if (in.ok())
             button->records.append(record);
@@ -141,12 +146,18 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
 CharacterLibrary::CharacterLibrary(std::shared_ptr<const SwfMovie> movie)
     : m_movie(std::move(movie))
 {
+    m_videoPool.setMaxThreadCount(1);
     indexTagsFrom(0);
 }
 
 void CharacterLibrary::grow(std::shared_ptr<const SwfMovie> movie)
 {
     const int known = int(m_movie->tags.size());
+    // Video decoders read their pictures from the old movie's bytes: they start again from the
+    // new one (and its new pictures).
+    m_videoPool.waitForDone();
+    m_videos.clear();
+    m_videoFrames.reset();
     m_movie = std::move(movie);
     indexTagsFrom(std::min(known, int(m_movie->tags.size())));
     // The movie's own timeline gains frames; what is decoded of its characters stays true.
@@ -361,6 +372,12 @@ QImage CharacterLibrary::videoPicture(quint16 id, quint16 ratio)
 {
     VideoDecoder *decoder = videoDecoder(id);
     return decoder ? decoder->picture(ratio) : QImage();
+}
+
+void CharacterLibrary::decodeVideoAhead(quint16 id)
+{
+    if (VideoDecoder *decoder = videoDecoder(id))
+        decoder->decodeAhead(m_videoPool);
 }
 
 const VideoStreamDefinition *CharacterLibrary::videoStream(quint16 id)

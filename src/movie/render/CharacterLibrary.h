@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ struct ButtonRecord
     QTransform matrix;
     SwfColorTransform colorTransform;
     quint8 states = 0; // 0x01 up, 0x02 over, 0x04 down, 0x08 hit test
+    quint8 blendMode = 0;
+    FilterListPtr filters;
 };
 
 // Actions run on the transitions (and the key) a condition names.
@@ -102,6 +105,9 @@ public:
 
     // The picture a placed video stream shows at `ratio` (its frame number); null when none.
     QImage videoPicture(quint16 id, quint16 ratio);
+    // Starts decoding the stream's next picture on a thread of its own, so that playing on
+    // does not wait for it.
+    void decodeVideoAhead(quint16 id);
     // The stream's definition; null when the id is no video stream or does not decode.
     const VideoStreamDefinition *videoStream(quint16 id);
 
@@ -139,6 +145,8 @@ private:
     QHash<quint16, std::shared_ptr<VideoDecoder>> m_videos;
     // Every VideoFrame of the movie and its sprites, by stream and frame number; built once.
     std::optional<QHash<quint16, QMap<int, QByteArrayView>>> m_videoFrames;
+    // Last: it waits for the decodes ahead before the decoders and the movie go.
+    QThreadPool m_videoPool;
     std::unique_ptr<TimelineScript> m_root;
 };
 

@@ -2,12 +2,20 @@
 
 #include "movie/render/PainterBackend.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double coordinateLimit = 1 << 24;
+// Smaller areas are drawn on one thread: a band's start-up would cost more than it saves.
+constexpr int minBandRows = 16;
+constexpr qint64 minBandPixels = 32 * 1024;
+constexpr int maxThreads = 64;
 
 // Keys sort in drawing order: high byte first.
 void appendDepth(QByteArray *key, char marker, int depth)
@@ -24,6 +32,7 @@ int topDepth(const QByteArray &key)
 }
 
 constexpr int noChange = std::numeric_limits<int>::max();
+constexpr int maxLayerReach = 256; // device pixels a layer reaches beyond what it shows
 
 quint64 hashTransform(quint64 seed, const QTransform &t)
 {
@@ -40,7 +49,16 @@ bool isFinite(const QTransform &t)
 
 struct MovieRenderer::Op
 {
-    enum class Kind { Geometry, Bitmap, PushClip, PopClip, PushColor, PopColor };
+    enum class Kind {
+        Geometry,
+        Bitmap,
+        PushClip,
+        PopClip,
+        PushColor,
+        PopColor,
+        PushLayer,
+        PopLayer
+    };
     Kind kind = Kind::Geometry;
     ShapeGeometryPtr geometry;
     QImage image;
@@ -49,6 +67,16 @@ struct MovieRenderer::Op
     QVector<ClipShape> clip;
     SwfColorTransform color;
     bool smooth = true; // bitmaps
+    LayerEffect effect; // layers
+    int reach = 0; // device pixels the layer's filters reach
+    int match = -1; // a push layer's pop
+
+    static Op marker(Kind kind)
+    {
+        Op op;
+        op.kind = kind;
+        return op;
+    }
 };
 
 struct MovieRenderer::Walk
@@ -64,8 +92,10 @@ struct MovieRenderer::Walk
     QVector<Boundary> boundaries;
     QHash<QByteArray, Leaf> leaves;
     SwfColorTransform color; // composed down the tree
-    quint64 clip = 0; // the masks in force
+    quint64 clip = 0; // the masks and layer effects in force
     double stageScale = 1;
+    int reach = 0; // device pixels the filters in force reach
+    int groups = 0; // layers open
 };
 
 bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
@@ -76,9 +106,16 @@ bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
 
 MovieRenderer::MovieRenderer(std::unique_ptr<RenderBackend> backend)
     : m_backend(backend ? std::move(backend) : std::make_unique<PainterBackend>())
-{ }
+{
+    setThreadCount(QThread::idealThreadCount());
+}
 
 MovieRenderer::~MovieRenderer() = default;
+
+void MovieRenderer::setThreadCount(int threads)
+{
+    m_threads = std::clamp(threads, 1, maxThreads);
+}
 
 void MovieRenderer::setView(const QTransform &stageToDevice, const QSize &deviceSize)
 {
@@ -169,7 +206,9 @@ void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransfo
     op.geometry = geometry;
     op.toDevice = toDevice;
     op.bounds = deviceBounds(geometry->bounds, toDevice, margin);
-    walk.leaves.insert(key, Leaf {geometry, 0, toDevice, walk.color, walk.clip, op.bounds});
+    walk.leaves.insert(key,
+                       Leaf {geometry, 0, toDevice, walk.color, walk.clip,
+                             op.bounds.adjusted(-walk.reach, -walk.reach, walk.reach, walk.reach)});
     walk.ops.append(std::move(op));
 }
 
@@ -223,7 +262,7 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
     };
     QVector<ActiveMask> masks;
     const auto closeMask = [&] {
-        walk.ops.append(Op {Op::Kind::PopClip, {}, {}, {}, {}, {}, {}});
+        walk.ops.append(Op::marker(Op::Kind::PopClip));
         walk.clip = masks.last().outerClip;
         masks.removeLast();
     };
@@ -257,6 +296,24 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
 {
     if (nesting > MovieTimeline::maxNesting)
         return;
+    // Blend modes and filters draw the object whole on a layer of its own first.
+    const BlendMode mode = BlendModes::fromByte(object.blendMode);
+    const bool filtered = object.filters && !object.filters->isEmpty();
+    if (BlendModes::needsBackdropGroup(mode) && walk.groups == 0)
+        return; // alpha and erase act on the layer they are drawn in: without one, nothing
+    const bool grouped = mode != BlendMode::Normal || filtered;
+    const int layerOp = static_cast<int>(walk.ops.size());
+    const quint64 outerClip = walk.clip;
+    if (grouped) {
+        Op op;
+        op.kind = Op::Kind::PushLayer;
+        op.effect = {mode, filtered ? object.filters : nullptr, walk.stageScale};
+        op.reach = filtered ? Filters::reach(*object.filters, walk.stageScale) : 0;
+        walk.clip = qHashMulti(walk.clip, int(mode), filtered ? Filters::hash(*object.filters) : 0);
+        walk.reach += op.reach;
+        ++walk.groups;
+        walk.ops.append(std::move(op));
+    }
     const bool tinted = !object.colorTransform.isIdentity();
     const SwfColorTransform outerColor = walk.color;
     if (tinted) {
@@ -287,7 +344,9 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         op.toDevice = pixels;
         op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
         walk.leaves.insert(
-            key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
+            key,
+            Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip,
+                  op.bounds.adjusted(-walk.reach, -walk.reach, walk.reach, walk.reach)});
         walk.ops.append(std::move(op));
         break;
     }
@@ -296,6 +355,7 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         const QImage image = library.videoPicture(object.characterId, object.ratio);
         if (!stream || image.isNull())
             break;
+        library.decodeVideoAhead(object.characterId);
         // The stream fills its own size in pixels, whatever size its pictures come in.
         const QSizeF size = stream->size.isEmpty() ? QSizeF(image.size()) : QSizeF(stream->size);
         const QTransform pixels = QTransform::fromScale(20 * size.width() / image.width(),
@@ -332,6 +392,8 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             DisplayObject part;
             part.characterId = record.characterId;
             part.colorTransform = record.colorTransform;
+            part.blendMode = record.blendMode;
+            part.filters = record.filters;
             QByteArray partKey = key;
             appendDepth(&partKey, 'b', record.depth);
             walkObject(part, record.matrix * toDevice, walk, partKey, nesting + 1);
@@ -342,8 +404,27 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         break;
     }
     if (tinted) {
-        walk.ops.append(Op {Op::Kind::PopColor, {}, {}, {}, {}, {}, {}});
+        walk.ops.append(Op::marker(Op::Kind::PopColor));
         walk.color = outerColor;
+    }
+    if (grouped) {
+        Op &push = walk.ops[layerOp];
+        QRect bounds;
+        for (int i = layerOp + 1; i < walk.ops.size(); ++i) {
+            const Op::Kind kind = walk.ops[i].kind;
+            if (kind == Op::Kind::Geometry || kind == Op::Kind::Bitmap ||
+                kind == Op::Kind::PushLayer)
+                bounds |= walk.ops[i].bounds;
+        }
+        push.bounds = bounds.adjusted(-push.reach, -push.reach, push.reach, push.reach);
+        push.match = static_cast<int>(walk.ops.size());
+        Op pop;
+        pop.kind = Op::Kind::PopLayer;
+        pop.effect = push.effect;
+        walk.reach -= push.reach;
+        --walk.groups;
+        walk.clip = outerClip;
+        walk.ops.append(std::move(pop));
     }
 }
 
@@ -407,10 +488,7 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         QRegion area;
         for (const QRect &band : mergeRects(changed, full)) {
             area += band;
-            m_backend->begin(band, m_quality, walk.stageScale);
-            m_backend->restoreBase();
-            drawOps(walk.ops, band, baseOp);
-            m_backend->end();
+            drawArea(walk.ops, band, Start::Base, walk.stageScale, baseOp);
         }
         return area;
     }
@@ -425,15 +503,10 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         ? boundaryOp(walk, keepDepth)
         : -1;
     if (keepOp > 0) {
-        m_backend->begin(full, m_quality, walk.stageScale);
-        m_backend->clear(m_background);
-        drawOps(walk.ops, full, 0, keepOp);
-        m_backend->end();
+        drawArea(walk.ops, full, Start::Clear, walk.stageScale, 0, keepOp);
         m_backend->keepAsBase();
         m_baseDepth = keepDepth;
-        m_backend->begin(full, m_quality, walk.stageScale);
-        drawOps(walk.ops, full, keepOp);
-        m_backend->end();
+        drawArea(walk.ops, full, Start::Over, walk.stageScale, keepOp);
         return QRegion(full);
     }
 
@@ -443,10 +516,7 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     QRegion area;
     for (const QRect &band : bands) {
         area += band;
-        m_backend->begin(band, m_quality, walk.stageScale);
-        m_backend->clear(m_background);
-        drawOps(walk.ops, band);
-        m_backend->end();
+        drawArea(walk.ops, band, Start::Clear, walk.stageScale);
     }
     return area;
 }
@@ -495,38 +565,118 @@ QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &with
     return merged;
 }
 
-void MovieRenderer::drawOps(const QVector<Op> &ops, const QRect &area, int first, int last)
+QVector<QRect> MovieRenderer::splitRows(const QRect &area) const
+{
+    const qint64 pixels = qint64(area.width()) * area.height();
+    const int count = std::max<int>(
+        1, int(std::min<qint64>({m_threads, area.height() / minBandRows, pixels / minBandPixels})));
+    if (count <= 1)
+        return {area};
+    QVector<QRect> rows;
+    int top = area.top();
+    for (int i = 0; i < count; ++i) {
+        const int bottom = area.top() + int(qint64(area.height()) * (i + 1) / count);
+        rows.append(QRect(area.left(), top, area.width(), bottom - top));
+        top = bottom;
+    }
+    return rows;
+}
+
+void MovieRenderer::drawArea(const QVector<Op> &ops, const QRect &area, Start start,
+                             double stageScale, int first, int last)
 {
     if (last < 0 || last > ops.size())
         last = static_cast<int>(ops.size());
+    const QVector<QRect> rows = splitRows(area);
+    while (m_threads > 1 && m_bandsWork && m_bands.size() < size_t(rows.size())) {
+        m_bands.push_back(m_backend->newBand());
+        m_bandsWork = m_bands.back() != nullptr;
+    }
+    if (m_threads == 1 || !m_bandsWork) {
+        drawBand(*m_backend, ops, area, start, stageScale, first, last);
+        return;
+    }
+    m_backend->prepareBands();
+    // Each band reads the ops and what they share, and writes only its own rows. All run on
+    // the pool the painter itself spreads large fills over, even a single band: from inside
+    // it the painter fills on the band's own thread, where handing each fill out to the pool
+    // and waiting for it costs more than it saves once every core draws a band.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    for (int i = 0; i < rows.size(); ++i) {
+        RenderBackend *band = m_bands[size_t(i)].get();
+        const QRect rect = rows[i];
+        pool->start([=, this, &ops, &done] {
+            drawBand(*band, ops, rect, start, stageScale, first, last);
+            done.release();
+        });
+    }
+    done.acquire(int(rows.size()));
+}
+
+void MovieRenderer::drawBand(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
+                             Start start, double stageScale, int first, int last) const
+{
+    backend.begin(area, m_quality, stageScale);
+    if (start == Start::Clear)
+        backend.clear(m_background);
+    else if (start == Start::Base)
+        backend.restoreBase();
+    drawOps(backend, ops, area, first, last);
+    backend.end();
+}
+
+void MovieRenderer::drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
+                            int first, int last)
+{
+    // Inside a layer with filters, what lies beyond the area up to their reach counts too.
+    QVector<QRect> layerAreas;
     for (int i = first; i < last; ++i) {
         const Op &op = ops[i];
+        const QRect &cull = layerAreas.isEmpty() ? area : layerAreas.last();
         switch (op.kind) {
+        case Op::Kind::PushLayer: {
+            // Content further out than this adds too little to a blur to be worth its cost.
+            const int reach = std::min(op.reach, maxLayerReach);
+            const QRect layer = cull.adjusted(-reach, -reach, reach, reach) & op.bounds;
+            if (layer.isEmpty() && op.match > i && op.match < last) {
+                i = op.match; // nothing of it shows here
+                break;
+            }
+            layerAreas.append(layer);
+            backend.pushLayer(layer);
+            break;
+        }
+        case Op::Kind::PopLayer:
+            if (!layerAreas.isEmpty())
+                layerAreas.removeLast();
+            backend.popLayer(op.effect);
+            break;
         case Op::Kind::Geometry:
-            if (!area.intersects(op.bounds))
+            if (!cull.intersects(op.bounds))
                 break;
             for (const ShapePart &part : op.geometry->parts) {
                 if (part.kind == ShapePart::Kind::Fill)
-                    m_backend->fillPath(part, op.toDevice);
+                    backend.fillPath(part, op.toDevice);
                 else
-                    m_backend->strokePath(part, op.toDevice);
+                    backend.strokePath(part, op.toDevice);
             }
             break;
         case Op::Kind::Bitmap:
-            if (area.intersects(op.bounds))
-                m_backend->drawBitmap(op.image, op.toDevice, op.smooth);
+            if (cull.intersects(op.bounds))
+                backend.drawBitmap(op.image, op.toDevice, op.smooth);
             break;
         case Op::Kind::PushClip:
-            m_backend->pushClip(op.clip);
+            backend.pushClip(op.clip);
             break;
         case Op::Kind::PopClip:
-            m_backend->popClip();
+            backend.popClip();
             break;
         case Op::Kind::PushColor:
-            m_backend->pushColorTransform(op.color);
+            backend.pushColorTransform(op.color);
             break;
         case Op::Kind::PopColor:
-            m_backend->popColorTransform();
+            backend.popColorTransform();
             break;
         }
     }

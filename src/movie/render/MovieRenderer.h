@@ -9,10 +9,12 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 // Draws a timeline's display list through a RenderBackend, keeping the last frame: only the
 // bounds of what moved, appeared, disappeared or changed its look are drawn again. A change of
-// size, view, quality or background redraws everything.
+// size, view, quality or background redraws everything. A large area is split into bands of
+// whole rows drawn at once on a thread pool, each band exactly as the whole would be drawn.
 class MovieRenderer
 {
 public:
@@ -26,6 +28,10 @@ public:
     // Off: every frame is drawn whole (for comparisons and measurements).
     void setDirtyRegions(bool enabled) { m_dirtyRegions = enabled; }
     void invalidate() { m_fullRedraw = true; }
+    // Threads drawing one frame, the calling one included (1: that one only). The machine's
+    // cores by default.
+    void setThreadCount(int threads);
+    int threadCount() const { return m_threads; }
     bool needsFullRedraw() const { return m_fullRedraw; }
 
     // Draws the timeline's current frame; returns the region that was drawn again.
@@ -49,6 +55,7 @@ private:
         bool sameLook(const Leaf &other) const;
     };
     struct Walk;
+    enum class Start { Clear, Base, Over }; // what an area shows before its ops are drawn
 
     void walkList(const TimelineState &state, const QTransform &toDevice, Walk &walk,
                   const QByteArray &key, int nesting);
@@ -59,13 +66,22 @@ private:
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                      QVector<ClipShape> *shapes, quint64 *signature, int nesting);
     const TimelineState *staticSprite(quint16 id, CharacterLibrary &library);
-    void drawOps(const QVector<Op> &ops, const QRect &area, int first = 0, int last = -1);
+    void drawArea(const QVector<Op> &ops, const QRect &area, Start start, double stageScale,
+                  int first = 0, int last = -1);
+    void drawBand(RenderBackend &backend, const QVector<Op> &ops, const QRect &area, Start start,
+                  double stageScale, int first, int last) const;
+    static void drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
+                        int first, int last);
+    QVector<QRect> splitRows(const QRect &area) const;
     static int boundaryOp(const Walk &walk, int depth);
     void dropBase();
     static QVector<QRect> mergeRects(QVector<QRect> rects, const QRect &within);
     QRect deviceBounds(const QRectF &local, const QTransform &toDevice, double margin) const;
 
     std::unique_ptr<RenderBackend> m_backend;
+    std::vector<std::unique_ptr<RenderBackend>> m_bands; // empty when the backend has none
+    int m_threads = 1;
+    bool m_bandsWork = true; // false once the backend gave no band
     QTransform m_view;
     QSize m_size;
     RenderQuality m_quality = RenderQuality::High;

@@ -29,6 +29,10 @@ size_t qHash(const PainterBackend::ImageKey &key, size_t seed)
 
 PainterBackend::PainterBackend() = default;
 
+PainterBackend::PainterBackend(const PainterBackend *owner)
+    : m_owner(owner)
+{ }
+
 PainterBackend::~PainterBackend()
 {
     if (m_painter && m_painter->isActive())
@@ -44,8 +48,41 @@ void PainterBackend::resize(const QSize &size)
     m_base = QImage();
 }
 
+std::unique_ptr<RenderBackend> PainterBackend::newBand()
+{
+    return std::make_unique<PainterBackend>(this);
+}
+
+void PainterBackend::prepareBands()
+{
+    m_bandTarget = m_image.bits(); // detaches here, on the owner's thread, if shared
+}
+
+QPainterPath PainterBackend::privateCopy(const QPainterPath &path)
+{
+    QPainterPath copy = path;
+    if (copy.elementCount() > 0) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y); // detaches
+    }
+    return copy;
+}
+
+const QPainterPath &PainterBackend::pathFor(const QPainterPath &path, QPainterPath *copy) const
+{
+    if (!m_owner)
+        return path;
+    *copy = privateCopy(path);
+    return *copy;
+}
+
 void PainterBackend::begin(const QRect &area, RenderQuality quality, double stageScale)
 {
+    if (m_owner) {
+        const QImage &target = m_owner->m_image;
+        m_image = QImage(m_owner->m_bandTarget, target.width(), target.height(),
+                         target.bytesPerLine(), target.format());
+    }
     if (!m_painter)
         m_painter = std::make_unique<QPainter>();
     m_painter->begin(&m_image);
@@ -70,11 +107,12 @@ void PainterBackend::clear(const QColor &background)
 
 void PainterBackend::restoreBase()
 {
-    if (m_base.size() != m_image.size())
+    const QImage &base = baseImage();
+    if (base.size() != m_image.size())
         return;
     m_painter->resetTransform();
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter->drawImage(m_area.topLeft(), m_base, m_area);
+    m_painter->drawImage(m_area.topLeft(), base, m_area);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -85,10 +123,14 @@ void PainterBackend::keepAsBase()
 
 void PainterBackend::end()
 {
+    while (!m_layers.empty())
+        popLayer({});
     while (m_clipDepth > 0)
         popClip();
     if (m_painter && m_painter->isActive())
         m_painter->end();
+    if (m_owner)
+        m_image = QImage();
 }
 
 void PainterBackend::setSmoothing(bool smooth)
@@ -145,21 +187,23 @@ QBrush PainterBackend::brushFor(const QBrush &brush, const FillStyle &style)
 
 void PainterBackend::fillPath(const ShapePart &part, const QTransform &toDevice)
 {
+    QPainterPath copy;
+    const QPainterPath &path = pathFor(part.path, &copy);
     const bool bitmap = part.fill.type == FillStyle::Type::Bitmap;
     if (!bitmap) {
         m_painter->setTransform(toDevice);
-        m_painter->fillPath(part.path, brushFor(part.brush, part.fill));
+        m_painter->fillPath(path, brushFor(part.brush, part.fill));
         return;
     }
     setSmoothing(part.fill.smooth);
     if (part.fill.repeat || part.fill.bitmap.isNull()) {
         m_painter->setTransform(toDevice);
-        m_painter->fillPath(part.path, brushFor(part.brush, part.fill));
+        m_painter->fillPath(path, brushFor(part.brush, part.fill));
     } else {
         // A clipped bitmap is drawn once, inside the shape.
         m_painter->save();
         m_painter->setTransform(toDevice);
-        m_painter->setClipPath(part.path, Qt::IntersectClip);
+        m_painter->setClipPath(path, Qt::IntersectClip);
         m_painter->setTransform(part.fill.matrix * toDevice);
         m_painter->drawImage(QPointF(0, 0), transformedImage(part.fill.bitmap));
         m_painter->restore();
@@ -188,15 +232,28 @@ void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevic
         pen.setCosmetic(true); // hairlines stay one device pixel wide
         pen.setWidthF(1.0);
     }
+    QPainterPath copy;
     m_painter->setTransform(toDevice);
-    m_painter->strokePath(part.path, pen);
+    m_painter->strokePath(pathFor(part.path, &copy), pen);
 }
 
 void PainterBackend::drawBitmap(const QImage &image, const QTransform &toDevice, bool smooth)
 {
     setSmoothing(smooth);
     m_painter->setTransform(toDevice);
-    m_painter->drawImage(QPointF(0, 0), transformedImage(image));
+    const QImage picture = transformedImage(image);
+    if (toDevice.type() == QTransform::TxScale &&
+        !m_painter->testRenderHint(QPainter::SmoothPixmapTransform)) {
+        // The painter's quick way to scale a picture without smoothing steps down its rows
+        // from the top of the clip, so a band would pick other rows than the whole frame; a
+        // textured fill picks each pixel's own.
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_painter->fillRect(QRectF(0, 0, picture.width(), picture.height()), QBrush(picture));
+        m_painter->restore();
+    } else {
+        m_painter->drawImage(QPointF(0, 0), picture);
+    }
     setSmoothing(true);
 }
 
@@ -205,19 +262,20 @@ void PainterBackend::pushClip(const QVector<ClipShape> &shapes)
     m_painter->save();
     ++m_clipDepth;
     if (shapes.isEmpty()) {
-        m_painter->resetTransform();
+        m_painter->setTransform(QTransform()); // keeps a layer's window
         m_painter->setClipRect(QRect(), Qt::IntersectClip);
         return;
     }
+    QPainterPath copy;
     if (shapes.size() == 1) {
         m_painter->setTransform(shapes.first().toDevice);
-        m_painter->setClipPath(shapes.first().path, Qt::IntersectClip);
+        m_painter->setClipPath(pathFor(shapes.first().path, &copy), Qt::IntersectClip);
         return;
     }
     QPainterPath area;
     for (const ClipShape &shape : shapes)
-        area = area.united(shape.toDevice.map(shape.path));
-    m_painter->resetTransform();
+        area = area.united(shape.toDevice.map(pathFor(shape.path, &copy)));
+    m_painter->setTransform(QTransform()); // keeps a layer's window
     m_painter->setClipPath(area, Qt::IntersectClip);
 }
 
@@ -239,4 +297,44 @@ void PainterBackend::popColorTransform()
 {
     if (!m_colorStack.isEmpty())
         m_colorStack.removeLast();
+}
+
+void PainterBackend::pushLayer(const QRect &bounds)
+{
+    Layer layer;
+    const QRect area = bounds.isValid() ? bounds : QRect();
+    layer.origin = area.topLeft();
+    layer.image = QImage(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    layer.image.fill(Qt::transparent);
+    layer.below = std::move(m_painter);
+    layer.clipDepth = m_clipDepth;
+    m_layers.push_back(std::move(layer));
+    Layer &top = m_layers.back();
+    m_painter = std::make_unique<QPainter>(&top.image);
+    // Device coordinates stay as they are: the window maps them onto the layer.
+    m_painter->setWindow(QRect(top.origin, top.image.size()));
+    m_painter->setViewport(QRect(QPoint(0, 0), top.image.size()));
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setRenderHint(QPainter::Antialiasing, m_quality != RenderQuality::Low);
+    setSmoothing(true);
+    m_clipDepth = 0;
+}
+
+void PainterBackend::popLayer(const LayerEffect &effect)
+{
+    if (m_layers.empty())
+        return;
+    while (m_clipDepth > 0)
+        popClip();
+    m_painter->end();
+    Layer layer = std::move(m_layers.back());
+    m_layers.pop_back();
+    m_painter = std::move(layer.below);
+    m_clipDepth = layer.clipDepth;
+    QImage image = std::move(layer.image);
+    if (effect.filters && !effect.filters->isEmpty() &&
+        qint64(image.width()) * image.height() <= Filters::maxLayerPixels)
+        image = Filters::apply(image, *effect.filters, effect.scale);
+    BlendModes::compose(*m_painter, target(), targetOrigin(), image, layer.origin, effect.mode,
+                        m_area);
 }

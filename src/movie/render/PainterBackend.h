@@ -5,13 +5,17 @@
 #include <QHash>
 #include <QPainter>
 
+#include <deque>
 #include <memory>
 
-// The first backend: QPainter on a QImage (premultiplied ARGB).
+// The first backend: QPainter on a QImage (premultiplied ARGB). Its bands paint the same
+// image through painters of their own, on paths copied for the band (a path caches what the
+// painter derives from it on first use, so one shared by threads would be written at once).
 class PainterBackend : public RenderBackend
 {
 public:
     PainterBackend();
+    explicit PainterBackend(const PainterBackend *owner); // a band of owner
     ~PainterBackend() override;
 
     void resize(const QSize &size) override;
@@ -33,13 +37,25 @@ public:
     void popClip() override;
     void pushColorTransform(const SwfColorTransform &transform) override;
     void popColorTransform() override;
+    void pushLayer(const QRect &bounds) override;
+    void popLayer(const LayerEffect &effect) override;
+
+    std::unique_ptr<RenderBackend> newBand() override;
+    void prepareBands() override;
+
+    // A copy that shares nothing with `path`: what a band draws.
+    static QPainterPath privateCopy(const QPainterPath &path);
 
 private:
+    const QPainterPath &pathFor(const QPainterPath &path, QPainterPath *copy) const;
+    const QImage &baseImage() const { return m_owner ? m_owner->m_base : m_base; }
     QBrush brushFor(const QBrush &brush, const FillStyle &style);
     QImage transformedImage(const QImage &image);
     void setSmoothing(bool smooth);
 
-    QImage m_image;
+    const PainterBackend *m_owner = nullptr; // set on a band
+    uchar *m_bandTarget = nullptr; // the owner's pixels, fixed by prepareBands
+    QImage m_image; // a band's: a view of the owner's pixels while begun
     QImage m_base;
     QRect m_area;
     std::unique_ptr<QPainter> m_painter;
@@ -47,6 +63,17 @@ private:
     double m_stageScale = 1;
     QVector<SwfColorTransform> m_colorStack; // composed; empty = identity
     int m_clipDepth = 0;
+    // Layers being drawn: m_painter paints the top one; each entry keeps what lies below.
+    struct Layer
+    {
+        QImage image;
+        QPoint origin; // device pixels
+        std::unique_ptr<QPainter> below; // the painter of the layer (or image) beneath
+        int clipDepth = 0; // of the painter beneath
+    };
+    std::deque<Layer> m_layers; // a deque: painters hold the addresses of the images
+    QImage &target() { return m_layers.empty() ? m_image : m_layers.back().image; }
+    QPoint targetOrigin() const { return m_layers.empty() ? QPoint() : m_layers.back().origin; }
     struct ImageKey
     {
         qint64 image;

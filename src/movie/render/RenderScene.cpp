@@ -98,19 +98,48 @@ MovieScene::Request RenderScene::seek(int frame, bool runActions)
     return followButtons(toRequest(m_timeline->seek(frame, runActions)));
 }
 
+QSize RenderScene::applyView(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+{
+    // Drawn in device pixels, so a high-density screen gets a sharp picture.
+    const QSize pixels = (QSizeF(view.viewport()) * pixelRatio).toSize();
+    m_renderer.setView(view.stageToViewport() * QTransform::fromScale(pixelRatio, pixelRatio),
+                       pixels);
+    m_renderer.setQuality(renderQuality(quality));
+    return pixels;
+}
+
+QRegion RenderScene::renderIfChanged()
+{
+    if (!m_changed && !m_renderer.needsFullRedraw())
+        return {};
+    m_changed = false;
+    return m_renderer.render(*m_timeline);
+}
+
+QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+{
+    if (!m_timeline || view.viewport().isEmpty() || pixelRatio <= 0)
+        return {};
+    applyView(view, quality, pixelRatio);
+    const QRegion drawn = renderIfChanged();
+    // Device pixels to viewport pixels, rounded outwards; the frame shows on the stage only.
+    const QRect stage = view.stageRect().toAlignedRect();
+    QRegion changed;
+    for (const QRect &rect : drawn) {
+        const QRectF viewport(rect.x() / pixelRatio, rect.y() / pixelRatio,
+                              rect.width() / pixelRatio, rect.height() / pixelRatio);
+        changed += viewport.toAlignedRect() & stage;
+    }
+    return changed;
+}
+
 void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality quality)
 {
     if (!m_timeline || view.viewport().isEmpty())
         return;
-    // Drawn in device pixels, so a high-density screen gets a sharp picture.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels = (QSizeF(view.viewport()) * ratio).toSize();
-    m_renderer.setView(view.stageToViewport() * QTransform::fromScale(ratio, ratio), pixels);
-    m_renderer.setQuality(renderQuality(quality));
-    if (m_changed || m_renderer.needsFullRedraw()) {
-        m_renderer.render(*m_timeline);
-        m_changed = false;
-    }
+    const QSize pixels = applyView(view, quality, ratio);
+    renderIfChanged();
     painter.save();
     painter.setClipRect(view.stageRect());
     painter.drawImage(QRectF(QPointF(0, 0), QSizeF(view.viewport())), m_renderer.image(),

@@ -21,6 +21,7 @@ public:
     Request seek(int frame, bool runActions) override;
     QVector<SoundEvent> soundEvents() const override;
     QVector<SoundEvent> takeButtonSounds() override;
+    QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio) override;
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;
@@ -35,6 +36,8 @@ public:
     static Request toRequest(const FrameActions &actions);
 
 private:
+    QSize applyView(const MovieView &view, MovieQuality quality, qreal pixelRatio);
+    QRegion renderIfChanged();
     // The display list changed: buttons keep their states and follow a pointer standing still.
     Request followButtons(Request request);
 
