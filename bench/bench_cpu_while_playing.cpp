@@ -115,6 +115,19 @@ qint64 cpuTicks(qint64 pid)
     return fields.at(11).toLongLong() + fields.at(12).toLongLong(); // fields 14 and 15
 }
 
+// Peak resident memory of a process so far, in MB; -1 once it is gone.
+double peakResidentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
 // Percent of one processor over `seconds`, or a negative number when the player ended.
 double measure(qint64 pid, int seconds)
 {
@@ -237,8 +250,8 @@ int main(int argc, char **argv)
             ++failed;
             break;
         }
-        std::printf("cpu while %s plays: %.1f%% of one core over %d s\n", movie->title, playing,
-                    seconds);
+        std::printf("cpu while %s plays: %.1f%% of one core over %d s (peak resident %.0f MB)\n",
+                    movie->title, playing, seconds, peakResidentMb(player.processId()));
         std::fflush(stdout);
     }
 

@@ -29,6 +29,14 @@ void place(QWidget *control, int left, int top, int width, int height)
                          Twips::toPixels(height));
 }
 
+DesignProperties designAt(int left, int top, int width, int height)
+{
+    return {{QStringLiteral("Left"), left},
+            {QStringLiteral("Top"), top},
+            {QStringLiteral("Width"), width},
+            {QStringLiteral("Height"), height}};
+}
+
 void setBackColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/DesignProperties.h"
+
 #include <QPoint>
 #include <QSlider>
 #include <QWidget>
@@ -14,6 +16,8 @@ namespace DialogParts {
 QWidget *createToolWindow(Form *form, int clientWidth, int clientHeight, const QColor &backColor);
 // A control's design place, in twips, relative to its container.
 void place(QWidget *control, int left, int top, int width, int height);
+// The same place as the design values of one of the program's own controls.
+DesignProperties designAt(int left, int top, int width, int height);
 void setBackColor(QWidget *widget, const QColor &color);
 void setForeColor(QWidget *widget, const QColor &color);
 

@@ -25,14 +25,6 @@ constexpr int fastestRate = 96;
 constexpr int longestInterval = 65535;
 constexpr int enterKey = 13;
 
-DesignProperties at(int left, int top, int width, int height)
-{
-    return {{QStringLiteral("Left"), left},
-            {QStringLiteral("Top"), top},
-            {QStringLiteral("Width"), width},
-            {QStringLiteral("Height"), height}};
-}
-
 // The step interval for a rate typed into the box, when the text gives one a timer can take.
 std::optional<int> intervalForRate(const QString &text)
 {
@@ -57,12 +49,12 @@ QWidget *FormManualControl::createWindow()
     const QColor buttonFace = OleColors::toQColor(OleColors::buttonFace);
     QWidget *window = DialogParts::createToolWindow(this, 4440, 1485, buttonFace);
 
-    DesignProperties frameDesign = at(120, 0, 4215, 975);
+    DesignProperties frameDesign = DialogParts::designAt(120, 0, 4215, 975);
     frameDesign.insert(QStringLiteral("Caption"), QString());
     frameDesign.insert(QStringLiteral("BackColor"), qint64(OleColors::buttonFace));
     auto *frame = new XpGroupBox(QStringLiteral("Frame"), window, frameDesign);
 
-    DesignProperties boxDesign = at(240, 240, 3855, 255);
+    DesignProperties boxDesign = DialogParts::designAt(240, 240, 3855, 255);
     boxDesign.insert(QStringLiteral("Caption"), QStringLiteral("Speed Control (Frames/Second)"));
     auto *speedOrNot = new XpCheckBox(QStringLiteral("SpeedOrNot"), frame, boxDesign);
 
@@ -262,8 +254,7 @@ void FormManualControl::showMessage(const QString &text)
 
 QWidget *FormManualControl::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 XpCheckBox *FormManualControl::SpeedOrNot()
@@ -283,8 +274,7 @@ KeyLineEdit *FormManualControl::TextSpeed()
 
 VbTimer *FormManualControl::timer(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<VbTimer *>(name) : nullptr;
+    return findControl<VbTimer>(name);
 }
 
 void FormManualControl::setTimerOn(const QString &name, bool on)

@@ -65,10 +65,10 @@ QPixmap addressPicture()
 
 DesignProperties at(int left, int top, int width, int height, const QString &caption)
 {
-    return {
-        {QStringLiteral("Left"), left},       {QStringLiteral("Top"), top},
-        {QStringLiteral("Width"), width},     {QStringLiteral("Height"), height},
-        {QStringLiteral("Caption"), caption}, {QStringLiteral("BackColor"), qint64(dialogBack)}};
+    DesignProperties design = DialogParts::designAt(left, top, width, height);
+    design.insert(QStringLiteral("Caption"), caption);
+    design.insert(QStringLiteral("BackColor"), qint64(dialogBack));
+    return design;
 }
 
 // A text no address holds: a line break would add keys to URL.ini, blanks and other control
@@ -378,8 +378,7 @@ void FormOpen_URL::OpenURLInPlayer(const QString &address)
 
 QWidget *FormOpen_URL::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 QComboBox *FormOpen_URL::Address()

@@ -49,11 +49,8 @@ QWidget *FormPercentLoaded2::createWindow()
     place(new CaptionLabel(QStringLiteral("LabelAddress"), QStringLiteral("Address:"), window), 120,
           1320, 1455, 255);
 
-    DesignProperties stopDesign {{QStringLiteral("Left"), 6120},
-                                 {QStringLiteral("Top"), 1320},
-                                 {QStringLiteral("Width"), 855},
-                                 {QStringLiteral("Height"), 285}};
-    auto *stop = new XpCmdButton(QStringLiteral("Stop"), window, stopDesign);
+    auto *stop = new XpCmdButton(QStringLiteral("Stop"), window,
+                                 DialogParts::designAt(6120, 1320, 855, 285));
     connect(stop, &XpCmdButton::Click, this, &FormPercentLoaded2::Stop_Click);
 
     auto *copy = new VbTimer(window, 1, false);
@@ -121,8 +118,7 @@ void FormPercentLoaded2::Stop_Click()
 
 QWidget *FormPercentLoaded2::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 QLabel *FormPercentLoaded2::label(const QString &name)

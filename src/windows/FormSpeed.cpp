@@ -32,24 +32,16 @@ constexpr double longestInterval = 65535;
 const std::array<QString, 4> presetNames = {QStringLiteral("quick"), QStringLiteral("normal"),
                                             QStringLiteral("slow"), QStringLiteral("custom")};
 
-DesignProperties at(int left, int top, int width, int height)
-{
-    return {{QStringLiteral("Left"), left},
-            {QStringLiteral("Top"), top},
-            {QStringLiteral("Width"), width},
-            {QStringLiteral("Height"), height}};
-}
-
 DesignProperties groupDesign(int left, int top, int width, int height)
 {
-    DesignProperties design = at(left, top, width, height);
+    DesignProperties design = DialogParts::designAt(left, top, width, height);
     design.insert(QStringLiteral("BackColor"), qint64(dialogBack));
     return design;
 }
 
 DesignProperties radioDesign(int top)
 {
-    DesignProperties design = at(120, top, 1815, 255);
+    DesignProperties design = DialogParts::designAt(120, top, 1815, 255);
     design.insert(QStringLiteral("BackColor"), qint64(dialogBack));
     return design;
 }
@@ -101,7 +93,7 @@ QWidget *FormSpeed::createWindow()
     sf->setEnabled(false);
 
     const auto addButton = [window](const QString &name, const QString &caption, int left) {
-        DesignProperties design = at(left, 2520, 690, 375);
+        DesignProperties design = DialogParts::designAt(left, 2520, 690, 375);
         design.insert(QStringLiteral("Caption"), caption);
         return new XpCmdButton(name, window, design);
     };
@@ -339,8 +331,7 @@ void FormSpeed::selectAll(KeyLineEdit *box)
 
 QWidget *FormSpeed::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 XpRadioButton *FormSpeed::radio(const QString &name)

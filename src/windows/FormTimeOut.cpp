@@ -49,11 +49,8 @@ QWidget *FormTimeOut::createWindow()
     place(address, 120, 840, 3855, 285);
 
     const auto addButton = [window](const QString &name, const QString &caption, int left) {
-        DesignProperties design {{QStringLiteral("Left"), left},
-                                 {QStringLiteral("Top"), 1200},
-                                 {QStringLiteral("Width"), 1815},
-                                 {QStringLiteral("Height"), 375},
-                                 {QStringLiteral("Caption"), caption}};
+        DesignProperties design = DialogParts::designAt(left, 1200, 1815, 375);
+        design.insert(QStringLiteral("Caption"), caption);
         return new XpCmdButton(name, window, design);
     };
     connect(addButton(QStringLiteral("Ctryagain"), QStringLiteral("Try again"), 120),
@@ -90,18 +87,15 @@ void FormTimeOut::Ccancel_Click()
 
 QPlainTextEdit *FormTimeOut::Text1()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QPlainTextEdit *>(QStringLiteral("Text1")) : nullptr;
+    return findControl<QPlainTextEdit>(QStringLiteral("Text1"));
 }
 
 QLineEdit *FormTimeOut::TextAddress()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QLineEdit *>(QStringLiteral("TextAddress")) : nullptr;
+    return findControl<QLineEdit>(QStringLiteral("TextAddress"));
 }
 
 XpCmdButton *FormTimeOut::button(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<XpCmdButton *>(name) : nullptr;
+    return findControl<XpCmdButton>(name);
 }
