@@ -243,6 +243,14 @@ void FormSpeed::ApplySpeedTo(const MovieWindow &target)
         const XpRadioButton *preset = radio(name);
         return preset && preset->Value();
     };
+    // Faster and more slowly differ only in the interval of the steps.
+    const auto stepAt = [&](int interval) {
+        state.SpeedMode = true;
+        if (target.Tspeed)
+            target.Tspeed->setInterval(interval);
+        startIfPlaying(target);
+        done();
+    };
     if (selected(QStringLiteral("normal"))) {
         state.SpeedMode = false;
         if (target.Tspeed && target.Tspeed->Enabled()) {
@@ -252,17 +260,9 @@ void FormSpeed::ApplySpeedTo(const MovieWindow &target)
         }
         done();
     } else if (selected(QStringLiteral("quick"))) {
-        state.SpeedMode = true;
-        if (target.Tspeed)
-            target.Tspeed->setInterval(quickInterval);
-        startIfPlaying(target);
-        done();
+        stepAt(quickInterval);
     } else if (selected(QStringLiteral("slow"))) {
-        if (target.Tspeed)
-            target.Tspeed->setInterval(slowInterval);
-        state.SpeedMode = true;
-        startIfPlaying(target);
-        done();
+        stepAt(slowInterval);
     } else if (selected(QStringLiteral("custom"))) {
         applyCustom(target);
     }
