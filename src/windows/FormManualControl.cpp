@@ -122,17 +122,19 @@ void FormManualControl::TimerHotkey_Timer()
 
 void FormManualControl::StartStepBack()
 {
-    setTimerOn(QStringLiteral("TimerBack"), true);
-    setTimerOn(QStringLiteral("TimerForwards"), false);
-    // Only the main window's stepping gives way; the full-screen window's keeps running.
-    if (VbTimer *mainStepping = MovieWindows::mainWindow().Tspeed)
-        mainStepping->setEnabled(false);
+    startStepping(QStringLiteral("TimerBack"), QStringLiteral("TimerForwards"));
 }
 
 void FormManualControl::StartStepForward()
 {
-    setTimerOn(QStringLiteral("TimerForwards"), true);
-    setTimerOn(QStringLiteral("TimerBack"), false);
+    startStepping(QStringLiteral("TimerForwards"), QStringLiteral("TimerBack"));
+}
+
+void FormManualControl::startStepping(const QString &stepTimer, const QString &otherTimer)
+{
+    setTimerOn(stepTimer, true);
+    setTimerOn(otherTimer, false);
+    // Only the main window's stepping gives way; the full-screen window's keeps running.
     if (VbTimer *mainStepping = MovieWindows::mainWindow().Tspeed)
         mainStepping->setEnabled(false);
 }
