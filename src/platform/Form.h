@@ -44,6 +44,13 @@ public:
     void Unload();
     // The window, loading it first; nullptr only during shutdown.
     QWidget *window();
+    // One of the window's controls by its name, loading the window first; nullptr during
+    // shutdown or when it has no such control.
+    template<typename T = QWidget> T *findControl(const QString &name)
+    {
+        QWidget *w = window();
+        return w ? w->findChild<T *>(name) : nullptr;
+    }
 
     bool Visible();
     void setVisible(bool visible);

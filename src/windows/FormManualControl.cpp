@@ -254,8 +254,7 @@ void FormManualControl::showMessage(const QString &text)
 
 QWidget *FormManualControl::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 XpCheckBox *FormManualControl::SpeedOrNot()
@@ -275,8 +274,7 @@ KeyLineEdit *FormManualControl::TextSpeed()
 
 VbTimer *FormManualControl::timer(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<VbTimer *>(name) : nullptr;
+    return findControl<VbTimer>(name);
 }
 
 void FormManualControl::setTimerOn(const QString &name, bool on)

@@ -378,8 +378,7 @@ void FormOpen_URL::OpenURLInPlayer(const QString &address)
 
 QWidget *FormOpen_URL::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 QComboBox *FormOpen_URL::Address()

@@ -271,8 +271,7 @@ void FormPercentLoaded::TimerTimeOut_Timer()
         const QString address = TextAddress() ? TextAddress()->text() : QString();
         ProgramWindows::show(QStringLiteral("FormTimeOut"));
         if (Form *timeOut = ProgramWindows::find(QStringLiteral("FormTimeOut"))) {
-            QWidget *w = timeOut->window();
-            if (auto *box = w ? w->findChild<QLineEdit *>(QStringLiteral("TextAddress")) : nullptr)
+            if (auto *box = timeOut->findControl<QLineEdit>(QStringLiteral("TextAddress")))
                 box->setText(address);
         }
         m_TimeOutCount = 0;
@@ -304,26 +303,22 @@ void FormPercentLoaded::Form_Unload()
 
 QLabel *FormPercentLoaded::label(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QLabel *>(name) : nullptr;
+    return findControl<QLabel>(name);
 }
 
 QLineEdit *FormPercentLoaded::TextAddress()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QLineEdit *>(QStringLiteral("TextAddress")) : nullptr;
+    return findControl<QLineEdit>(QStringLiteral("TextAddress"));
 }
 
 QProgressBar *FormPercentLoaded::ProgressBar1()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1")) : nullptr;
+    return findControl<QProgressBar>(QStringLiteral("ProgressBar1"));
 }
 
 VbTimer *FormPercentLoaded::timer(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<VbTimer *>(name) : nullptr;
+    return findControl<VbTimer>(name);
 }
 
 QString FormPercentLoaded::labelText(const QString &name)

@@ -118,8 +118,7 @@ void FormPercentLoaded2::Stop_Click()
 
 QWidget *FormPercentLoaded2::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 QLabel *FormPercentLoaded2::label(const QString &name)

@@ -331,8 +331,7 @@ void FormSpeed::selectAll(KeyLineEdit *box)
 
 QWidget *FormSpeed::control(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<QWidget *>(name) : nullptr;
+    return findControl<QWidget>(name);
 }
 
 XpRadioButton *FormSpeed::radio(const QString &name)

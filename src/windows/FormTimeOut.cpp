@@ -87,18 +87,15 @@ void FormTimeOut::Ccancel_Click()
 
 QPlainTextEdit *FormTimeOut::Text1()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QPlainTextEdit *>(QStringLiteral("Text1")) : nullptr;
+    return findControl<QPlainTextEdit>(QStringLiteral("Text1"));
 }
 
 QLineEdit *FormTimeOut::TextAddress()
 {
-    QWidget *w = window();
-    return w ? w->findChild<QLineEdit *>(QStringLiteral("TextAddress")) : nullptr;
+    return findControl<QLineEdit>(QStringLiteral("TextAddress"));
 }
 
 XpCmdButton *FormTimeOut::button(const QString &name)
 {
-    QWidget *w = window();
-    return w ? w->findChild<XpCmdButton *>(name) : nullptr;
+    return findControl<XpCmdButton>(name);
 }

@@ -2,6 +2,7 @@
 #include "SwfEffectFixtures.h"
 #include "SwfRenderFixtures.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace RenderFixtures;
@@ -57,6 +58,24 @@ private slots:
     void deviceFontFieldsIgnoreEmbeddedGlyphs();
     void fillContoursThatDoNotCloseExactly_data();
     void fillContoursThatDoNotCloseExactly();
+    void blendModesFollowTheirFormulas_data();
+    void blendModesFollowTheirFormulas();
+    void alphaAndEraseActOnTheirLayer_data();
+    void alphaAndEraseActOnTheirLayer();
+    void blendedSpritesAreComposedWhole();
+    void blurSpreadsByItsWidth();
+    void dropShadowFollowsItsAngleAndDistance_data();
+    void dropShadowFollowsItsAngleAndDistance();
+    void shadowFlags_data();
+    void shadowFlags();
+    void glowTakesItsColour();
+    void bevelLightsOneSideAndShadesTheOther();
+    void gradientGlowColoursByStrength();
+    void convolutionAndColourMatrix_data();
+    void convolutionAndColourMatrix();
+    void filtersRunInOrder();
+    void absurdFiltersStayBounded();
+    void movedFiltersRedrawTheirReach();
 };
 
 void TestRenderFidelity::bitmapsPlacedDirectly_data()
@@ -187,6 +206,441 @@ void TestRenderFidelity::fillContoursThatDoNotCloseExactly()
         COMPARE_COLOR(h.pixel(p.x(), p.y()), Qt::blue, 2);
     COMPARE_COLOR(h.pixel(30, 100), Qt::white, 2);
     COMPARE_COLOR(h.pixel(170, 100), Qt::white, 2);
+}
+
+namespace {
+
+const QColor objectColour(100, 150, 200);
+const QColor backdropColour(200, 100, 50);
+
+int channelOf(const QColor &c, int i)
+{
+    return i == 0 ? c.red() : i == 1 ? c.green() : c.blue();
+}
+
+// f(S, B) per channel, 0..255, both opaque.
+QColor blended(int mode)
+{
+    int out[3];
+    for (int i = 0; i < 3; ++i) {
+        const double s = channelOf(objectColour, i) / 255.0,
+                     b = channelOf(backdropColour, i) / 255.0;
+        double f = s;
+        switch (mode) {
+        case 3:
+            f = s * b;
+            break;
+        case 4:
+            f = 1 - (1 - s) * (1 - b);
+            break;
+        case 5:
+            f = std::max(s, b);
+            break;
+        case 6:
+            f = std::min(s, b);
+            break;
+        case 7:
+            f = std::abs(s - b);
+            break;
+        case 8:
+            f = std::min(1.0, s + b);
+            break;
+        case 9:
+            f = std::max(0.0, b - s);
+            break;
+        case 10:
+            f = 1 - b;
+            break;
+        case 13:
+            f = b <= 0.5 ? 2 * s * b : 1 - 2 * (1 - s) * (1 - b);
+            break;
+        case 14:
+            f = s <= 0.5 ? 2 * s * b : 1 - 2 * (1 - s) * (1 - b);
+            break;
+        default:
+            break;
+        }
+        out[i] = int(std::lround(f * 255));
+    }
+    return QColor(out[0], out[1], out[2]);
+}
+
+// A backdrop square at (40, 40) 100 px, and an object square at (90, 90) 80 px over it with
+// the mode: the overlap is (90..140), the object alone (140..170).
+QByteArray blendMovie(quint8 mode, const QColor &object, bool inLayer)
+{
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, QRectF(0, 0, 100 * px, 100 * px), backdropColour);
+    b.defineShapeRect(2, QRectF(0, 0, 80 * px, 80 * px), object);
+    Place3 place;
+    place.depth = 2;
+    place.characterId = 2;
+    place.matrix = QTransform::fromTranslate(90 * px, 90 * px);
+    place.blendMode = mode;
+    if (inLayer) {
+        SwfSpriteBuilder sprite;
+        sprite.placeObject2(1, 1, QTransform::fromTranslate(40 * px, 40 * px));
+        placeObject3(sprite, place);
+        sprite.showFrame();
+        b.defineSprite(3, sprite);
+        Place3 layer;
+        layer.depth = 1;
+        layer.characterId = 3;
+        layer.matrix = QTransform();
+        layer.blendMode = 2;
+        placeObject3(b, layer);
+    } else {
+        b.placeObject2(1, 1, QTransform::fromTranslate(40 * px, 40 * px));
+        placeObject3(b, place);
+    }
+    b.showFrame();
+    return b.bytes();
+}
+
+} // namespace
+
+void TestRenderFidelity::blendModesFollowTheirFormulas_data()
+{
+    QTest::addColumn<int>("mode");
+    const char *names[] = {"normal (0)", "normal", "layer",      "multiply", "screen",
+                           "lighten",    "darken", "difference", "add",      "subtract",
+                           "invert",     "alpha",  "erase",      "overlay",  "hard light"};
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14})
+        QTest::newRow(names[mode]) << mode;
+    QTest::newRow("out of range: normal") << 200;
+}
+
+// Opaque colours over an opaque backdrop: each mode gives f(S, B).
+void TestRenderFidelity::blendModesFollowTheirFormulas()
+{
+    QFETCH(int, mode);
+    RenderHarness h(blendMovie(quint8(mode), objectColour, false));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(115, 115), blended(mode), 2);
+    COMPARE_COLOR(h.pixel(60, 60), backdropColour, 1); // the backdrop alone stays
+    COMPARE_COLOR(h.pixel(185, 185), Qt::white, 1);
+}
+
+void TestRenderFidelity::alphaAndEraseActOnTheirLayer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inLayer");
+    QTest::addColumn<QColor>("overlap");
+    QTest::addColumn<QColor>("objectAlone");
+    // Backdrop × a over the white stage, or × (1 − a); the object's own colour never shows.
+    const auto mix = [](const QColor &c, double a) {
+        return QColor(int(std::lround(c.red() * a + 255 * (1 - a))),
+                      int(std::lround(c.green() * a + 255 * (1 - a))),
+                      int(std::lround(c.blue() * a + 255 * (1 - a))));
+    };
+    QTest::newRow("alpha in a layer")
+        << 11 << true << mix(backdropColour, 128 / 255.0) << QColor(Qt::white);
+    QTest::newRow("erase in a layer")
+        << 12 << true << mix(backdropColour, 127 / 255.0) << QColor(Qt::white);
+    QTest::newRow("alpha without a layer: not drawn")
+        << 11 << false << backdropColour << QColor(Qt::white);
+    QTest::newRow("erase without a layer: not drawn")
+        << 12 << false << backdropColour << QColor(Qt::white);
+}
+
+void TestRenderFidelity::alphaAndEraseActOnTheirLayer()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, inLayer);
+    QFETCH(QColor, overlap);
+    QFETCH(QColor, objectAlone);
+    RenderHarness h(blendMovie(quint8(mode), QColor(0, 0, 255, 128), inLayer));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(115, 115), overlap, 2);
+    COMPARE_COLOR(h.pixel(160, 160), objectAlone, 2);
+    // Beyond the object alpha keeps nothing of its layer; erase takes nothing there.
+    COMPARE_COLOR(h.pixel(60, 60), mode == 11 && inLayer ? QColor(Qt::white) : backdropColour, 1);
+}
+
+// A multiply sprite is drawn whole first: its two overlapping children do not multiply each
+// other, only the result multiplies the stage.
+void TestRenderFidelity::blendedSpritesAreComposedWhole()
+{
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, QRectF(0, 0, 100 * px, 100 * px), backdropColour);
+    b.defineShapeRect(2, QRectF(0, 0, 60 * px, 60 * px), objectColour);
+    b.defineShapeRect(3, QRectF(0, 0, 60 * px, 60 * px), QColor(250, 250, 0));
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 2, QTransform::fromTranslate(0, 0));
+    sprite.placeObject2(2, 3, QTransform::fromTranslate(30 * px, 30 * px));
+    sprite.showFrame();
+    b.defineSprite(4, sprite);
+    b.placeObject2(1, 1, QTransform::fromTranslate(40 * px, 40 * px));
+    Place3 place;
+    place.depth = 2;
+    place.characterId = 4;
+    place.matrix = QTransform::fromTranslate(50 * px, 50 * px);
+    place.blendMode = 3;
+    placeObject3(b, place);
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    // Where the yellow child covers the blue one inside the backdrop: yellow × backdrop.
+    COMPARE_COLOR(h.pixel(100, 100), QColor(196, 98, 0), 2);
+    // Blue child alone over the backdrop: blue × backdrop.
+    COMPARE_COLOR(h.pixel(60, 60), QColor(78, 59, 39), 2);
+}
+
+namespace {
+
+// A red 40 px square at (60, 60) with the filters, on the white 200 px stage; a second frame
+// moves it 30 px to the right.
+QByteArray filterMovie(const QVector<QByteArray> &filters,
+                       const QColor &colour = QColor(200, 30, 40))
+{
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, QRectF(0, 0, 40 * px, 40 * px), colour);
+    Place3 place;
+    place.depth = 1;
+    place.characterId = 1;
+    place.matrix = QTransform::fromTranslate(60 * px, 60 * px);
+    place.filters = filterList(filters);
+    placeObject3(b, place);
+    b.showFrame();
+    Place3 move;
+    move.depth = 1;
+    move.move = true;
+    move.matrix = QTransform::fromTranslate(90 * px, 60 * px);
+    placeObject3(b, move);
+    b.showFrame();
+    return b.bytes();
+}
+
+const QColor red(200, 30, 40);
+
+bool isWhite(const QColor &c)
+{
+    return near(c, Qt::white, 3);
+}
+
+} // namespace
+
+// The blur spreads the square by about its width: grey just outside, white beyond the reach,
+// the same colour deep inside.
+void TestRenderFidelity::blurSpreadsByItsWidth()
+{
+    RenderHarness h(filterMovie({blurFilter(16, 16, 1)}));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(80, 80), red, 2);
+    QVERIFY2(!isWhite(h.pixel(56, 80)), qPrintable(describe(h.pixel(56, 80))));
+    QVERIFY(!isWhite(h.pixel(104, 80)));
+    QVERIFY(isWhite(h.pixel(50, 80)));
+    QVERIFY(isWhite(h.pixel(110, 80)));
+    // The edge itself is about half way.
+    const QColor edge = h.pixel(60, 80);
+    QVERIFY2(edge.green() > 100 && edge.green() < 180, qPrintable(describe(edge)));
+    // More passes reach further.
+    RenderHarness three(filterMovie({blurFilter(16, 16, 3)}));
+    three.render();
+    QVERIFY(!isWhite(three.pixel(50, 80)));
+}
+
+void TestRenderFidelity::dropShadowFollowsItsAngleAndDistance_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<QPoint>("shadowOnly"); // a point in the shadow, off the object
+    QTest::addColumn<QPoint>("clear"); // a point on the other side
+    QTest::newRow("45°: below right") << M_PI / 4 << QPoint(110, 110) << QPoint(55, 55);
+    QTest::newRow("0°: right") << 0.0 << QPoint(115, 80) << QPoint(55, 80);
+    QTest::newRow("90°: below") << M_PI / 2 << QPoint(80, 115) << QPoint(80, 55);
+}
+
+void TestRenderFidelity::dropShadowFollowsItsAngleAndDistance()
+{
+    QFETCH(double, angle);
+    QFETCH(QPoint, shadowOnly);
+    QFETCH(QPoint, clear);
+    const QColor shadow(0, 0, 128);
+    RenderHarness h(
+        filterMovie({dropShadowFilter(shadow, 0, 0, angle, 20, 1, false, false, true, 1)}));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(80, 80), red, 2); // the object over its shadow
+    COMPARE_COLOR(h.pixel(shadowOnly.x(), shadowOnly.y()), shadow, 3);
+    COMPARE_COLOR(h.pixel(clear.x(), clear.y()), Qt::white, 2);
+}
+
+void TestRenderFidelity::shadowFlags_data()
+{
+    QTest::addColumn<QByteArray>("filter");
+    QTest::addColumn<QColor>("centre"); // the object's middle
+    QTest::addColumn<QColor>("outside"); // off the object where an outer shadow lies
+    QTest::addColumn<QColor>("innerEdge"); // inside, next to the lit edge
+    const QColor blue(0, 0, 255);
+    QTest::newRow("outer") << dropShadowFilter(blue, 4, 4, 0, 10, 1, false, false, true, 1) << red
+                           << blue << red;
+    QTest::newRow("knockout: the object goes")
+        << dropShadowFilter(blue, 4, 4, 0, 10, 1, false, true, true, 1) << QColor(Qt::white) << blue
+        << QColor(Qt::white);
+    QTest::newRow("hide object") << dropShadowFilter(blue, 4, 4, 0, 10, 1, false, false, false, 1)
+                                 << blue << blue << QColor(Qt::white);
+    QTest::newRow("inner: inside only")
+        << dropShadowFilter(blue, 4, 4, 0, 10, 1, true, false, true, 1) << red << QColor(Qt::white)
+        << blue;
+    QTest::newRow("inner knockout") << dropShadowFilter(blue, 4, 4, 0, 10, 1, true, true, true, 1)
+                                    << QColor(Qt::white) << QColor(Qt::white) << blue;
+}
+
+// Knockout, hide-object and inner shadows with an offset of 10 px to the right.
+void TestRenderFidelity::shadowFlags()
+{
+    QFETCH(QByteArray, filter);
+    QFETCH(QColor, centre);
+    QFETCH(QColor, outside);
+    QFETCH(QColor, innerEdge);
+    RenderHarness h(filterMovie({filter}));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(85, 80), centre, 4);
+    COMPARE_COLOR(h.pixel(105, 80), outside, 4);
+    COMPARE_COLOR(h.pixel(62, 80), innerEdge, 4);
+}
+
+// A glow in its own colour around the square, none at a distance.
+void TestRenderFidelity::glowTakesItsColour()
+{
+    const QColor green(0, 200, 0);
+    RenderHarness h(filterMovie({glowFilter(green, 8, 8, 2, false, false, 1)}));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(80, 80), red, 2);
+    // Just outside the edge the glow is green, fading outwards.
+    for (const QPoint p : {QPoint(101, 80), QPoint(58, 80)}) {
+        const QColor c = h.pixel(p.x(), p.y());
+        QVERIFY2(c.green() > c.red() + 100 && c.green() > c.blue() + 100, qPrintable(describe(c)));
+    }
+    QVERIFY(isWhite(h.pixel(120, 80)));
+    // Inner glow: inside the edge, in its colour; outside nothing.
+    RenderHarness inner(filterMovie({glowFilter(green, 8, 8, 2, true, false, 1)}));
+    inner.render();
+    const QColor inside = inner.pixel(61, 80);
+    QVERIFY2(inside.green() > inside.red() + 60, qPrintable(describe(inside)));
+    COMPARE_COLOR(inner.pixel(80, 80), red, 2);
+    QVERIFY(isWhite(inner.pixel(58, 80)));
+}
+
+// An inner bevel at 45°: light along the top-left edges, shade along the bottom-right.
+void TestRenderFidelity::bevelLightsOneSideAndShadesTheOther()
+{
+    const QColor light(255, 255, 255), shade(0, 0, 0);
+    RenderHarness h(
+        filterMovie({bevelFilter(shade, light, 4, 4, M_PI / 4, 4, 1, true, false, false, 1)}));
+    QVERIFY(h.ok());
+    h.render();
+    QVERIFY2(qGray(h.pixel(61, 80).rgb()) > qGray(red.rgb()) + 40,
+             qPrintable(describe(h.pixel(61, 80))));
+    QVERIFY2(qGray(h.pixel(98, 80).rgb()) < qGray(red.rgb()) - 20,
+             qPrintable(describe(h.pixel(98, 80))));
+    COMPARE_COLOR(h.pixel(80, 80), red, 3);
+    QVERIFY(isWhite(h.pixel(55, 80))); // inner: nothing outside
+}
+
+// A gradient glow takes the colour its ratio gives: the inner stop near the edge, the outer
+// stop further out.
+void TestRenderFidelity::gradientGlowColoursByStrength()
+{
+    const QVector<GradientColor> stops {
+        {QColor(0, 0, 255, 0), 0}, {QColor(0, 0, 255), 128}, {QColor(0, 200, 0), 255}};
+    RenderHarness h(
+        filterMovie({gradientFilter(4, stops, 12, 12, 0, 0, 4, false, false, false, 1)}));
+    QVERIFY(h.ok());
+    h.render();
+    const QColor close = h.pixel(101, 80), far = h.pixel(105, 80);
+    QVERIFY2(close.green() > close.blue(), qPrintable(describe(close)));
+    QVERIFY2(far.blue() > far.green(), qPrintable(describe(far)));
+    QVERIFY(isWhite(h.pixel(115, 80)));
+}
+
+void TestRenderFidelity::convolutionAndColourMatrix_data()
+{
+    QTest::addColumn<QByteArray>("filter");
+    QTest::addColumn<QColor>("centre");
+    QTest::addColumn<QColor>("outside");
+    // 1 × 1: −1 and a bias of 255 invert the colours; alpha kept.
+    QTest::newRow("convolution inverts")
+        << convolutionFilter(1, 1, {-1}, 1, 255, Qt::transparent, true, true)
+        << QColor(55, 225, 215) << QColor(Qt::white);
+    // 3 × 3 taking the pixel to the left: the square moves 1 px to the right.
+    QTest::newRow("convolution shifts")
+        << convolutionFilter(3, 3, {0, 0, 0, 1, 0, 0, 0, 0, 0}, 1, 0, Qt::transparent, false, false)
+        << red << QColor(Qt::white);
+    // Red and blue swapped; the offset column adds 50 to green.
+    QTest::newRow("colour matrix")
+        << colorMatrixFilter({0, 0, 1, 0, 0, 0, 1, 0, 0, 50, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0})
+        << QColor(40, 80, 200) << QColor(Qt::white);
+}
+
+void TestRenderFidelity::convolutionAndColourMatrix()
+{
+    QFETCH(QByteArray, filter);
+    QFETCH(QColor, centre);
+    QFETCH(QColor, outside);
+    RenderHarness h(filterMovie({filter}));
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(80, 80), centre, 2);
+    COMPARE_COLOR(h.pixel(120, 80), outside, 2);
+    if (QTest::currentDataTag() == QByteArray("convolution shifts")) {
+        COMPARE_COLOR(h.pixel(100, 80), red, 2);
+        COMPARE_COLOR(h.pixel(60, 80), Qt::white, 2);
+    }
+}
+
+// Filters run in list order: a colour matrix after a glow tints the glow too.
+void TestRenderFidelity::filtersRunInOrder()
+{
+    const QByteArray toBlue =
+        colorMatrixFilter({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0});
+    const QByteArray glow = glowFilter(QColor(0, 200, 0), 8, 8, 2, false, false, 1);
+    RenderHarness h(filterMovie({glow, toBlue}));
+    QVERIFY(h.ok());
+    h.render();
+    const QColor halo = h.pixel(101, 80);
+    QVERIFY2(halo.blue() > 150 && halo.green() < 120 && halo.red() < 120,
+             qPrintable(describe(halo)));
+    QVERIFY2(h.pixel(80, 80).red() < 10, qPrintable(describe(h.pixel(80, 80))));
+}
+
+// Values far beyond what authoring tools write are drawn within the caps, or left out.
+void TestRenderFidelity::absurdFiltersStayBounded()
+{
+    QVector<float> huge(255 * 255, 1.0f / 65025);
+    RenderHarness h(
+        filterMovie({blurFilter(255, 255, 15),
+                     convolutionFilter(255, 255, huge, 1, 0, Qt::transparent, true, false),
+                     glowFilter(Qt::green, 255, 255, 255, false, false, 31)}));
+    QVERIFY(h.ok());
+    QElapsedTimer timer;
+    timer.start();
+    h.render();
+    h.frame(1);
+    QVERIFY(!h.last().isNull());
+}
+
+// A filtered object that moves: the changed region holds its whole reach, so a partial redraw
+// equals a whole one.
+void TestRenderFidelity::movedFiltersRedrawTheirReach()
+{
+    const QByteArray movie =
+        filterMovie({glowFilter(QColor(0, 200, 0), 16, 16, 2, false, false, 2),
+                     dropShadowFilter(Qt::black, 6, 6, 0, 24, 1, false, false, true, 1)});
+    RenderHarness dirty(movie);
+    dirty.render();
+    const QImage partial = dirty.frame(1);
+    RenderHarness whole(movie);
+    whole.renderer().setDirtyRegions(false);
+    whole.timeline().seek(1);
+    const QImage full = whole.render();
+    QCOMPARE(partial, full);
 }
 
 QTEST_MAIN(TestRenderFidelity)

@@ -291,12 +291,50 @@ QByteArray effectMovie()
     sprite.showFrame();
     sprite.showFrame();
     b.defineSprite(9, sprite);
+    // Every filter and a few blend modes, alpha inside a layer among them.
+    const QVector<GradientColor> stops {{QColor(0, 0, 255, 0), 0}, {Qt::red, 255}};
+    const QByteArray filters = filterList(
+        {blurFilter(4, 4, 2), dropShadowFilter(Qt::black, 3, 3, 0.7, 4, 1, false, false, true, 1),
+         glowFilter(Qt::green, 6, 6, 2, true, true, 1),
+         bevelFilter(Qt::black, Qt::white, 4, 4, 0.7, 3, 1, false, false, true, 1),
+         gradientFilter(4, stops, 5, 5, 0, 2, 1, false, false, false, 1),
+         gradientFilter(7, stops, 5, 5, 0.7, 2, 1, true, false, false, 1),
+         convolutionFilter(3, 3, {0, 1, 0, 1, -4, 1, 0, 1, 0}, 1, 0, Qt::red, false, true),
+         colorMatrixFilter({0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0})});
+    SwfSpriteBuilder layer;
+    layer.placeObject2(1, 2);
+    Place3 cut;
+    cut.depth = 2;
+    cut.characterId = 3;
+    cut.matrix = QTransform::fromTranslate(10 * px, 10 * px);
+    cut.blendMode = 11;
+    placeObject3(layer, cut);
+    cut.depth = 3;
+    cut.blendMode = 9;
+    cut.filters = filterList({blurFilter(2, 2, 1)});
+    placeObject3(layer, cut);
+    layer.showFrame();
+    b.defineSprite(10, layer);
+    defineScalingGrid(b, 10, QRect(5 * px, 5 * px, 20 * px, 10 * px));
+    Place3 effects;
+    effects.depth = 5;
+    effects.characterId = 10;
+    effects.matrix = QTransform(2, 0, 0, 1.5, 90 * px, 60 * px);
+    effects.filters = filters;
+    effects.blendMode = 2;
+    placeObject3(b, effects);
     b.placeObject2(1, 7, QTransform::fromTranslate(10 * px, 10 * px));
     b.placeObject2(2, 9, QTransform::fromTranslate(80 * px, 10 * px));
     b.placeObject2(3, 4, QTransform::fromTranslate(10 * px, 60 * px));
     b.placeObject2(4, 6, QTransform::fromTranslate(60 * px, 80 * px));
     b.stop();
     b.showFrame();
+    Place3 changed;
+    changed.depth = 5;
+    changed.move = true;
+    changed.matrix = QTransform(3, 0, 0, 3, 80 * px, 50 * px);
+    changed.blendMode = 14;
+    placeObject3(b, changed);
     b.showFrame();
     return b.bytes();
 }

@@ -84,7 +84,8 @@ void defineDeviceEditText(SwfWriter &swf, quint16 id, const QRect &bounds, quint
                           int height, const QColor &color, const QString &text);
 
 // Every record above in one movie (a seed for the damaged-movie test): buttons with actions,
-// a directly placed bitmap, a device-font field and a fill with gaps.
+// a directly placed bitmap, a device-font field, a fill with gaps, every filter, blend modes and
+// a scaling grid.
 QByteArray effectMovie();
 
 } // namespace EffectFixtures

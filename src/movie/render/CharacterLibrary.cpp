@@ -97,10 +97,15 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
         record.matrix = in.readMatrix();
         if (version2) {
             record.colorTransform = SwfColorTransform::read(in, true);
-            if ((flags & 0x10) && !TimelineTags::skipFilterList(in))
-                break;
+            if (flags & 0x10) {
+                record.filters = TimelineTags::readFilterList(in);
+                if (!record.filters)
+                    break;
+                if (record.filters->isEmpty())
+                    record.filters = nullptr;
+            }
             if (flags & 0x20)
-                in.readU8(); // blend mode
+                record.blendMode = in.readU8();
         }
         if (in.ok())
             button->records.append(record);

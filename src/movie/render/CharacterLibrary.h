@@ -22,6 +22,8 @@ struct ButtonRecord
     QTransform matrix;
     SwfColorTransform colorTransform;
     quint8 states = 0; // 0x01 up, 0x02 over, 0x04 down, 0x08 hit test
+    quint8 blendMode = 0;
+    FilterListPtr filters;
 };
 
 // Actions run on the transitions (and the key) a condition names.

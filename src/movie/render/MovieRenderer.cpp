@@ -32,6 +32,7 @@ int topDepth(const QByteArray &key)
 }
 
 constexpr int noChange = std::numeric_limits<int>::max();
+constexpr int maxLayerReach = 256; // device pixels a layer reaches beyond what it shows
 
 quint64 hashTransform(quint64 seed, const QTransform &t)
 {
@@ -48,7 +49,16 @@ bool isFinite(const QTransform &t)
 
 struct MovieRenderer::Op
 {
-    enum class Kind { Geometry, Bitmap, PushClip, PopClip, PushColor, PopColor };
+    enum class Kind {
+        Geometry,
+        Bitmap,
+        PushClip,
+        PopClip,
+        PushColor,
+        PopColor,
+        PushLayer,
+        PopLayer
+    };
     Kind kind = Kind::Geometry;
     ShapeGeometryPtr geometry;
     QImage image;
@@ -57,6 +67,16 @@ struct MovieRenderer::Op
     QVector<ClipShape> clip;
     SwfColorTransform color;
     bool smooth = true; // bitmaps
+    LayerEffect effect; // layers
+    int reach = 0; // device pixels the layer's filters reach
+    int match = -1; // a push layer's pop
+
+    static Op marker(Kind kind)
+    {
+        Op op;
+        op.kind = kind;
+        return op;
+    }
 };
 
 struct MovieRenderer::Walk
@@ -72,8 +92,10 @@ struct MovieRenderer::Walk
     QVector<Boundary> boundaries;
     QHash<QByteArray, Leaf> leaves;
     SwfColorTransform color; // composed down the tree
-    quint64 clip = 0; // the masks in force
+    quint64 clip = 0; // the masks and layer effects in force
     double stageScale = 1;
+    int reach = 0; // device pixels the filters in force reach
+    int groups = 0; // layers open
 };
 
 bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
@@ -184,7 +206,9 @@ void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransfo
     op.geometry = geometry;
     op.toDevice = toDevice;
     op.bounds = deviceBounds(geometry->bounds, toDevice, margin);
-    walk.leaves.insert(key, Leaf {geometry, 0, toDevice, walk.color, walk.clip, op.bounds});
+    walk.leaves.insert(key,
+                       Leaf {geometry, 0, toDevice, walk.color, walk.clip,
+                             op.bounds.adjusted(-walk.reach, -walk.reach, walk.reach, walk.reach)});
     walk.ops.append(std::move(op));
 }
 
@@ -238,7 +262,7 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
     };
     QVector<ActiveMask> masks;
     const auto closeMask = [&] {
-        walk.ops.append(Op {Op::Kind::PopClip, {}, {}, {}, {}, {}, {}});
+        walk.ops.append(Op::marker(Op::Kind::PopClip));
         walk.clip = masks.last().outerClip;
         masks.removeLast();
     };
@@ -272,6 +296,24 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
 {
     if (nesting > MovieTimeline::maxNesting)
         return;
+    // Blend modes and filters draw the object whole on a layer of its own first.
+    const BlendMode mode = BlendModes::fromByte(object.blendMode);
+    const bool filtered = object.filters && !object.filters->isEmpty();
+    if (BlendModes::needsBackdropGroup(mode) && walk.groups == 0)
+        return; // alpha and erase act on the layer they are drawn in: without one, nothing
+    const bool grouped = mode != BlendMode::Normal || filtered;
+    const int layerOp = static_cast<int>(walk.ops.size());
+    const quint64 outerClip = walk.clip;
+    if (grouped) {
+        Op op;
+        op.kind = Op::Kind::PushLayer;
+        op.effect = {mode, filtered ? object.filters : nullptr, walk.stageScale};
+        op.reach = filtered ? Filters::reach(*object.filters, walk.stageScale) : 0;
+        walk.clip = qHashMulti(walk.clip, int(mode), filtered ? Filters::hash(*object.filters) : 0);
+        walk.reach += op.reach;
+        ++walk.groups;
+        walk.ops.append(std::move(op));
+    }
     const bool tinted = !object.colorTransform.isIdentity();
     const SwfColorTransform outerColor = walk.color;
     if (tinted) {
@@ -302,7 +344,9 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         op.toDevice = pixels;
         op.bounds = deviceBounds(QRectF(0, 0, image.width(), image.height()), pixels, 2);
         walk.leaves.insert(
-            key, Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip, op.bounds});
+            key,
+            Leaf {nullptr, image.cacheKey(), pixels, walk.color, walk.clip,
+                  op.bounds.adjusted(-walk.reach, -walk.reach, walk.reach, walk.reach)});
         walk.ops.append(std::move(op));
         break;
     }
@@ -348,6 +392,8 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             DisplayObject part;
             part.characterId = record.characterId;
             part.colorTransform = record.colorTransform;
+            part.blendMode = record.blendMode;
+            part.filters = record.filters;
             QByteArray partKey = key;
             appendDepth(&partKey, 'b', record.depth);
             walkObject(part, record.matrix * toDevice, walk, partKey, nesting + 1);
@@ -358,8 +404,27 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         break;
     }
     if (tinted) {
-        walk.ops.append(Op {Op::Kind::PopColor, {}, {}, {}, {}, {}, {}});
+        walk.ops.append(Op::marker(Op::Kind::PopColor));
         walk.color = outerColor;
+    }
+    if (grouped) {
+        Op &push = walk.ops[layerOp];
+        QRect bounds;
+        for (int i = layerOp + 1; i < walk.ops.size(); ++i) {
+            const Op::Kind kind = walk.ops[i].kind;
+            if (kind == Op::Kind::Geometry || kind == Op::Kind::Bitmap ||
+                kind == Op::Kind::PushLayer)
+                bounds |= walk.ops[i].bounds;
+        }
+        push.bounds = bounds.adjusted(-push.reach, -push.reach, push.reach, push.reach);
+        push.match = static_cast<int>(walk.ops.size());
+        Op pop;
+        pop.kind = Op::Kind::PopLayer;
+        pop.effect = push.effect;
+        walk.reach -= push.reach;
+        --walk.groups;
+        walk.clip = outerClip;
+        walk.ops.append(std::move(pop));
     }
 }
 
@@ -564,11 +629,31 @@ void MovieRenderer::drawBand(RenderBackend &backend, const QVector<Op> &ops, con
 void MovieRenderer::drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
                             int first, int last)
 {
+    // Inside a layer with filters, what lies beyond the area up to their reach counts too.
+    QVector<QRect> layerAreas;
     for (int i = first; i < last; ++i) {
         const Op &op = ops[i];
+        const QRect &cull = layerAreas.isEmpty() ? area : layerAreas.last();
         switch (op.kind) {
+        case Op::Kind::PushLayer: {
+            // Content further out than this adds too little to a blur to be worth its cost.
+            const int reach = std::min(op.reach, maxLayerReach);
+            const QRect layer = cull.adjusted(-reach, -reach, reach, reach) & op.bounds;
+            if (layer.isEmpty() && op.match > i && op.match < last) {
+                i = op.match; // nothing of it shows here
+                break;
+            }
+            layerAreas.append(layer);
+            backend.pushLayer(layer);
+            break;
+        }
+        case Op::Kind::PopLayer:
+            if (!layerAreas.isEmpty())
+                layerAreas.removeLast();
+            backend.popLayer(op.effect);
+            break;
         case Op::Kind::Geometry:
-            if (!area.intersects(op.bounds))
+            if (!cull.intersects(op.bounds))
                 break;
             for (const ShapePart &part : op.geometry->parts) {
                 if (part.kind == ShapePart::Kind::Fill)
@@ -578,7 +663,7 @@ void MovieRenderer::drawOps(RenderBackend &backend, const QVector<Op> &ops, cons
             }
             break;
         case Op::Kind::Bitmap:
-            if (area.intersects(op.bounds))
+            if (cull.intersects(op.bounds))
                 backend.drawBitmap(op.image, op.toDevice, op.smooth);
             break;
         case Op::Kind::PushClip:

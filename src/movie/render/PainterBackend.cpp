@@ -123,6 +123,8 @@ void PainterBackend::keepAsBase()
 
 void PainterBackend::end()
 {
+    while (!m_layers.empty())
+        popLayer({});
     while (m_clipDepth > 0)
         popClip();
     if (m_painter && m_painter->isActive())
@@ -260,7 +262,7 @@ void PainterBackend::pushClip(const QVector<ClipShape> &shapes)
     m_painter->save();
     ++m_clipDepth;
     if (shapes.isEmpty()) {
-        m_painter->resetTransform();
+        m_painter->setTransform(QTransform()); // keeps a layer's window
         m_painter->setClipRect(QRect(), Qt::IntersectClip);
         return;
     }
@@ -273,7 +275,7 @@ void PainterBackend::pushClip(const QVector<ClipShape> &shapes)
     QPainterPath area;
     for (const ClipShape &shape : shapes)
         area = area.united(shape.toDevice.map(pathFor(shape.path, &copy)));
-    m_painter->resetTransform();
+    m_painter->setTransform(QTransform()); // keeps a layer's window
     m_painter->setClipPath(area, Qt::IntersectClip);
 }
 
@@ -295,4 +297,44 @@ void PainterBackend::popColorTransform()
 {
     if (!m_colorStack.isEmpty())
         m_colorStack.removeLast();
+}
+
+void PainterBackend::pushLayer(const QRect &bounds)
+{
+    Layer layer;
+    const QRect area = bounds.isValid() ? bounds : QRect();
+    layer.origin = area.topLeft();
+    layer.image = QImage(area.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    layer.image.fill(Qt::transparent);
+    layer.below = std::move(m_painter);
+    layer.clipDepth = m_clipDepth;
+    m_layers.push_back(std::move(layer));
+    Layer &top = m_layers.back();
+    m_painter = std::make_unique<QPainter>(&top.image);
+    // Device coordinates stay as they are: the window maps them onto the layer.
+    m_painter->setWindow(QRect(top.origin, top.image.size()));
+    m_painter->setViewport(QRect(QPoint(0, 0), top.image.size()));
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setRenderHint(QPainter::Antialiasing, m_quality != RenderQuality::Low);
+    setSmoothing(true);
+    m_clipDepth = 0;
+}
+
+void PainterBackend::popLayer(const LayerEffect &effect)
+{
+    if (m_layers.empty())
+        return;
+    while (m_clipDepth > 0)
+        popClip();
+    m_painter->end();
+    Layer layer = std::move(m_layers.back());
+    m_layers.pop_back();
+    m_painter = std::move(layer.below);
+    m_clipDepth = layer.clipDepth;
+    QImage image = std::move(layer.image);
+    if (effect.filters && !effect.filters->isEmpty() &&
+        qint64(image.width()) * image.height() <= Filters::maxLayerPixels)
+        image = Filters::apply(image, *effect.filters, effect.scale);
+    BlendModes::compose(*m_painter, target(), targetOrigin(), image, layer.origin, effect.mode,
+                        m_area);
 }

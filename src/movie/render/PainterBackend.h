@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 
+#include <deque>
 #include <memory>
 
 // The first backend: QPainter on a QImage (premultiplied ARGB). Its bands paint the same
@@ -36,6 +37,8 @@ public:
     void popClip() override;
     void pushColorTransform(const SwfColorTransform &transform) override;
     void popColorTransform() override;
+    void pushLayer(const QRect &bounds) override;
+    void popLayer(const LayerEffect &effect) override;
 
     std::unique_ptr<RenderBackend> newBand() override;
     void prepareBands() override;
@@ -60,6 +63,17 @@ private:
     double m_stageScale = 1;
     QVector<SwfColorTransform> m_colorStack; // composed; empty = identity
     int m_clipDepth = 0;
+    // Layers being drawn: m_painter paints the top one; each entry keeps what lies below.
+    struct Layer
+    {
+        QImage image;
+        QPoint origin; // device pixels
+        std::unique_ptr<QPainter> below; // the painter of the layer (or image) beneath
+        int clipDepth = 0; // of the painter beneath
+    };
+    std::deque<Layer> m_layers; // a deque: painters hold the addresses of the images
+    QImage &target() { return m_layers.empty() ? m_image : m_layers.back().image; }
+    QPoint targetOrigin() const { return m_layers.empty() ? QPoint() : m_layers.back().origin; }
     struct ImageKey
     {
         qint64 image;

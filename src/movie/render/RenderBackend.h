@@ -1,6 +1,8 @@
 #pragma once
 
 #include "movie/SwfStream.h"
+#include "movie/render/BlendModes.h"
+#include "movie/render/Filters.h"
 #include "movie/render/ShapeGeometry.h"
 
 #include <QImage>
@@ -22,6 +24,14 @@ struct ClipShape
 {
     QPainterPath path;
     QTransform toDevice;
+};
+
+// What a group drawn on a layer of its own does when it is put onto what lies below.
+struct LayerEffect
+{
+    BlendMode mode = BlendMode::Normal;
+    FilterListPtr filters; // null: none
+    double scale = 1; // device pixels per stage pixel, for the filters
 };
 
 // What the display list needs from whatever paints the pixels. Transforms map twips to device
@@ -58,6 +68,11 @@ public:
     // Applies `transform` (after any already pushed) to every colour drawn until the pop.
     virtual void pushColorTransform(const SwfColorTransform &transform) = 0;
     virtual void popColorTransform() = 0;
+    // Draws what follows, up to the matching pop, on a transparent layer covering `bounds`
+    // (device pixels); the pop runs the effect's filters over the layer and blends it onto
+    // what lies below, through the clip in force at the push.
+    virtual void pushLayer(const QRect &bounds) = 0;
+    virtual void popLayer(const LayerEffect &effect) = 0;
 
     // Drawing a frame on several threads at once: a band backend draws into this backend's
     // image (and restores from its base layer), each band on its own thread and in its own

@@ -18,6 +18,8 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , clipDepth(other.clipDepth)
     , visible(other.visible)
     , buttonState(other.buttonState)
+    , blendMode(other.blendMode)
+    , filters(other.filters)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
 { }
 
@@ -44,6 +46,10 @@ void DisplayObject::applyPlacement(const PlaceCommand &command)
         clipDepth = *command.clipDepth;
     if (command.visible)
         visible = *command.visible;
+    if (command.blendMode)
+        blendMode = *command.blendMode;
+    if (command.filters)
+        filters = (*command.filters)->isEmpty() ? nullptr : *command.filters;
 }
 
 int countObjects(const TimelineState &state)
@@ -155,6 +161,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         object.ratio = it->second.ratio;
         object.name = it->second.name;
         object.clipDepth = it->second.clipDepth;
+        object.blendMode = it->second.blendMode;
+        object.filters = it->second.filters;
     }
     object.applyPlacement(command);
     DisplayObject &placed = state.objects[command.depth] = std::move(object);

@@ -27,6 +27,8 @@ struct DisplayObject
     int clipDepth = 0; // > 0: a mask for the depths above it up to clipDepth
     bool visible = true;
     quint8 buttonState = 0; // ButtonDefinition::State, for buttons
+    quint8 blendMode = 0; // as the tag gives it
+    FilterListPtr filters; // null: none
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();

@@ -73,10 +73,14 @@ bool decodePlaceFields(SwfStream &in, quint16 code, int swfVersion, bool classBe
     if (code != 70)
         return true;
     // Later fields are optional extras: a broken one keeps what came before.
-    if ((flags2 & 0x01) && !skipFilterList(in))
-        return true;
+    if (flags2 & 0x01) {
+        FilterListPtr filters = readFilterList(in);
+        if (!filters)
+            return true;
+        command->filters = std::move(filters);
+    }
     if ((flags2 & 0x02) && in.remaining() > 0)
-        in.readU8(); // blend mode
+        command->blendMode = in.readU8();
     if ((flags2 & 0x04) && in.remaining() > 0)
         in.readU8(); // bitmap cache
     if ((flags2 & 0x20) && in.remaining() > 0)
@@ -87,6 +91,14 @@ bool decodePlaceFields(SwfStream &in, quint16 code, int swfVersion, bool classBe
 }
 
 } // namespace
+
+FilterListPtr readFilterList(SwfStream &in)
+{
+    auto filters = std::make_shared<FilterList>();
+    if (!Filters::parse(in, filters.get()))
+        return nullptr;
+    return filters;
+}
 
 bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceCommand *command)
 {

@@ -4,6 +4,7 @@
 #include "movie/SwfStream.h"
 #include "movie/media/SoundFormat.h"
 #include "movie/render/ActionList.h"
+#include "movie/render/Filters.h"
 
 #include <QHash>
 #include <QTransform>
@@ -24,6 +25,8 @@ struct PlaceCommand
     std::optional<QString> name;
     std::optional<int> clipDepth;
     std::optional<bool> visible;
+    std::optional<quint8> blendMode; // as the tag gives it
+    std::optional<FilterListPtr> filters; // an empty list removes them
     int tagIndex = 0; // where it stands in the movie's tags: definitions must come before
 };
 
@@ -68,5 +71,7 @@ namespace TimelineTags {
 bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceCommand *command);
 // Skips a FILTERLIST; false on an unknown filter.
 bool skipFilterList(SwfStream &in);
+// Reads one; null when it does not read whole.
+FilterListPtr readFilterList(SwfStream &in);
 
 } // namespace TimelineTags
