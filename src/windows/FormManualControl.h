@@ -47,5 +47,4 @@ protected:
 
 private:
     void setTimerOn(const QString &name, bool on);
-    void showMessage(const QString &text);
 };
