@@ -1,3 +1,4 @@
+#include "ActionAssembler.h"
 #include "FakePlatformServices.h"
 #include "MediaEncoding.h"
 #include "SwfBuilder.h"
@@ -161,6 +162,44 @@ int exercise(const QByteArray &bytes, Mutator &random)
     return drawn;
 }
 
+// Scripts of every kind the interpreter runs, in frames, a sprite and a button: the seed for
+// damage in bytecode.
+QByteArray scriptMovie()
+{
+    SwfBuilder b(7, QSize(100, 100), 12);
+    b.defineShapeRect(1, QRect(0, 0, 2000, 2000), Qt::red);
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 1);
+    sprite.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push \"n\" \"n\"; getvar; increment; setvar; push \"_parent.count\" \"n\"; getvar; "
+        "setvar; push \"_x\" 5; setvar")));
+    sprite.showFrame();
+    sprite.doAction(ActionAssembler::assemble(QStringLiteral("gotoframe2 1 0; play")));
+    sprite.showFrame();
+    b.defineSprite(2, sprite);
+    b.placeObject2(1, 2, {}, {}, {}, QStringLiteral("clip"));
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "pool \"a\" \"b\" \"o\"; push c:2 c:0 1 c:1 2 2; initobject; setvar; "
+        "function2 \"f\" 3 0x0501 \"1:x\" { push r:1 2; multiply; return }; "
+        "function \"g\" \"y\" { try \"e\" { push \"y\"; getvar; throw } catch { push \"e\"; "
+        "getvar; return } finally { push \"fin\"; trace } }; "
+        "push \"i\" 0; setvar; loop: push \"i\"; getvar; push 5; less2; not; if done; "
+        "push \"i\"; getvar; push 1 \"f\"; callfunction; trace; push \"i\" \"i\"; getvar; "
+        "increment; setvar; jump loop; done: push c:2; getvar; with { push c:0; getvar; trace }; "
+        "push 3 2 1 3; initarray; push \"-\"; swap; push 1; swap; push \"join\"; callmethod; "
+        "trace; "
+        "push \"o\"; getvar; enumerate2; next: store 0; push null; equals2; if out; jump next; "
+        "out: push \"/clip:n\"; getvar; trace; push \"clip\" 0 30; setprop; settarget \"clip\"; "
+        "stop; settarget \"\"; push 4 1 \"g\"; callfunction; trace; push \"x\"; typeof; trace")));
+    b.showFrame();
+    b.doAction(ActionAssembler::assemble(
+        QStringLiteral("push \"s\" \"ab\"; setvar; push \"s\"; getvar; push 1 1; "
+                       "stringextract; trace; gotolabel \"start\"; gotoframe 0; play")));
+    b.frameLabel(QStringLiteral("start"));
+    b.showFrame();
+    return b.bytes();
+}
+
 // Sounds of every kind the mixer meets, an MP3 stream and a video stream: the seed for damage
 // in media records.
 QByteArray mediaMovie()
@@ -282,15 +321,28 @@ private slots:
 
 void TestFuzzMovies::damagedGeneratedMovies()
 {
-    const QVector<QByteArray> seeds {uncompressed(RenderFixtures::featureMovie()),
-                                     uncompressed(RenderFixtures::animatedMovie()),
-                                     uncompressed(EffectFixtures::effectMovie())};
+    {
+        // The script seed itself runs to its end.
+        RenderHarness h(scriptMovie());
+        QVERIFY(h.ok());
+        QStringList lines;
+        MovieTimeline timeline(h.timeline().libraryPtr(),
+                               [&lines](const QString &line) { lines.append(line); });
+        QCOMPARE(lines.join(QLatin1Char(' ')),
+                 QStringLiteral("0 2 4 6 8 1 1-2-3 NaN fin 4 string"));
+    }
+    // Damaged scripts often loop until their budget ends them: fewer rounds of those.
+    const QVector<std::pair<QByteArray, int>> seeds {
+        {uncompressed(RenderFixtures::featureMovie()), 1500},
+        {uncompressed(RenderFixtures::animatedMovie()), 1500},
+        {uncompressed(EffectFixtures::effectMovie()), 1500},
+        {scriptMovie(), 300}};
     Mutator mutator(20261231);
     int drawn = 0;
-    for (const QByteArray &seed : seeds) {
+    for (const auto &[seed, rounds] : seeds) {
         const QVector<qsizetype> headers = tagHeaders(seed);
         QVERIFY(!headers.isEmpty());
-        for (int i = 0; i < 1500; ++i)
+        for (int i = 0; i < rounds; ++i)
             drawn += exercise(mutator.mutate(seed, headers), mutator);
     }
     QVERIFY(drawn > 0);
