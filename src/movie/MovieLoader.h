@@ -72,6 +72,7 @@ private:
     void dropReply();
     // Why a movie whose input has ended is refused; "" when it is sound.
     QString problemWithMovie(bool wholeInputRead, bool endTagRead) const;
+    QString tooLargeMessage() const;
 
     qsizetype m_maxMovieSize;
     std::unique_ptr<SwfLoader> m_parser;
