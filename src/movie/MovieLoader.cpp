@@ -101,15 +101,21 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
         m_parser->feed(chunk);
     }
     wholeFileRead = wholeFileRead || file.atEnd();
-    const bool endTagRead = m_parser->isComplete();
-    m_parser->finish();
-    const QString problem = problemWithMovie(wholeFileRead, endTagRead);
-    if (!problem.isEmpty()) {
+    if (const QString problem = finishMovie(wholeFileRead); !problem.isEmpty()) {
         m_parser.reset();
         return failWith(problem);
     }
-    m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
     return true;
+}
+
+QString MovieLoader::finishMovie(bool wholeInputRead)
+{
+    const bool endTagRead = m_parser->isComplete();
+    m_parser->finish();
+    const QString problem = problemWithMovie(wholeInputRead, endTagRead);
+    if (problem.isEmpty())
+        m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
+    return problem;
 }
 
 QString MovieLoader::problemWithMovie(bool wholeInputRead, bool endTagRead) const
@@ -244,12 +250,8 @@ bool MovieLoader::publishFrames()
 void MovieLoader::completeFetch(bool wholeInputRead)
 {
     dropReply();
-    const bool endTagRead = m_parser->isComplete();
-    m_parser->finish();
-    const QString problem = problemWithMovie(wholeInputRead, endTagRead);
-    if (!problem.isEmpty())
+    if (const QString problem = finishMovie(wholeInputRead); !problem.isEmpty())
         return failFetch(problem);
-    m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
     Q_EMIT progress();
     Q_EMIT finished(true, QString());
 }
