@@ -21,7 +21,7 @@ SwfBuilder stage(int version = 10)
     return b;
 }
 
-[[maybe_unused]] QRect pxRect(int x, int y, int w, int h)
+QRect pxRect(int x, int y, int w, int h)
 {
     return QRect(x * px, y * px, w * px, h * px);
 }
@@ -76,6 +76,10 @@ private slots:
     void filtersRunInOrder();
     void absurdFiltersStayBounded();
     void movedFiltersRedrawTheirReach();
+    void scalingGridKeepsCornersWhole_data();
+    void scalingGridKeepsCornersWhole();
+    void badScalingGridsScaleAsAWhole_data();
+    void badScalingGridsScaleAsAWhole();
 };
 
 void TestRenderFidelity::bitmapsPlacedDirectly_data()
@@ -641,6 +645,78 @@ void TestRenderFidelity::movedFiltersRedrawTheirReach()
     whole.timeline().seek(1);
     const QImage full = whole.render();
     QCOMPARE(partial, full);
+}
+void TestRenderFidelity::scalingGridKeepsCornersWhole_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("sprite") << false;
+    QTest::newRow("button") << true;
+}
+
+// A 60 px square with 10 px blue corners and a grid 10 px in from each side, shown 3 × as
+// large: the corners keep their 10 px, the middle takes the rest.
+void TestRenderFidelity::scalingGridKeepsCornersWhole()
+{
+    QFETCH(bool, button);
+    SwfBuilder b = stage();
+    Shape art({SwfWriter::Fill::solid(Qt::red), SwfWriter::Fill::solid(Qt::blue)});
+    art.setFill1(1).rectangle(pxRect(0, 0, 60, 60));
+    art.setFill1(2).rectangle(pxRect(0, 0, 10, 10));
+    art.rectangle(pxRect(50, 50, 10, 10));
+    b.defineShape(1, art, 2);
+    if (button) {
+        defineButton2(b, 2, {{1, 1, {}, 0x0f, {}, {}}}, {});
+    } else {
+        SwfSpriteBuilder sprite;
+        sprite.placeObject2(1, 1);
+        sprite.showFrame();
+        b.defineSprite(2, sprite);
+    }
+    defineScalingGrid(b, 2, pxRect(10, 10, 40, 40));
+    b.placeObject2(1, 2, QTransform(3, 0, 0, 3, 10 * px, 10 * px));
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(15, 15), Qt::blue, 2); // the corner, as large as before
+    COMPARE_COLOR(h.pixel(25, 15), Qt::red, 2); // not 30 px wide
+    COMPARE_COLOR(h.pixel(15, 25), Qt::red, 2);
+    COMPARE_COLOR(h.pixel(185, 185), Qt::blue, 2); // the far corner at the far edge
+    COMPARE_COLOR(h.pixel(175, 185), Qt::red, 2);
+    COMPARE_COLOR(h.pixel(100, 100), Qt::red, 2);
+    COMPARE_COLOR(h.pixel(195, 100), Qt::white, 2); // 180 px in all
+}
+
+void TestRenderFidelity::badScalingGridsScaleAsAWhole_data()
+{
+    QTest::addColumn<QRect>("grid");
+    QTest::newRow("empty") << QRect(10 * px, 10 * px, 0, 0);
+    QTest::newRow("inverted") << QRect(50 * px, 50 * px, -40 * px, -40 * px);
+}
+
+void TestRenderFidelity::badScalingGridsScaleAsAWhole()
+{
+    QFETCH(QRect, grid);
+    SwfBuilder b = stage();
+    Shape art({SwfWriter::Fill::solid(Qt::red), SwfWriter::Fill::solid(Qt::blue)});
+    art.setFill1(1).rectangle(pxRect(0, 0, 60, 60));
+    art.setFill1(2).rectangle(pxRect(0, 0, 10, 10));
+    b.defineShape(1, art, 2);
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 1);
+    sprite.showFrame();
+    b.defineSprite(2, sprite);
+    SwfBitWriter w;
+    w.writeU16(2);
+    w.writeRect(grid.left(), grid.left() + grid.width(), grid.top(), grid.top() + grid.height());
+    b.addTag(78, w.data());
+    b.placeObject2(1, 2, QTransform(3, 0, 0, 3, 10 * px, 10 * px));
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(35, 35), Qt::blue, 2); // plain scaling: a 30 px corner
+    COMPARE_COLOR(h.pixel(45, 45), Qt::red, 2);
 }
 
 QTEST_MAIN(TestRenderFidelity)
