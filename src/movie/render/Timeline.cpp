@@ -180,8 +180,25 @@ void MovieTimeline::startSprite(DisplayObject &object, Step &step, int nesting)
     object.sprite = std::make_unique<TimelineState>();
     object.sprite->spriteId = object.characterId;
     TimelineState &child = *object.sprite;
-    if (const ActionList *actions = stepTimeline(child, step, nesting + 1))
-        runActions(child, *actions, step, nesting + 1);
+    if (stepTimeline(child, step, nesting + 1))
+        child.firstActionsPending = true; // run once the parent's own have run
+}
+
+void MovieTimeline::runPendingActions(TimelineState &state, Step &step, int nesting)
+{
+    if (nesting > maxNesting || step.chain.size() >= maxChain)
+        return;
+    ChainGuard guard(step.chain, &state);
+    for (auto &[depth, object] : state.objects) {
+        TimelineState *child = object.sprite.get();
+        if (!child || !child->firstActionsPending)
+            continue;
+        child->firstActionsPending = false;
+        const TimelineScript *script = scriptOf(*child);
+        if (script && child->frame >= 0 && child->frame < script->frameCount())
+            runActions(*child, script->frames[child->frame].actions, step, nesting + 1);
+        runPendingActions(*child, step, nesting + 1);
+    }
 }
 
 const ActionList *MovieTimeline::stepTimeline(TimelineState &state, Step &step, int nesting)
@@ -232,6 +249,7 @@ void MovieTimeline::tickSprite(TimelineState &state, Step &step, int nesting)
         ChainGuard guard(step.chain, &state);
         if (const ActionList *actions = stepTimeline(state, step, nesting))
             runActions(state, *actions, step, nesting);
+        runPendingActions(state, step, nesting);
     } else {
         tickChildren(state, step, nesting, {});
     }
@@ -257,6 +275,7 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         stepTimeline(state, step, nesting);
     }
     step.collectSounds = collectSounds;
+    runPendingActions(state, step, nesting);
 }
 
 void MovieTimeline::runActions(TimelineState &self, const ActionList &actions, Step &step,
@@ -369,6 +388,7 @@ void MovieTimeline::stepRoot(Step &step)
 {
     if (const ActionList *actions = stepTimeline(m_root, step, 0))
         runActions(m_root, *actions, step, 0);
+    runPendingActions(m_root, step, 0);
 }
 
 DisplayObject *MovieTimeline::objectAt(const QVector<int> &path)
