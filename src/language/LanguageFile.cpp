@@ -11,9 +11,6 @@
 
 namespace {
 
-// As much as the profile reader itself looks at.
-constexpr qint64 maxFileSize = 16 * 1024 * 1024;
-
 // NUL bytes mark UTF-16 and binary files, and so does a UTF-16 byte order mark; anything else
 // is text, read leniently so that a byte that is not UTF-8 costs at most the text it is in.
 bool isText(const QByteArray &bytes)
@@ -42,7 +39,7 @@ public:
         m_text = {};
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.read(maxFileSize);
+            const QByteArray bytes = file.read(PrivateProfile::maxFileSize);
             if (isText(bytes))
                 m_text = PrivateProfile::ProfileText::fromBytes(bytes,
                                                                 PrivateProfile::Decoding::Lenient);

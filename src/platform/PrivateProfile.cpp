@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+using PrivateProfile::maxFileSize;
 const QByteArray byteOrderMark = QByteArrayLiteral("\xef\xbb\xbf");
 
 std::optional<QByteArray> readBytes(const QString &path)
@@ -195,10 +195,16 @@ bool saveLines(const QList<RawLine> &lines, const QString &path)
     return file.commit();
 }
 
+// A section name that stays on its header line and is not cut short by its own bracket.
+bool isWritableSection(const QString &section)
+{
+    return !hasLineBreak(section) && !section.contains(QLatin1Char(']'));
+}
+
 bool isWritable(const QString &section, const QString &key, const QString &value)
 {
-    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) && !key.isEmpty() &&
-        !key.contains(QLatin1Char('=')) && !section.contains(QLatin1Char(']'));
+    return isWritableSection(section) && !hasLineBreak(key) && !hasLineBreak(value) &&
+        !key.isEmpty() && !key.contains(QLatin1Char('='));
 }
 
 // The key takes the value where it stands in its section, else after the section's last line; a
@@ -389,7 +395,7 @@ bool writeStrings(const QString &section, const QList<std::pair<QString, QString
 
 bool clearSection(const QString &section, const QString &path)
 {
-    if (path.isEmpty() || hasLineBreak(section) || section.contains(QLatin1Char(']')))
+    if (path.isEmpty() || !isWritableSection(section))
         return false;
     const std::optional<QList<RawLine>> existing = linesToRewrite(path);
     if (!existing)

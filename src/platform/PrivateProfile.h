@@ -14,6 +14,9 @@
 // line it writes: every other byte of the file stays as it was.
 namespace PrivateProfile {
 
+// The most of a file a read looks at; a larger file is never rewritten.
+constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+
 // How the bytes of a file become text.
 enum class Decoding {
     Utf8, // a byte that is not UTF-8 reads as the replacement character

@@ -94,11 +94,6 @@ bool isWebAddressWithHost(const QString &text)
         !url.host().isEmpty();
 }
 
-FormPercentLoaded *monitor()
-{
-    return ProgramWindows::get<FormPercentLoaded>(QStringLiteral("FormPercentLoaded"));
-}
-
 } // namespace
 
 FormOpen_URL::FormOpen_URL()
@@ -280,7 +275,7 @@ void FormOpen_URL::ok_Click()
     const XpRadioButton *save = radio(QStringLiteral("CSave"));
     if (open && open->Value()) {
         // The movie open now is not loaded again, unless its load timed out.
-        const FormPercentLoaded *watcher = monitor();
+        const FormPercentLoaded *watcher = LoadWindows::monitor();
         if (address != playerState().MoviePath || (watcher && watcher->timedOut()))
             URL_Open(address);
     } else if (save && save->Value()) {
@@ -331,7 +326,7 @@ void FormOpen_URL::Address_KeyPress(int KeyAscii)
 
 void FormOpen_URL::URL_Open(const QString &address)
 {
-    FormPercentLoaded *watcher = monitor();
+    FormPercentLoaded *watcher = LoadWindows::monitor();
     if (watcher)
         watcher->restartCounters();
     AddURLToHistory(address);
@@ -361,7 +356,7 @@ void FormOpen_URL::OpenURLInPlayer(const QString &address)
     player->show();
     player->setMovie(address);
 
-    FormPercentLoaded *watcher = monitor();
+    FormPercentLoaded *watcher = LoadWindows::monitor();
     if (!watcher)
         return;
     for (const char *name : {"TimerPercentLoaded", "TimerTimeOut", "TimerElapsed", "TimerLeft",

@@ -54,6 +54,11 @@ void setMainTotals(int last, int sliderMaximum)
 
 namespace LoadWindows {
 
+FormPercentLoaded *monitor()
+{
+    return ProgramWindows::get<FormPercentLoaded>(QStringLiteral("FormPercentLoaded"));
+}
+
 void blockFullScreen()
 {
     Main &main = mainForm();

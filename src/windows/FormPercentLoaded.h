@@ -57,7 +57,11 @@ private:
     bool m_timedOut = false;
 };
 
+// What the load windows share.
 namespace LoadWindows {
+// The load monitor, for the windows that start a load or show its progress.
+FormPercentLoaded *monitor();
+
 // The progress bar, the value labels with their captions and the address box, laid out alike
 // in the load monitor and the progress window that copies it; returns the bar.
 QProgressBar *addProgressControls(QWidget *window);

@@ -26,11 +26,6 @@ constexpr OleColor dialogBack = OleColors::rgb(237, 233, 235);
 const char *const copiedLabels[] = {"LabelPercentage2", "LabelElapsed2", "LabelSpeed2",
                                     "LabelLoadedframes2", "LabelLeft2"};
 
-FormPercentLoaded *monitor()
-{
-    return ProgramWindows::get<FormPercentLoaded>(QStringLiteral("FormPercentLoaded"));
-}
-
 } // namespace
 
 FormPercentLoaded2::FormPercentLoaded2()
@@ -67,7 +62,7 @@ void FormPercentLoaded2::Form_Load()
         if (auto *copy = w->findChild<VbTimer *>(QStringLiteral("TimerPercentLoaded2")))
             copy->setEnabled(true);
     }
-    if (FormPercentLoaded *watcher = monitor()) {
+    if (FormPercentLoaded *watcher = LoadWindows::monitor()) {
         const QLineEdit *from = watcher->TextAddress();
         if (QLineEdit *to = TextAddress(); from && to)
             to->setText(from->text());
@@ -84,7 +79,7 @@ void FormPercentLoaded2::Form_Unload()
 
 void FormPercentLoaded2::TimerPercentLoaded2_Timer()
 {
-    FormPercentLoaded *watcher = monitor();
+    FormPercentLoaded *watcher = LoadWindows::monitor();
     if (!watcher)
         return;
     const QString caption = watcher->Caption();
