@@ -1,8 +1,11 @@
 #include "windows/DialogParts.h"
 
+#include "language/MessageTexts.h"
 #include "platform/Form.h"
+#include "platform/PlatformServices.h"
 #include "platform/Twips.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -49,6 +52,17 @@ void setForeColor(QWidget *widget, const QColor &color)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     widget->setPalette(palette);
+}
+
+void showErrorNotice(const QString &text)
+{
+    services().messageBox(text, MsgBox::Information, messageTexts().errorTitle());
+}
+
+void selectForRetyping(QLineEdit *box)
+{
+    box->setFocus();
+    box->setSelection(0, int(box->text().size()));
 }
 
 } // namespace DialogParts

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class Form;
+class QLineEdit;
 
 // What the dialogs' windows are made of, beyond the program's own controls.
 namespace DialogParts {
@@ -20,6 +21,11 @@ void place(QWidget *control, int left, int top, int width, int height);
 DesignProperties designAt(int left, int top, int width, int height);
 void setBackColor(QWidget *widget, const QColor &color);
 void setForeColor(QWidget *widget, const QColor &color);
+
+// An information box titled as the program's errors: a value the user gave cannot be used.
+void showErrorNotice(const QString &text);
+// The box's whole text selected, with the focus, for the user to type it again.
+void selectForRetyping(QLineEdit *box);
 
 } // namespace DialogParts
 

@@ -122,17 +122,19 @@ void FormManualControl::TimerHotkey_Timer()
 
 void FormManualControl::StartStepBack()
 {
-    setTimerOn(QStringLiteral("TimerBack"), true);
-    setTimerOn(QStringLiteral("TimerForwards"), false);
-    // Only the main window's stepping gives way; the full-screen window's keeps running.
-    if (VbTimer *mainStepping = MovieWindows::mainWindow().Tspeed)
-        mainStepping->setEnabled(false);
+    startStepping(QStringLiteral("TimerBack"), QStringLiteral("TimerForwards"));
 }
 
 void FormManualControl::StartStepForward()
 {
-    setTimerOn(QStringLiteral("TimerForwards"), true);
-    setTimerOn(QStringLiteral("TimerBack"), false);
+    startStepping(QStringLiteral("TimerForwards"), QStringLiteral("TimerBack"));
+}
+
+void FormManualControl::startStepping(const QString &stepTimer, const QString &otherTimer)
+{
+    setTimerOn(stepTimer, true);
+    setTimerOn(otherTimer, false);
+    // Only the main window's stepping gives way; the full-screen window's keeps running.
     if (VbTimer *mainStepping = MovieWindows::mainWindow().Tspeed)
         mainStepping->setEnabled(false);
 }
@@ -231,23 +233,17 @@ void FormManualControl::TextSpeed_KeyDown(int KeyCode, int Shift)
     const MessageTexts &texts = messageTexts();
     const std::optional<double> rate = TypedNumber::read(text->text());
     if (!rate) {
-        showMessage(texts.Msg11);
+        DialogParts::showErrorNotice(texts.Msg11);
     } else if (const int rounded = TypedNumber::toWhole<int>(*rate);
                *rate <= 0 || *rate > fastestRate || rounded < slowestRate) {
         // Up to 0.5 would round below the slowest rate the slider has.
-        showMessage(texts.Msg12);
+        DialogParts::showErrorNotice(texts.Msg12);
     } else {
         // A change of the slider's value applies the rate, with the text as typed.
         slider->setValue(rounded);
         return;
     }
-    text->setFocus();
-    text->setSelection(0, int(text->text().size()));
-}
-
-void FormManualControl::showMessage(const QString &text)
-{
-    services().messageBox(text, MsgBox::Information, messageTexts().errorTitle());
+    DialogParts::selectForRetyping(text);
 }
 
 // Controls

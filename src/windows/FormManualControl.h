@@ -46,6 +46,7 @@ protected:
     void Form_Unload() override;
 
 private:
+    // The one step timer on, the other off; the frame stepping gives way to the keys.
+    void startStepping(const QString &stepTimer, const QString &otherTimer);
     void setTimerOn(const QString &name, bool on);
-    void showMessage(const QString &text);
 };

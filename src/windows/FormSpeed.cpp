@@ -7,7 +7,6 @@
 #include "language/MessageTexts.h"
 #include "language/ModuleLanguage.h"
 #include "movie/MoviePlayer.h"
-#include "platform/PlatformServices.h"
 #include "platform/TypedNumber.h"
 #include "platform/VbTimer.h"
 #include "player/Main.h"
@@ -244,6 +243,14 @@ void FormSpeed::ApplySpeedTo(const MovieWindow &target)
         const XpRadioButton *preset = radio(name);
         return preset && preset->Value();
     };
+    // Faster and more slowly differ only in the interval of the steps.
+    const auto stepAt = [&](int interval) {
+        state.SpeedMode = true;
+        if (target.Tspeed)
+            target.Tspeed->setInterval(interval);
+        startIfPlaying(target);
+        done();
+    };
     if (selected(QStringLiteral("normal"))) {
         state.SpeedMode = false;
         if (target.Tspeed && target.Tspeed->Enabled()) {
@@ -253,17 +260,9 @@ void FormSpeed::ApplySpeedTo(const MovieWindow &target)
         }
         done();
     } else if (selected(QStringLiteral("quick"))) {
-        state.SpeedMode = true;
-        if (target.Tspeed)
-            target.Tspeed->setInterval(quickInterval);
-        startIfPlaying(target);
-        done();
+        stepAt(quickInterval);
     } else if (selected(QStringLiteral("slow"))) {
-        if (target.Tspeed)
-            target.Tspeed->setInterval(slowInterval);
-        state.SpeedMode = true;
-        startIfPlaying(target);
-        done();
+        stepAt(slowInterval);
     } else if (selected(QStringLiteral("custom"))) {
         applyCustom(target);
     }
@@ -280,17 +279,17 @@ void FormSpeed::applyCustom(const MovieWindow &target)
     const std::optional<double> secondsValue = TypedNumber::read(secondsBox->text());
     const std::optional<double> framesValue = TypedNumber::read(framesBox->text());
     if (!secondsValue) {
-        showMessage(texts.Msg3);
-        selectAll(secondsBox);
+        DialogParts::showErrorNotice(texts.Msg3);
+        DialogParts::selectForRetyping(secondsBox);
     } else if (!framesValue) {
-        showMessage(texts.Msg3);
-        selectAll(framesBox);
+        DialogParts::showErrorNotice(texts.Msg3);
+        DialogParts::selectForRetyping(framesBox);
     } else if (*secondsValue <= 0) {
-        showMessage(texts.Msg4);
-        selectAll(secondsBox);
+        DialogParts::showErrorNotice(texts.Msg4);
+        DialogParts::selectForRetyping(secondsBox);
     } else if (*framesValue <= 0) {
-        showMessage(texts.Msg5);
-        selectAll(framesBox);
+        DialogParts::showErrorNotice(texts.Msg5);
+        DialogParts::selectForRetyping(framesBox);
     } else {
         if (XpCmdButton *apply = button(QStringLiteral("apply")))
             apply->setEnabled(false);
@@ -298,7 +297,7 @@ void FormSpeed::applyCustom(const MovieWindow &target)
         state.SpeedMode = true;
         const double ms = *secondsValue * 1000 / *framesValue;
         if (ms > longestInterval)
-            showMessage(texts.Msg10); // the interval stays as it was
+            DialogParts::showErrorNotice(texts.Msg10); // the interval stays as it was
         else if (target.Tspeed)
             target.Tspeed->setInterval(TypedNumber::toWhole<int>(ms));
         startIfPlaying(target);
@@ -314,17 +313,6 @@ void FormSpeed::done()
     if (XpCmdButton *apply = button(QStringLiteral("apply")))
         apply->setEnabled(false);
     playerState().SpeedApplyPending = false;
-}
-
-void FormSpeed::showMessage(const QString &text)
-{
-    services().messageBox(text, MsgBox::Information, messageTexts().errorTitle());
-}
-
-void FormSpeed::selectAll(KeyLineEdit *box)
-{
-    box->setFocus();
-    box->setSelection(0, int(box->text().size()));
 }
 
 // Controls

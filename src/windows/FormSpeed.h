@@ -49,7 +49,5 @@ private:
     void keyInBox(KeyLineEdit *box, QString &kept);
     void setCustomGroupEnabled(bool enabled);
     void applyCustom(const MovieWindow &target);
-    void showMessage(const QString &text);
-    void selectAll(KeyLineEdit *box);
     void done();
 };

@@ -61,6 +61,7 @@ private slots:
     void zoomEnlargesAroundTheCentre();
     void qualityReachesThePicture();
     void repaintsOnlyWhatChanged();
+    void spritesGoOnInAStoppedMovie();
 
 private:
     QString save(const SwfBuilder &builder)
@@ -286,6 +287,40 @@ void TestRenderPlayer::repaintsOnlyWhatChanged()
     const QImage image = shot(player);
     QCOMPARE(image.pixelColor(170, 120), QColor(Qt::blue));
     QCOMPARE(image.pixelColor(120, 120), QColor(Qt::white));
+}
+
+void TestRenderPlayer::spritesGoOnInAStoppedMovie()
+{
+    // The movie stops on its first frame; the sprite in it moves its square 50 px a frame.
+    SwfBuilder b(10, QSize(400, 100), 10);
+    b.setBackground(Qt::white);
+    b.defineShapeRect(1, QRect(0, 0, 40 * px, 40 * px), Qt::blue);
+    SwfSpriteBuilder sprite;
+    for (int f = 0; f < 4; ++f) {
+        if (f == 0)
+            sprite.placeObject2(1, 1);
+        else
+            sprite.moveObject2(1, QTransform::fromTranslate(50 * f * px, 0));
+        sprite.showFrame();
+    }
+    b.defineSprite(2, sprite);
+    b.placeObject2(1, 2, QTransform::fromTranslate(0, 30 * px));
+    b.stop();
+    b.showFrame();
+    b.showFrame();
+    MoviePlayer player;
+    player.resize(400, 100);
+    QVERIFY(player.load(save(b)));
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    QCOMPARE(shot(player).pixelColor(20, 50), QColor(Qt::blue));
+    m_time->advance(200);
+    QCoreApplication::processEvents();
+    QVERIFY(!player.Playing());
+    QCOMPARE(player.FrameNum(), 0);
+    const QImage image = shot(player);
+    QCOMPARE(image.pixelColor(120, 50), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(20, 50), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestRenderPlayer)

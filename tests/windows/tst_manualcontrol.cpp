@@ -1,11 +1,10 @@
 #include "MainWindowRig.h"
+#include "WindowPictures.h"
 #include "player/MainWidgets.h"
 #include "player/ProgramWindows.h"
 #include "windows/DialogParts.h"
 #include "windows/FormFullscreen.h"
 #include "windows/FormManualControl.h"
-
-#include <QDir>
 
 // The manual-control dialog on the real main window: stepping with the arrow keys at the
 // design rate or the chosen one, in the main window and in full screen, with virtual time.
@@ -343,11 +342,7 @@ private Q_SLOTS:
         QCOMPARE(dialog().control("Slider1")->geometry(), QRect(8, 32, 241, 25));
         QCOMPARE(dialog().control("Label1")->geometry(), QRect(8, 72, 281, 17));
         tickBox();
-        const QString folder = QDir::tempPath() + "/zevra-manualcontrol";
-        QDir().mkpath(folder);
-        const QImage picture = window->grab().toImage();
-        QVERIFY(picture.save(folder + "/manualcontrol.png"));
-        QVERIFY(picture.scaled(picture.size() * 3).save(folder + "/manualcontrol-3x.png"));
+        QVERIFY(WindowPictures::save(window, "zevra-manualcontrol", "manualcontrol"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "MainWindowRig.h"
+#include "WindowPictures.h"
 #include "controls/XpCmdButton.h"
 #include "controls/XpGroupBox.h"
 #include "controls/XpRadioButton.h"
@@ -6,8 +7,6 @@
 #include "player/ProgramWindows.h"
 #include "windows/FormFullscreen.h"
 #include "windows/FormSpeed.h"
-
-#include <QDir>
 
 // The speed dialog on the real main window: the presets, the custom rate with its checks and
 // messages, Apply, OK, Cancel and the close box, and the stepping it sets up.
@@ -416,11 +415,7 @@ private Q_SLOTS:
         QCOMPARE(dialog().control("Fsettings")->geometry(), QRect(8, 8, 142, 83));
         QCOMPARE(dialog().control("custom")->geometry(), QRect(8, 64, 121, 17));
         QCOMPARE(dialog().control("apply")->geometry(), QRect(56, 168, 46, 25));
-        const QString folder = QDir::tempPath() + "/zevra-speed";
-        QDir().mkpath(folder);
-        const QImage picture = window->grab().toImage();
-        QVERIFY(picture.save(folder + "/speed.png"));
-        QVERIFY(picture.scaled(picture.size() * 3).save(folder + "/speed-3x.png"));
+        QVERIFY(WindowPictures::save(window, "zevra-speed", "speed"));
     }
 };
 

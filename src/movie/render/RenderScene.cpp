@@ -5,6 +5,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 RenderScene::RenderScene() = default;
 RenderScene::~RenderScene() = default;
 
@@ -58,7 +60,14 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
 {
     if (!m_timeline)
         return {};
-    m_changed = true;
+    // A movie standing on its frame with no sprite in it shows the same picture: the frame is
+    // not even walked again.
+    const auto &objects = m_timeline->root().objects;
+    const bool standing = !advanceRoot || m_timeline->frameCount() <= 1;
+    if (!standing || std::any_of(objects.begin(), objects.end(), [](const auto &entry) {
+            return bool(entry.second.sprite);
+        }))
+        m_changed = true;
     // The display list moved under a pointer standing still: buttons may come or go under it.
     return followButtons(toRequest(m_timeline->tick(advanceRoot)));
 }
