@@ -105,7 +105,7 @@ private slots:
     void placeMoveReplaceAndRemove();
     void mainTimelineActionsReachTheClock_data();
     void mainTimelineActionsReachTheClock();
-    void actionsAfterAStackOperationAreDropped();
+    void actionsAfterAStackOperationRun();
     void spriteActionsStayInTheirSprite();
     void setTargetAddressesANamedSprite();
     void spritesGoOnWhileTheMovieStands();
@@ -213,18 +213,17 @@ void TestTimeline::mainTimelineActionsReachTheClock()
     QCOMPARE(timeline.framesReplayedBySeek(), 0);
 }
 
-void TestTimeline::actionsAfterAStackOperationAreDropped()
+void TestTimeline::actionsAfterAStackOperationRun()
 {
     SwfBuilder b(6, QSize(100, 100), 12);
-    // Stop, then ActionPush (0x96) of one string, then Play: the Play depends on what the
-    // stack code meant and is not run.
+    // Stop, then ActionPush (0x96) of one string, then Play: the interpreter runs all three.
     b.doAction(actions({SwfTimelineWriter::actionStop(),
                         SwfTimelineWriter::actionRecord(0x96, QByteArray("\x00x\x00", 3)),
                         SwfTimelineWriter::actionPlay()}));
     b.showFrame();
     b.showFrame();
     MovieTimeline timeline(libraryOf(b.bytes()));
-    QCOMPARE(timeline.initialActions(), (FrameActions {{}, false}));
+    QCOMPARE(timeline.initialActions(), (FrameActions {{}, true}));
 }
 
 void TestTimeline::spriteActionsStayInTheirSprite()

@@ -116,8 +116,9 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
     if (!version2) {
         // The actions of a first-version button run on release inside it.
         if (in.ok())
-            button->conditions.append({ButtonCondition::OverDownToOverUp, 0,
-                                       parseDoAction(payload.sliced(in.pos()), swfVersion)});
+            button->conditions.append(
+                {ButtonCondition::OverDownToOverUp, 0,
+                 ActionBlock {payload.sliced(in.pos()).toByteArray(), swfVersion}});
         return true;
     }
     // Each condition record gives its size; 0 marks the last, which runs to the end.
@@ -132,7 +133,8 @@ bool ButtonDefinition::parse(QByteArrayView payload, quint16 tagCode, int swfVer
         ButtonCondition condition;
         condition.conditions = conditions & 0x01ff;
         condition.key = conditions >> 9;
-        condition.actions = parseDoAction(payload.sliced(at + 4, end - at - 4), swfVersion);
+        condition.actions =
+            ActionBlock {payload.sliced(at + 4, end - at - 4).toByteArray(), swfVersion};
         button->conditions.append(std::move(condition));
         if (!size)
             break;

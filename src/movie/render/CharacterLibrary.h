@@ -42,7 +42,7 @@ struct ButtonCondition
     };
     quint16 conditions = 0;
     int key = 0; // 0 none, else the key's code
-    ActionList actions;
+    ActionBlock actions;
 };
 
 struct ButtonDefinition

@@ -1,6 +1,10 @@
 #include "movie/render/Timeline.h"
 
-#include <QRegularExpression>
+#include "movie/script/ActionInterpreter.h"
+#include "platform/PlatformServices.h"
+#include "platform/TimeSource.h"
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -73,6 +77,7 @@ struct MovieTimeline::Step
     bool collectSounds = false; // frames entered now are heard (not replays)
     QVector<SoundEvent> sounds;
     QVector<const TimelineState *> chain; // timelines being walked: never seek these
+    bool live = false; // scripts may trace and open pages (not during replays)
 };
 
 namespace {
@@ -95,19 +100,13 @@ private:
 
 constexpr int maxChain = 64;
 
-TimelineState *childNamed(TimelineState &state, const QString &name)
-{
-    for (auto &[depth, object] : state.objects) {
-        if (object.sprite && object.name.compare(name, Qt::CaseInsensitive) == 0)
-            return object.sprite.get();
-    }
-    return nullptr;
-}
-
 } // namespace
 
-MovieTimeline::MovieTimeline(CharacterLibraryPtr library)
+MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
     : m_library(std::move(library))
+    , m_scripts(std::make_unique<ScriptRuntime>())
+    , m_trace(std::move(trace))
+    , m_startedMs(TimeSource::current().elapsedMs())
 {
     const int frames = frameCount();
     // About 200 snapshots over the movie at most; fewer frames between them in short movies.
@@ -116,9 +115,34 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library)
     step.allowance = maxObjects;
     step.collectRoot = true;
     step.collectSounds = true;
+    step.live = true;
     stepRoot(step);
     m_initialActions = step.root;
     m_soundEvents = std::move(step.sounds);
+}
+
+MovieTimeline::~MovieTimeline()
+{
+    // Scripts' objects may refer to each other in cycles.
+    m_scripts->releaseAll();
+}
+
+void MovieTimeline::collectScriptObjects()
+{
+    std::vector<ObjectPtr> roots;
+    std::function<void(const TimelineState &)> gather = [&](const TimelineState &state) {
+        if (state.variables)
+            roots.push_back(state.variables);
+        for (const auto &[depth, object] : state.objects) {
+            if (object.sprite)
+                gather(*object.sprite);
+        }
+    };
+    gather(m_root);
+    for (const auto &[frame, snapshot] : m_snapshots)
+        gather(snapshot);
+    m_scripts->collect(roots);
+    m_collectAt = std::max<qsizetype>(4096, 2 * m_scripts->adoptedCount());
 }
 
 int MovieTimeline::frameCount() const
@@ -189,19 +213,28 @@ void MovieTimeline::runPendingActions(TimelineState &state, Step &step, int nest
     if (nesting > maxNesting || step.chain.size() >= maxChain)
         return;
     ChainGuard guard(step.chain, &state);
-    for (auto &[depth, object] : state.objects) {
-        TimelineState *child = object.sprite.get();
-        if (!child || !child->firstActionsPending)
+    // Scripts may change the list as they run: each sprite is looked up again before its turn.
+    QVector<std::pair<int, const TimelineState *>> pending;
+    for (const auto &[depth, object] : state.objects) {
+        if (object.sprite && object.sprite->firstActionsPending)
+            pending.append({depth, object.sprite.get()});
+    }
+    for (const auto &[depth, was] : pending) {
+        const auto it = state.objects.find(depth);
+        TimelineState *child = it == state.objects.end() ? nullptr : it->second.sprite.get();
+        if (child != was || !child->firstActionsPending)
             continue;
         child->firstActionsPending = false;
         const TimelineScript *script = scriptOf(*child);
         if (script && child->frame >= 0 && child->frame < script->frameCount())
             runActions(*child, script->frames[child->frame].actions, step, nesting + 1);
-        runPendingActions(*child, step, nesting + 1);
+        const auto again = state.objects.find(depth);
+        if (again != state.objects.end() && again->second.sprite.get() == child)
+            runPendingActions(*child, step, nesting + 1);
     }
 }
 
-const ActionList *MovieTimeline::stepTimeline(TimelineState &state, Step &step, int nesting)
+const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step, int nesting)
 {
     const TimelineScript *script = scriptOf(state);
     if (!script || script->frameCount() == 0)
@@ -247,7 +280,7 @@ void MovieTimeline::tickSprite(TimelineState &state, Step &step, int nesting)
     const TimelineScript *script = scriptOf(state);
     if (state.playing && script && script->frameCount() > 1) {
         ChainGuard guard(step.chain, &state);
-        if (const ActionList *actions = stepTimeline(state, step, nesting))
+        if (const ActionBlocks *actions = stepTimeline(state, step, nesting))
             runActions(state, *actions, step, nesting);
         runPendingActions(state, step, nesting);
     } else {
@@ -278,115 +311,325 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
     runPendingActions(state, step, nesting);
 }
 
-void MovieTimeline::runActions(TimelineState &self, const ActionList &actions, Step &step,
-                               int nesting)
+// The interpreter's view of this movie's timelines. Operations on the movie's own timeline
+// are reported to the clock that owns its frame; sprites change at once.
+class MovieTimeline::ScriptBridge : public ScriptHost
 {
-    TimelineState *target = &self;
-    for (const FrameAction &action : actions) {
-        if (action.kind == FrameAction::Kind::SetTarget) {
-            target = nullptr;
-            QString path = action.text.trimmed();
-            TimelineState *at = &self;
-            if (path.isEmpty() || path == QLatin1String("this")) {
-                target = &self;
-                continue;
-            }
-            static const QRegularExpression separators(QStringLiteral("[/.:]"));
-            if (path.startsWith(QLatin1Char('/')))
-                at = &m_root;
-            QStringList parts = path.split(separators, Qt::SkipEmptyParts);
-            bool resolved = true;
-            for (const QString &part : parts) {
-                if (part == QLatin1String("_root") || part == QLatin1String("_level0"))
-                    at = &m_root;
-                else if ((at = childNamed(*at, part)) == nullptr)
-                    resolved = false;
-                if (!resolved)
-                    break;
-            }
-            target = resolved ? at : nullptr;
-            continue;
+public:
+    ScriptBridge(MovieTimeline &timeline, Step &step, int nesting, bool fromRoot)
+        : m_timeline(timeline)
+        , m_step(step)
+        , m_nesting(nesting)
+        , m_fromRoot(fromRoot)
+    { }
+
+    bool clipExists(const ClipPath &clip) override { return m_timeline.stateAt(clip) != nullptr; }
+
+    std::optional<int> childNamed(const ClipPath &clip, const QString &name,
+                                  Qt::CaseSensitivity cs) override
+    {
+        TimelineState *state = m_timeline.stateAt(clip);
+        if (!state || name.isEmpty())
+            return std::nullopt;
+        for (const auto &[depth, object] : state->objects) {
+            if (object.sprite && object.name.compare(name, cs) == 0)
+                return depth;
         }
-        if (!target)
-            continue; // addressed to a timeline that does not exist
-        if (target == &m_root) {
-            if (!step.collectRoot)
-                continue;
-            const int current = step.root.gotoFrame.value_or(m_root.frame);
-            const int last = frameCount() - 1;
-            switch (action.kind) {
-            case FrameAction::Kind::Stop:
-                step.root.playing = false;
-                break;
-            case FrameAction::Kind::Play:
-                step.root.playing = true;
-                break;
-            case FrameAction::Kind::NextFrame:
-                step.root.gotoFrame = std::min(current + 1, last);
-                step.root.playing = false;
-                break;
-            case FrameAction::Kind::PreviousFrame:
-                step.root.gotoFrame = std::max(current - 1, 0);
-                step.root.playing = false;
-                break;
-            case FrameAction::Kind::GotoFrame:
-                step.root.gotoFrame = std::clamp(action.frame, 0, std::max(last, 0));
-                step.root.playing = false;
-                break;
-            case FrameAction::Kind::GotoLabel: {
-                const int frame = m_library->rootScript().frameOfLabel(action.text);
-                if (frame >= 0) {
-                    step.root.gotoFrame = frame;
-                    step.root.playing = false;
-                }
-                break;
-            }
-            case FrameAction::Kind::SetTarget:
-                break;
-            }
-            continue;
+        return std::nullopt;
+    }
+
+    QString instanceName(const ClipPath &clip) override
+    {
+        const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        return object ? object->name : QString();
+    }
+
+    ObjectPtr variables(const ClipPath &clip) override
+    {
+        TimelineState *state = m_timeline.stateAt(clip);
+        if (!state)
+            return nullptr;
+        if (!state->variables) {
+            state->variables = std::make_shared<ScriptObject>();
+            state->variables->prototype = m_timeline.m_scripts->objectPrototype;
+            m_timeline.m_scripts->adopt(state->variables);
         }
-        if (&self == &m_root)
-            step.touchedSprites = true;
-        const TimelineScript *script = scriptOf(*target);
-        if (!script)
-            continue;
-        switch (action.kind) {
-        case FrameAction::Kind::Stop:
-            target->playing = false;
-            break;
-        case FrameAction::Kind::Play:
-            target->playing = true;
-            break;
-        case FrameAction::Kind::NextFrame:
-            seekSprite(*target, target->frame + 1, step, nesting);
-            target->playing = false;
-            break;
-        case FrameAction::Kind::PreviousFrame:
-            seekSprite(*target, target->frame - 1, step, nesting);
-            target->playing = false;
-            break;
-        case FrameAction::Kind::GotoFrame:
-            seekSprite(*target, action.frame, step, nesting);
-            target->playing = false;
-            break;
-        case FrameAction::Kind::GotoLabel: {
-            const int frame = script->frameOfLabel(action.text);
-            if (frame >= 0) {
-                seekSprite(*target, frame, step, nesting);
-                target->playing = false;
-            }
-            break;
+        return state->variables;
+    }
+
+    ScriptValue property(const ClipPath &clip, int index) override
+    {
+        TimelineState *state = m_timeline.stateAt(clip);
+        if (!state)
+            return {};
+        const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        const QTransform matrix = object ? object->matrix : QTransform();
+        switch (index) {
+        case 0:
+            return matrix.dx() / 20.0;
+        case 1:
+            return matrix.dy() / 20.0;
+        case 2:
+            return std::hypot(matrix.m11(), matrix.m12()) * 100.0;
+        case 3:
+            return std::hypot(matrix.m21(), matrix.m22()) * 100.0;
+        case 4:
+            return currentFrame(clip) + 1;
+        case 5:
+        case 12:
+            return frameCount(clip);
+        case 6:
+            return object ? object->colorTransform.alphaMult * 100.0 / 256.0 : 100.0;
+        case 7:
+            return object ? object->visible : true;
+        case 10:
+            return std::atan2(matrix.m12(), matrix.m11()) * 180.0 / M_PI;
+        case 11: {
+            QString path;
+            for (int i = 1; i <= clip.size(); ++i)
+                path += QLatin1Char('/') + instanceName(clip.mid(0, i));
+            return path.isEmpty() ? QStringLiteral("/") : path;
         }
-        case FrameAction::Kind::SetTarget:
-            break;
+        case 13:
+            return object ? object->name : QString();
+        case 15:
+            return QString();
+        case 16:
+        case 17:
+            return 1;
+        case 18:
+            return 5;
+        case 19:
+            return QStringLiteral("HIGH");
+        default:
+            return 0;
         }
     }
+
+    void setProperty(const ClipPath &clip, int index, const ScriptValue &value) override
+    {
+        DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        if (!object || !object->sprite)
+            return;
+        ActionInterpreter numbers(*m_timeline.m_scripts, *this);
+        const double number = numbers.toNumber(value);
+        const bool finite = std::isfinite(number);
+        QTransform &m = object->matrix;
+        const double xScale = std::hypot(m.m11(), m.m12());
+        const double yScale = std::hypot(m.m21(), m.m22());
+        const double rotation = std::atan2(m.m12(), m.m11());
+        auto rebuild = [&m](double sx, double sy, double radians) {
+            const double c = std::cos(radians), s = std::sin(radians);
+            m.setMatrix(sx * c, sx * s, 0, -sy * s, sy * c, 0, m.dx(), m.dy(), 1);
+        };
+        switch (index) {
+        case 0:
+            if (finite)
+                m.setMatrix(m.m11(), m.m12(), 0, m.m21(), m.m22(), 0,
+                            std::clamp(number, -1e7, 1e7) * 20, m.dy(), 1);
+            break;
+        case 1:
+            if (finite)
+                m.setMatrix(m.m11(), m.m12(), 0, m.m21(), m.m22(), 0, m.dx(),
+                            std::clamp(number, -1e7, 1e7) * 20, 1);
+            break;
+        case 2:
+            if (finite)
+                rebuild(std::clamp(number, -1e6, 1e6) / 100.0, yScale, rotation);
+            break;
+        case 3:
+            if (finite)
+                rebuild(xScale, std::clamp(number, -1e6, 1e6) / 100.0, rotation);
+            break;
+        case 6:
+            if (finite)
+                object->colorTransform.alphaMult =
+                    qint16(std::clamp(number * 256.0 / 100.0, -32768.0, 32767.0));
+            break;
+        case 7:
+            object->visible = numbers.toBoolean(value);
+            break;
+        case 10:
+            if (finite)
+                rebuild(xScale, yScale, std::fmod(number, 360.0) * M_PI / 180.0);
+            break;
+        case 13:
+            object->name = numbers.toString(value);
+            break;
+        default:
+            return; // read-only, global or not kept
+        }
+        changedSprite();
+    }
+
+    void play(const ClipPath &clip) override
+    {
+        if (clip.isEmpty()) {
+            if (m_step.collectRoot)
+                m_step.root.playing = true;
+        } else if (TimelineState *state = m_timeline.stateAt(clip)) {
+            state->playing = true;
+            changedSprite();
+        }
+    }
+
+    void stop(const ClipPath &clip) override
+    {
+        if (clip.isEmpty()) {
+            if (m_step.collectRoot)
+                m_step.root.playing = false;
+        } else if (TimelineState *state = m_timeline.stateAt(clip)) {
+            state->playing = false;
+            changedSprite();
+        }
+    }
+
+    void gotoFrame(const ClipPath &clip, int frame, bool play) override
+    {
+        if (clip.isEmpty()) {
+            if (!m_step.collectRoot)
+                return;
+            m_step.root.gotoFrame = std::clamp(frame, 0, std::max(m_timeline.frameCount() - 1, 0));
+            m_step.root.playing = play;
+            return;
+        }
+        TimelineState *state = m_timeline.stateAt(clip);
+        if (!state)
+            return;
+        m_timeline.seekSprite(*state, frame, m_step, m_nesting);
+        if ((state = m_timeline.stateAt(clip)))
+            state->playing = play;
+        changedSprite();
+    }
+
+    bool gotoLabel(const ClipPath &clip, const QString &label, bool play) override
+    {
+        const int frame = frameOfLabel(clip, label);
+        if (frame < 0)
+            return false;
+        gotoFrame(clip, frame, play);
+        return true;
+    }
+
+    int currentFrame(const ClipPath &clip) override
+    {
+        if (clip.isEmpty())
+            return m_step.root.gotoFrame.value_or(m_timeline.m_root.frame);
+        const TimelineState *state = m_timeline.stateAt(clip);
+        return state ? std::max(state->frame, 0) : 0;
+    }
+
+    int frameCount(const ClipPath &clip) override
+    {
+        const TimelineState *state = m_timeline.stateAt(clip);
+        const TimelineScript *script = state ? m_timeline.scriptOf(*state) : nullptr;
+        return script ? script->frameCount() : 0;
+    }
+
+    int frameOfLabel(const ClipPath &clip, const QString &label) override
+    {
+        const TimelineState *state = m_timeline.stateAt(clip);
+        const TimelineScript *script = state ? m_timeline.scriptOf(*state) : nullptr;
+        return script ? script->frameOfLabel(label) : -1;
+    }
+
+    QVector<ActionBlock> frameActions(const ClipPath &clip, int frame) override
+    {
+        const TimelineState *state = m_timeline.stateAt(clip);
+        const TimelineScript *script = state ? m_timeline.scriptOf(*state) : nullptr;
+        if (!script || frame < 0 || frame >= script->frameCount())
+            return {};
+        return script->frames[frame].actions;
+    }
+
+    void trace(const QString &text) override
+    {
+        if (m_step.live && m_timeline.m_trace)
+            m_timeline.m_trace(text);
+    }
+
+    void openUrl(const QString &url, const QString &) override
+    {
+        if (m_step.live)
+            services().openInBrowser(url);
+    }
+
+    qint64 elapsedMs() override
+    {
+        return TimeSource::current().elapsedMs() - m_timeline.m_startedMs;
+    }
+
+private:
+    void changedSprite()
+    {
+        if (m_fromRoot)
+            m_step.touchedSprites = true;
+    }
+
+    MovieTimeline &m_timeline;
+    Step &m_step;
+    int m_nesting;
+    bool m_fromRoot;
+};
+
+TimelineState *MovieTimeline::stateAt(const ClipPath &path)
+{
+    if (path.isEmpty())
+        return &m_root;
+    DisplayObject *object = objectAt(path);
+    return object ? object->sprite.get() : nullptr;
+}
+
+namespace {
+
+bool findPath(const TimelineState &at, const TimelineState &wanted, ClipPath &path)
+{
+    if (&at == &wanted)
+        return true;
+    for (const auto &[depth, object] : at.objects) {
+        if (!object.sprite)
+            continue;
+        path.append(depth);
+        if (findPath(*object.sprite, wanted, path))
+            return true;
+        path.removeLast();
+    }
+    return false;
+}
+
+} // namespace
+
+ClipPath MovieTimeline::pathOf(const TimelineState &state) const
+{
+    ClipPath path;
+    findPath(m_root, state, path);
+    return path;
+}
+
+void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
+                               int nesting)
+{
+    if (actions.isEmpty())
+        return;
+    const ClipPath path = pathOf(self);
+    if (!path.isEmpty() && !stateAt(path))
+        return;
+    ScriptBridge bridge(*this, step, nesting, &self == &m_root);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    for (const ActionBlock &block : actions) {
+        if (!stateAt(path))
+            break; // the timeline went away
+        interpreter.run(block, path);
+    }
+    --m_runningScripts;
+    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
+        collectScriptObjects();
 }
 
 void MovieTimeline::stepRoot(Step &step)
 {
-    if (const ActionList *actions = stepTimeline(m_root, step, 0))
+    if (const ActionBlocks *actions = stepTimeline(m_root, step, 0))
         runActions(m_root, *actions, step, 0);
     runPendingActions(m_root, step, 0);
 }
@@ -407,9 +650,9 @@ DisplayObject *MovieTimeline::objectAt(const QVector<int> &path)
     return object;
 }
 
-FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const ActionList &actions)
+FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const ActionBlock &actions)
 {
-    if (path.isEmpty() || actions.isEmpty())
+    if (path.isEmpty() || actions.code.isEmpty())
         return {};
     TimelineState *parent = &m_root;
     if (path.size() > 1) {
@@ -421,7 +664,8 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
-    runActions(*parent, actions, step, int(path.size()) - 1);
+    step.live = true;
+    runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     m_pure = false;
     return step.root;
 }
@@ -443,6 +687,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectSounds = true;
+    step.live = true;
     m_soundEvents.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
@@ -490,6 +735,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         const bool last = m_root.frame + 1 == frame;
         step.collectRoot = last && runActions;
         step.collectSounds = last && runActions;
+        step.live = last && runActions;
         stepRoot(step);
         ++m_lastReplayed;
         maybeSnapshot();
@@ -497,6 +743,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (runActions && m_lastReplayed == 0 && frame != before) {
         // Restored from a snapshot of the target itself: its actions still run.
         step.collectRoot = true;
+        step.live = true;
         const TimelineScript &script = m_library->rootScript();
         for (const SoundCommand &sound : script.frames[frame].sounds)
             step.sounds.append(SoundEvent {

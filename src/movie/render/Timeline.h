@@ -3,16 +3,20 @@
 #include "movie/SwfStream.h"
 #include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
+#include "movie/script/ActionBlock.h"
+#include "movie/script/ScriptValue.h"
 
 #include <QSet>
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 struct PlaceCommand;
+struct ScriptRuntime;
 struct TimelineState;
 
 // One entry of a display list. Sprite instances own their timeline's state; copying an object
@@ -49,6 +53,8 @@ struct TimelineState
     bool playing = true;
     bool firstActionsPending = false; // placed: its first frame's actions run after its parent's
     std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
+    // The timeline's script variables; kept states share them (scripts are not replayed).
+    ObjectPtr variables;
 };
 
 // What the movie's own frame actions ask of the clock, resolved to a frame number.
@@ -69,7 +75,11 @@ struct FrameActions
 class MovieTimeline
 {
 public:
-    explicit MovieTimeline(CharacterLibraryPtr library);
+    using TraceSink = std::function<void(const QString &)>;
+
+    // Trace output of the movie's scripts goes to `trace` (none: dropped).
+    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {});
+    ~MovieTimeline();
 
     int frameCount() const;
     int currentFrame() const { return m_root.frame; }
@@ -94,7 +104,7 @@ public:
     // none), and a button's actions, run as the timeline holding it runs its own frame actions
     // (the movie's own are reported). touch() marks a change a replay would not make.
     DisplayObject *objectAt(const QVector<int> &path);
-    FrameActions runButtonActions(const QVector<int> &path, const ActionList &actions);
+    FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
@@ -109,22 +119,31 @@ public:
 
 private:
     struct Step;
+    class ScriptBridge;
 
     const TimelineScript *scriptOf(const TimelineState &state) const;
-    const ActionList *stepTimeline(TimelineState &state, Step &step, int nesting);
+    const ActionBlocks *stepTimeline(TimelineState &state, Step &step, int nesting);
     void tickChildren(TimelineState &state, Step &step, int nesting,
                       const QSet<const TimelineState *> &fresh);
     void tickSprite(TimelineState &state, Step &step, int nesting);
     void applyCommand(TimelineState &state, const PlaceCommand &command, Step &step, int nesting,
                       QSet<const TimelineState *> *fresh);
     void startSprite(DisplayObject &object, Step &step, int nesting);
-    void runActions(TimelineState &self, const ActionList &actions, Step &step, int nesting);
+    void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting);
     void runPendingActions(TimelineState &state, Step &step, int nesting);
+    TimelineState *stateAt(const ClipPath &path);
+    ClipPath pathOf(const TimelineState &state) const;
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
     void stepRoot(Step &step);
     void maybeSnapshot();
 
     CharacterLibraryPtr m_library;
+    std::unique_ptr<ScriptRuntime> m_scripts;
+    int m_runningScripts = 0; // nested runs: collect only when none is running
+    qsizetype m_collectAt = 4096; // script objects that start the next collection
+    void collectScriptObjects();
+    TraceSink m_trace;
+    qint64 m_startedMs = 0;
     TimelineState m_root;
     bool m_pure = true; // m_root equals a replay from frame 0 to its frame
     std::map<int, TimelineState> m_snapshots;

@@ -199,7 +199,7 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
         }
         case 12:
             if (!avm2)
-                current.actions += parseDoAction(payload, version);
+                current.actions.append(ActionBlock {payload.toByteArray(), version});
             pending = true;
             break;
         case 15: { // StartSound

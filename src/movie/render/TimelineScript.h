@@ -3,8 +3,8 @@
 #include "movie/SwfMovie.h"
 #include "movie/SwfStream.h"
 #include "movie/media/SoundFormat.h"
-#include "movie/render/ActionList.h"
 #include "movie/render/Filters.h"
+#include "movie/script/ActionBlock.h"
 
 #include <QHash>
 #include <QTransform>
@@ -44,7 +44,7 @@ struct SoundCommand
 struct FrameScript
 {
     QVector<PlaceCommand> commands; // in tag order
-    ActionList actions; // every DoAction of the frame, in order
+    ActionBlocks actions; // every DoAction of the frame, in order
     QVector<SoundCommand> sounds; // in tag order
 };
 

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "movie/script/ActionBlock.h"
+#include "movie/script/ScriptHost.h"
+#include "movie/script/ScriptValue.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// A block's bytes with the offsets where its actions start (jumps may land only there).
+struct ActionCode
+{
+    QByteArray bytes;
+    int swfVersion = 0;
+    std::vector<bool> boundary; // size bytes + 1
+
+    static std::shared_ptr<const ActionCode> scan(const ActionBlock &block);
+};
+
+// One link of a scope chain: an object (locals, a with-object) or a clip's timeline.
+struct ScriptScope
+{
+    ObjectPtr object;
+    std::optional<ClipPath> clip;
+};
+
+struct FunctionCode
+{
+    struct Param
+    {
+        QString name;
+        int reg = 0; // DefineFunction2: > 0 puts the argument in this register
+    };
+    std::shared_ptr<const ActionCode> code;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QString name;
+    QVector<Param> params;
+    bool second = false; // DefineFunction2
+    int registerCount = 0;
+    quint16 flags = 0;
+    std::shared_ptr<const QStringList> pool;
+    QVector<ScriptScope> scopes; // captured at definition, innermost last
+    ClipPath clip; // the timeline it was defined on
+};
+
+// What every script of one movie shares: _global and the built-in prototypes.
+struct ScriptRuntime
+{
+    ScriptRuntime();
+    ~ScriptRuntime();
+
+    ObjectPtr global;
+    ObjectPtr objectPrototype;
+    ObjectPtr functionPrototype;
+    ObjectPtr arrayPrototype;
+    ObjectPtr stringPrototype;
+    ObjectPtr numberPrototype;
+    ObjectPtr booleanPrototype;
+    ObjectPtr clipPrototype;
+
+    // Objects made by scripts, for the collector.
+    void adopt(const ObjectPtr &object);
+    qsizetype adoptedCount() const { return qsizetype(m_adopted.size()); }
+    // Clears the objects `roots` (and the built-ins) do not reach, which frees them even when
+    // they refer to each other. Only between script runs: a running script's stack is no root.
+    void collect(const std::vector<ObjectPtr> &roots);
+    // Clears every adopted object (the movie is closed).
+    void releaseAll();
+
+private:
+    std::vector<std::weak_ptr<ScriptObject>> m_adopted;
+};
+
+// Runs action bytecode of SWF 4 to 7. A block that misbehaves (bad jump, runaway loop or
+// recursion, stack or string without bound) ends there; the movie plays on.
+class ActionInterpreter
+{
+public:
+    ActionInterpreter(ScriptRuntime &runtime, ScriptHost &host);
+
+    // Runs a block with `self` as its timeline and first target.
+    void run(const ActionBlock &block, const ClipPath &self);
+    bool lastRunAborted() const { return m_aborted; }
+
+    // Budgets of one run.
+    static constexpr qint64 maxSteps = 400000;
+    static constexpr qint64 maxMilliseconds = 2000;
+    static constexpr int maxDepth = 96;
+    static constexpr qsizetype maxStack = 100000;
+    static constexpr qsizetype maxStringLength = 1 << 22;
+    static constexpr qint64 maxObjects = 500000;
+
+    // Used by the built-ins.
+    ScriptRuntime &runtime() { return m_runtime; }
+    ScriptHost &host() { return m_host; }
+    int version() const;
+    Qt::CaseSensitivity caseRule() const;
+    ScriptValue call(const ScriptValue &function, const ScriptValue &self,
+                     const QVector<ScriptValue> &args);
+    ScriptValue construct(const ScriptValue &constructor, const QVector<ScriptValue> &args);
+    ScriptValue member(const ScriptValue &object, const QString &name);
+    void setMember(const ScriptValue &object, const QString &name, const ScriptValue &value);
+    QString toString(const ScriptValue &value);
+    double toNumber(const ScriptValue &value);
+    bool toBoolean(const ScriptValue &value);
+    ObjectPtr newObject(ScriptObject::Kind kind = ScriptObject::Kind::Plain);
+    ObjectPtr newArray(const QVector<ScriptValue> &elements = {});
+    QString checkedString(QString text); // ends the run when it grows past the cap
+    QString clipDotPath(const ClipPath &clip);
+
+private:
+    struct Context;
+    struct Abort
+    {
+    };
+    struct Thrown
+    {
+        ScriptValue value;
+    };
+
+    void execute(Context &ctx, qsizetype begin, qsizetype end);
+    void step(Context &ctx, qsizetype &pc, qsizetype end);
+    [[noreturn]] void abort();
+
+    ScriptValue pop(Context &ctx);
+    void push(Context &ctx, const ScriptValue &value);
+    QVector<ScriptValue> popArgs(Context &ctx);
+
+    ScriptValue toPrimitive(const ScriptValue &value, bool preferString);
+    double toNumber(const ScriptValue &value, int version);
+    bool abstractEquals(const ScriptValue &a, const ScriptValue &b);
+    ScriptValue lessThan(const ScriptValue &a, const ScriptValue &b);
+    ScriptValue typeOf(const ScriptValue &value);
+    bool instanceOf(const ScriptValue &object, const ScriptValue &constructor);
+    ObjectPtr prototypeOf(const ScriptValue &value);
+
+    // Names and paths.
+    ClipPath currentTarget(const Context &ctx) const;
+    std::optional<ClipPath> resolveTarget(Context &ctx, const QString &path);
+    std::optional<ClipPath> resolveTarget(Context &ctx, const ScriptValue &target);
+    ScriptValue lookup(Context &ctx, const QString &name);
+    void assign(Context &ctx, const QString &name, const ScriptValue &value);
+    ScriptValue getVariable(Context &ctx, const QString &name);
+    void setVariable(Context &ctx, const QString &name, const ScriptValue &value);
+    void defineLocal(Context &ctx, const QString &name, const ScriptValue &value, bool keep);
+    ScriptValue clipMember(const ClipPath &clip, const QString &name);
+    void setClipMember(const ClipPath &clip, const QString &name, const ScriptValue &value);
+    bool enumerate(Context &ctx, const ScriptValue &object);
+
+    // Timeline actions on the current target.
+    void gotoFrameValue(Context &ctx, const ScriptValue &frame, bool play, int bias);
+    void callFrame(Context &ctx, const ScriptValue &frame);
+    void getUrl(const QString &url, const QString &window);
+
+    ScriptValue defineFunction(Context &ctx, QByteArrayView payload, qsizetype bodyStart,
+                               bool second, qsizetype *bodyEnd);
+    ScriptValue callCode(const ObjectPtr &function, const ScriptValue &self,
+                         const QVector<ScriptValue> &args);
+
+    ScriptRuntime &m_runtime;
+    ScriptHost &m_host;
+    QElapsedTimer m_clock;
+    qint64 m_steps = 0;
+    int m_depth = 0;
+    bool m_aborted = false;
+    std::vector<Context *> m_contexts; // running, innermost last
+};
+
+// Property numbers by name (_x 0 ... _ymouse 21); -1 for other names.
+int clipPropertyIndex(const QString &name);

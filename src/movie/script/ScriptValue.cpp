@@ -1,0 +1,197 @@
+#include "movie/script/ScriptValue.h"
+
+#include "movie/script/ActionInterpreter.h"
+
+#include <cmath>
+#include <limits>
+
+ScriptValue ScriptValue::null()
+{
+    ScriptValue value;
+    value.m_type = Type::Null;
+    return value;
+}
+
+ScriptValue ScriptValue::clip(const ClipPath &path)
+{
+    ScriptValue value;
+    value.m_type = Type::Clip;
+    value.m_clip = path;
+    return value;
+}
+
+bool ScriptValue::strictlyEquals(const ScriptValue &other) const
+{
+    if (m_type != other.m_type)
+        return false;
+    switch (m_type) {
+    case Type::Undefined:
+    case Type::Null:
+        return true;
+    case Type::Boolean:
+    case Type::Number:
+        return m_number == other.m_number;
+    case Type::String:
+        return m_string == other.m_string;
+    case Type::Object:
+        return m_object == other.m_object;
+    case Type::Clip:
+        return m_clip == other.m_clip;
+    }
+    return false;
+}
+
+ScriptObject::ScriptObject(Kind kind)
+    : m_kind(kind)
+{
+    ++s_live;
+}
+
+ScriptObject::~ScriptObject()
+{
+    --s_live;
+}
+
+const ScriptValue *ScriptObject::own(const QString &name, Qt::CaseSensitivity cs) const
+{
+    for (const Property &property : m_properties) {
+        if (property.name.compare(name, cs) == 0)
+            return &property.value;
+    }
+    return nullptr;
+}
+
+ScriptValue *ScriptObject::own(const QString &name, Qt::CaseSensitivity cs)
+{
+    for (Property &property : m_properties) {
+        if (property.name.compare(name, cs) == 0)
+            return &property.value;
+    }
+    return nullptr;
+}
+
+void ScriptObject::set(const QString &name, const ScriptValue &value, Qt::CaseSensitivity cs)
+{
+    if (ScriptValue *existing = own(name, cs))
+        *existing = value;
+    else
+        m_properties.push_back({name, value});
+}
+
+bool ScriptObject::remove(const QString &name, Qt::CaseSensitivity cs)
+{
+    for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
+        if (it->name.compare(name, cs) == 0) {
+            m_properties.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList ScriptObject::ownNames() const
+{
+    QStringList names;
+    for (const Property &property : m_properties)
+        names.append(property.name);
+    return names;
+}
+
+void ScriptObject::forEachReference(const std::function<void(const ObjectPtr &)> &visit) const
+{
+    if (prototype)
+        visit(prototype);
+    for (const Property &property : m_properties) {
+        if (property.value.isObject())
+            visit(property.value.object());
+    }
+    for (const ScriptValue &element : elements) {
+        if (element.isObject())
+            visit(element.object());
+    }
+    if (code) {
+        for (const ScriptScope &scope : code->scopes) {
+            if (scope.object)
+                visit(scope.object);
+        }
+    }
+}
+
+void ScriptObject::clear()
+{
+    m_properties.clear();
+    elements.clear();
+    prototype.reset();
+    code.reset();
+}
+
+namespace ScriptConvert {
+
+QString numberToString(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0)
+        return QStringLiteral("0"); // also -0
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    QString text = QString::number(value, 'g', 15);
+    // Qt writes "1e+21" already; only the exponent's leading zeros differ ("1e-07").
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0 && e + 2 < text.size() && text[e + 2] == QLatin1Char('0'))
+        text.remove(e + 2, 1);
+    return text;
+}
+
+double stringToNumber(const QString &text, int swfVersion)
+{
+    const double invalid = swfVersion <= 4 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return invalid;
+    bool ok = false;
+    if (swfVersion >= 5) {
+        if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            const qint64 hex = trimmed.mid(2).toLongLong(&ok, 16);
+            return ok ? double(hex) : invalid;
+        }
+        const bool negative = trimmed.startsWith(QLatin1Char('-'));
+        const QString digits = negative ? trimmed.mid(1) : trimmed;
+        if (digits.size() > 1 && digits.startsWith(QLatin1Char('0')) &&
+            digits.indexOf(QLatin1Char('.')) < 0) {
+            const qint64 octal = digits.toLongLong(&ok, 8);
+            if (ok)
+                return negative ? -double(octal) : double(octal);
+        }
+    }
+    const double value = trimmed.toDouble(&ok);
+    if (ok)
+        return value;
+    if (trimmed == QLatin1String("Infinity"))
+        return std::numeric_limits<double>::infinity();
+    if (trimmed == QLatin1String("-Infinity"))
+        return -std::numeric_limits<double>::infinity();
+    return invalid;
+}
+
+qint64 bounded(double value, qint64 low, qint64 high)
+{
+    if (!(value >= double(low)))
+        return low;
+    if (value >= double(high))
+        return high;
+    return qint64(value);
+}
+
+double toInt32(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
+    const quint32 bits = static_cast<quint32>(static_cast<qint64>(wrapped));
+    return static_cast<qint32>(bits);
+}
+
+} // namespace ScriptConvert

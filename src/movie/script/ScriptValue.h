@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ScriptObject;
+using ObjectPtr = std::shared_ptr<ScriptObject>;
+
+// A movie clip as a script sees it: the depths from the movie's timeline down to it (empty for
+// the movie's timeline). Looked up again on each use, so a removed clip simply is not found.
+using ClipPath = QVector<int>;
+
+class ScriptValue
+{
+public:
+    enum class Type { Undefined, Null, Boolean, Number, String, Object, Clip };
+
+    ScriptValue() = default;
+    ScriptValue(bool value)
+        : m_type(Type::Boolean)
+        , m_number(value ? 1 : 0)
+    { }
+    ScriptValue(double value)
+        : m_type(Type::Number)
+        , m_number(value)
+    { }
+    ScriptValue(int value)
+        : m_type(Type::Number)
+        , m_number(value)
+    { }
+    ScriptValue(const QString &value)
+        : m_type(Type::String)
+        , m_string(value)
+    { }
+    ScriptValue(ObjectPtr object)
+        : m_type(object ? Type::Object : Type::Null)
+        , m_object(std::move(object))
+    { }
+    static ScriptValue null();
+    static ScriptValue clip(const ClipPath &path);
+
+    Type type() const { return m_type; }
+    bool isUndefined() const { return m_type == Type::Undefined; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isObject() const { return m_type == Type::Object; }
+    bool isClip() const { return m_type == Type::Clip; }
+    bool isString() const { return m_type == Type::String; }
+    bool isNumber() const { return m_type == Type::Number; }
+    bool isBoolean() const { return m_type == Type::Boolean; }
+
+    double number() const { return m_number; }
+    bool boolean() const { return m_number != 0; }
+    const QString &string() const { return m_string; }
+    const ObjectPtr &object() const { return m_object; }
+    const ClipPath &clipPath() const { return m_clip; }
+
+    // Identity for objects and clips, value otherwise: the strict equality of the format.
+    bool strictlyEquals(const ScriptValue &other) const;
+
+private:
+    Type m_type = Type::Undefined;
+    double m_number = 0;
+    QString m_string;
+    ObjectPtr m_object;
+    ClipPath m_clip;
+};
+
+class ActionInterpreter;
+using NativeFunction = std::function<ScriptValue(ActionInterpreter &, const ScriptValue &self,
+                                                 const QVector<ScriptValue> &args)>;
+struct FunctionCode;
+
+// An object of the script world. Functions and arrays are objects too; properties keep their
+// order of creation, as enumeration shows them.
+class ScriptObject
+{
+public:
+    enum class Kind { Plain, Array, Function };
+
+    explicit ScriptObject(Kind kind = Kind::Plain);
+    ~ScriptObject();
+    ScriptObject(const ScriptObject &) = delete;
+    ScriptObject &operator=(const ScriptObject &) = delete;
+
+    Kind kind() const { return m_kind; }
+    bool isFunction() const { return m_kind == Kind::Function; }
+    bool isArray() const { return m_kind == Kind::Array; }
+
+    // Own properties only; `cs` is the case rule of the running code's version.
+    const ScriptValue *own(const QString &name, Qt::CaseSensitivity cs) const;
+    ScriptValue *own(const QString &name, Qt::CaseSensitivity cs);
+    void set(const QString &name, const ScriptValue &value, Qt::CaseSensitivity cs);
+    bool remove(const QString &name, Qt::CaseSensitivity cs);
+    QStringList ownNames() const;
+    // Every value the object holds (properties, elements, captured scopes), for the collector.
+    void forEachReference(const std::function<void(const ObjectPtr &)> &visit) const;
+    // Drops everything it holds: how the collector breaks cycles of unreachable objects.
+    void clear();
+
+    ObjectPtr prototype; // __proto__
+    std::vector<ScriptValue> elements; // arrays
+    // Functions: bytecode with its captured scopes, or native code.
+    std::shared_ptr<const FunctionCode> code;
+    NativeFunction native;
+
+    static qint64 liveCount() { return s_live; }
+
+private:
+    struct Property
+    {
+        QString name;
+        ScriptValue value;
+    };
+    Kind m_kind;
+    std::vector<Property> m_properties;
+    static inline qint64 s_live = 0; // every object counts against the script memory cap
+};
+
+// Conversions that need no calls into the script (objects are handled by the interpreter).
+namespace ScriptConvert {
+QString numberToString(double value);
+// Version rules: SWF 4 arithmetic reads a non-number as 0; later ones as NaN.
+double stringToNumber(const QString &text, int swfVersion);
+double toInt32(double value);
+// Truncated into [low, high]; NaN gives `low`.
+qint64 bounded(double value, qint64 low, qint64 high);
+} // namespace ScriptConvert
