@@ -15,10 +15,22 @@ constexpr int MaxRedirects = 10;
 constexpr qint64 PublishIntervalMs = 100;
 constexpr qint64 PublishBytesPerMs = 40000;
 
-bool isWebScheme(const QUrl &url)
+// An http or https address with a host.
+bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        !url.host().isEmpty();
+}
+
+int statusOf(const QNetworkReply &reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool isRedirect(int status)
+{
+    return status >= 300 && status < 400;
 }
 
 QString mebibytes(qsizetype bytes)
@@ -89,15 +101,21 @@ bool MovieLoader::start(const QString &pathOrUrl, QString *error)
         m_parser->feed(chunk);
     }
     wholeFileRead = wholeFileRead || file.atEnd();
-    const bool endTagRead = m_parser->isComplete();
-    m_parser->finish();
-    const QString problem = problemWithMovie(wholeFileRead, endTagRead);
-    if (!problem.isEmpty()) {
+    if (const QString problem = finishMovie(wholeFileRead); !problem.isEmpty()) {
         m_parser.reset();
         return failWith(problem);
     }
-    m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
     return true;
+}
+
+QString MovieLoader::finishMovie(bool wholeInputRead)
+{
+    const bool endTagRead = m_parser->isComplete();
+    m_parser->finish();
+    const QString problem = problemWithMovie(wholeInputRead, endTagRead);
+    if (problem.isEmpty())
+        m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
+    return problem;
 }
 
 QString MovieLoader::problemWithMovie(bool wholeInputRead, bool endTagRead) const
@@ -118,9 +136,14 @@ QString MovieLoader::problemWithMovie(bool wholeInputRead, bool endTagRead) cons
     return {};
 }
 
+QString MovieLoader::tooLargeMessage() const
+{
+    return tr("The movie is larger than %1 MiB.").arg(mebibytes(m_maxMovieSize));
+}
+
 bool MovieLoader::startFetch(const QUrl &url, QString *error)
 {
-    if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
+    if (!url.isValid() || !isWebAddress(url)) {
         if (error)
             *error = tr("%1 is not a usable web address.").arg(url.toString());
         return false;
@@ -145,7 +168,7 @@ bool MovieLoader::startFetch(const QUrl &url, QString *error)
 void MovieLoader::onRedirected(const QUrl &url)
 {
     // Only to another web address: never to a local file or any other scheme.
-    if (m_reply && isWebScheme(url) && !url.host().isEmpty()) {
+    if (m_reply && isWebAddress(url)) {
         Q_EMIT m_reply->redirectAllowed();
         return;
     }
@@ -157,9 +180,9 @@ void MovieLoader::onMetaData()
 {
     if (!m_reply)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400)
-        return; // a redirect: the next answer counts
+    const int status = statusOf(*m_reply);
+    if (isRedirect(status))
+        return; // the next answer counts
     if (status >= 400) {
         const QString reason =
             m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -167,15 +190,14 @@ void MovieLoader::onMetaData()
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > m_maxMovieSize)
-        failFetch(tr("The movie is larger than %1 MiB.").arg(mebibytes(m_maxMovieSize)));
+        failFetch(tooLargeMessage());
 }
 
 void MovieLoader::onReadyRead()
 {
     if (!m_reply || !m_parser)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400) {
+    if (isRedirect(statusOf(*m_reply))) {
         m_reply->readAll(); // the body of a redirect is not the movie
         return;
     }
@@ -184,7 +206,7 @@ void MovieLoader::onReadyRead()
         return;
     m_bytesReceived += bytes.size();
     if (m_bytesReceived > m_maxMovieSize)
-        return failFetch(tr("The movie is larger than %1 MiB.").arg(mebibytes(m_maxMovieSize)));
+        return failFetch(tooLargeMessage());
     m_parser->feed(bytes);
     if (m_parser->failed())
         return failFetch(m_parser->error());
@@ -228,12 +250,8 @@ bool MovieLoader::publishFrames()
 void MovieLoader::completeFetch(bool wholeInputRead)
 {
     dropReply();
-    const bool endTagRead = m_parser->isComplete();
-    m_parser->finish();
-    const QString problem = problemWithMovie(wholeInputRead, endTagRead);
-    if (!problem.isEmpty())
+    if (const QString problem = finishMovie(wholeInputRead); !problem.isEmpty())
         return failFetch(problem);
-    m_movie = std::make_shared<const SwfMovie>(m_parser->takeMovie());
     Q_EMIT progress();
     Q_EMIT finished(true, QString());
 }

@@ -70,8 +70,11 @@ private:
     void completeFetch(bool wholeInputRead);
     void failFetch(const QString &message);
     void dropReply();
+    // The input has ended: the movie is taken when it is sound; else why it is refused.
+    QString finishMovie(bool wholeInputRead);
     // Why a movie whose input has ended is refused; "" when it is sound.
     QString problemWithMovie(bool wholeInputRead, bool endTagRead) const;
+    QString tooLargeMessage() const;
 
     qsizetype m_maxMovieSize;
     std::unique_ptr<SwfLoader> m_parser;

@@ -31,6 +31,12 @@ const QString elapsedLabel = QStringLiteral("LabelElapsed2");
 const QString leftLabel = QStringLiteral("LabelLeft2");
 const QString speedLabel = QStringLiteral("LabelSpeed2");
 
+// A count as the labels show it: the number, a blank, the unit.
+QString withUnit(qint32 count, const QString &unit)
+{
+    return QString::number(count) + QLatin1Char(' ') + unit;
+}
+
 MoviePlayer *mainPlayer()
 {
     return mainForm().Player1();
@@ -243,8 +249,7 @@ void FormPercentLoaded::TimerLoadedFrames_Timer()
 void FormPercentLoaded::TimerElapsed_Timer()
 {
     ++TimeElapsed;
-    setLabelText(elapsedLabel,
-                 QString::number(TimeElapsed) + QLatin1Char(' ') + messageTexts().UnitSeconds);
+    setLabelText(elapsedLabel, withUnit(TimeElapsed, messageTexts().UnitSeconds));
 }
 
 void FormPercentLoaded::TimerLeft_Timer()
@@ -254,8 +259,7 @@ void FormPercentLoaded::TimerLeft_Timer()
         return;
     const double elapsed = TimeElapsed;
     m_TimeLeft = TypedNumber::toWhole<qint32>(elapsed / p * 100 - elapsed);
-    setLabelText(leftLabel,
-                 QString::number(m_TimeLeft) + QLatin1Char(' ') + messageTexts().UnitSeconds);
+    setLabelText(leftLabel, withUnit(m_TimeLeft, messageTexts().UnitSeconds));
 }
 
 void FormPercentLoaded::TimerSpeed_Timer()
@@ -264,8 +268,7 @@ void FormPercentLoaded::TimerSpeed_Timer()
         return;
     const double frames = TypedNumber::read(labelText(loadedFramesLabel)).value_or(0);
     const qint32 speed = TypedNumber::toWhole<qint32>(frames / TimeElapsed);
-    setLabelText(speedLabel,
-                 QString::number(speed) + QLatin1Char(' ') + messageTexts().UnitFramesPerSecond);
+    setLabelText(speedLabel, withUnit(speed, messageTexts().UnitFramesPerSecond));
 }
 
 void FormPercentLoaded::TimerTimeOut_Timer()
