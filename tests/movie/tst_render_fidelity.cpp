@@ -21,7 +21,7 @@ SwfBuilder stage(int version = 10)
     return b;
 }
 
-[[maybe_unused]] QRect pxRect(int x, int y, int w, int h)
+QRect pxRect(int x, int y, int w, int h)
 {
     return QRect(x * px, y * px, w * px, h * px);
 }
@@ -76,6 +76,13 @@ private slots:
     void filtersRunInOrder();
     void absurdFiltersStayBounded();
     void movedFiltersRedrawTheirReach();
+    void scalingGridKeepsCornersWhole_data();
+    void scalingGridKeepsCornersWhole();
+    void badScalingGridsScaleAsAWhole_data();
+    void badScalingGridsScaleAsAWhole();
+    void stopInsideASpriteHoldsIt();
+    void frameActionsRunParentAndChildInOrder_data();
+    void frameActionsRunParentAndChildInOrder();
 };
 
 void TestRenderFidelity::bitmapsPlacedDirectly_data()
@@ -641,6 +648,183 @@ void TestRenderFidelity::movedFiltersRedrawTheirReach()
     whole.timeline().seek(1);
     const QImage full = whole.render();
     QCOMPARE(partial, full);
+}
+void TestRenderFidelity::scalingGridKeepsCornersWhole_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("sprite") << false;
+    QTest::newRow("button") << true;
+}
+
+// A 60 px square with 10 px blue corners and a grid 10 px in from each side, shown 3 × as
+// large: the corners keep their 10 px, the middle takes the rest.
+void TestRenderFidelity::scalingGridKeepsCornersWhole()
+{
+    QFETCH(bool, button);
+    SwfBuilder b = stage();
+    Shape art({SwfWriter::Fill::solid(Qt::red), SwfWriter::Fill::solid(Qt::blue)});
+    art.setFill1(1).rectangle(pxRect(0, 0, 60, 60));
+    art.setFill1(2).rectangle(pxRect(0, 0, 10, 10));
+    art.rectangle(pxRect(50, 50, 10, 10));
+    b.defineShape(1, art, 2);
+    if (button) {
+        defineButton2(b, 2, {{1, 1, {}, 0x0f, {}, {}}}, {});
+    } else {
+        SwfSpriteBuilder sprite;
+        sprite.placeObject2(1, 1);
+        sprite.showFrame();
+        b.defineSprite(2, sprite);
+    }
+    defineScalingGrid(b, 2, pxRect(10, 10, 40, 40));
+    b.placeObject2(1, 2, QTransform(3, 0, 0, 3, 10 * px, 10 * px));
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(15, 15), Qt::blue, 2); // the corner, as large as before
+    COMPARE_COLOR(h.pixel(25, 15), Qt::red, 2); // not 30 px wide
+    COMPARE_COLOR(h.pixel(15, 25), Qt::red, 2);
+    COMPARE_COLOR(h.pixel(185, 185), Qt::blue, 2); // the far corner at the far edge
+    COMPARE_COLOR(h.pixel(175, 185), Qt::red, 2);
+    COMPARE_COLOR(h.pixel(100, 100), Qt::red, 2);
+    COMPARE_COLOR(h.pixel(195, 100), Qt::white, 2); // 180 px in all
+}
+
+void TestRenderFidelity::badScalingGridsScaleAsAWhole_data()
+{
+    QTest::addColumn<QRect>("grid");
+    QTest::newRow("empty") << QRect(10 * px, 10 * px, 0, 0);
+    QTest::newRow("inverted") << QRect(50 * px, 50 * px, -40 * px, -40 * px);
+}
+
+void TestRenderFidelity::badScalingGridsScaleAsAWhole()
+{
+    QFETCH(QRect, grid);
+    SwfBuilder b = stage();
+    Shape art({SwfWriter::Fill::solid(Qt::red), SwfWriter::Fill::solid(Qt::blue)});
+    art.setFill1(1).rectangle(pxRect(0, 0, 60, 60));
+    art.setFill1(2).rectangle(pxRect(0, 0, 10, 10));
+    b.defineShape(1, art, 2);
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 1);
+    sprite.showFrame();
+    b.defineSprite(2, sprite);
+    SwfBitWriter w;
+    w.writeU16(2);
+    w.writeRect(grid.left(), grid.left() + grid.width(), grid.top(), grid.top() + grid.height());
+    b.addTag(78, w.data());
+    b.placeObject2(1, 2, QTransform(3, 0, 0, 3, 10 * px, 10 * px));
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    COMPARE_COLOR(h.pixel(35, 35), Qt::blue, 2); // plain scaling: a 30 px corner
+    COMPARE_COLOR(h.pixel(45, 45), Qt::red, 2);
+}
+namespace {
+
+// A sprite of three frames (red, green, blue squares), its first frame holding `firstActions`
+// and its second `secondActions`, placed as "child" on a five-frame movie whose first two
+// frames run `rootFirst` and `rootSecond`.
+QByteArray spriteMovie(const QByteArray &firstActions, const QByteArray &secondActions,
+                       const QByteArray &rootFirst, const QByteArray &rootSecond)
+{
+    SwfBuilder b = stage();
+    b.defineShapeRect(1, QRectF(0, 0, 40 * px, 40 * px), Qt::red);
+    b.defineShapeRect(2, QRectF(0, 0, 40 * px, 40 * px), Qt::green);
+    b.defineShapeRect(3, QRectF(0, 0, 40 * px, 40 * px), Qt::blue);
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 1);
+    if (!firstActions.isEmpty())
+        sprite.doAction(firstActions);
+    sprite.showFrame();
+    sprite.removeObject2(1);
+    sprite.placeObject2(1, 2);
+    if (!secondActions.isEmpty())
+        sprite.doAction(secondActions);
+    sprite.showFrame();
+    sprite.removeObject2(1);
+    sprite.placeObject2(1, 3);
+    sprite.showFrame();
+    b.defineSprite(4, sprite);
+    b.placeObject2(1, 4, QTransform::fromTranslate(50 * px, 50 * px), {}, {},
+                   QStringLiteral("child"));
+    if (!rootFirst.isEmpty())
+        b.doAction(rootFirst);
+    b.showFrame();
+    if (!rootSecond.isEmpty())
+        b.doAction(rootSecond);
+    for (int i = 1; i < 5; ++i)
+        b.showFrame();
+    return b.bytes();
+}
+
+const TimelineState *child(RenderHarness &h)
+{
+    const auto it = h.timeline().root().objects.find(1);
+    return it == h.timeline().root().objects.end() ? nullptr : it->second.sprite.get();
+}
+
+QByteArray playChild()
+{
+    return SwfTimelineWriter::actionSetTarget(QStringLiteral("child")) +
+        SwfTimelineWriter::actionPlay() + SwfTimelineWriter::actionSetTarget(QString());
+}
+
+} // namespace
+
+// A stop on the sprite's own first frame holds it there while the movie plays on.
+void TestRenderFidelity::stopInsideASpriteHoldsIt()
+{
+    RenderHarness h(spriteMovie(SwfTimelineWriter::actionStop(), {}, {}, {}));
+    QVERIFY(h.ok());
+    for (int tick = 0; tick < 3; ++tick)
+        h.timeline().tick(true);
+    QCOMPARE(h.timeline().currentFrame(), 3);
+    QVERIFY(child(h));
+    QCOMPARE(child(h)->frame, 0);
+    QVERIFY(!child(h)->playing);
+    h.render();
+    COMPARE_COLOR(h.pixel(70, 70), Qt::red, 2);
+    // The same after a seek there.
+    h.timeline().seek(0);
+    h.timeline().seek(4);
+    QCOMPARE(child(h)->frame, 0);
+}
+
+// On the frame where a sprite appears its parent's script runs first, then the sprite's own;
+// on later frames the sprite's script runs before its parent's. Playing and seeking agree.
+void TestRenderFidelity::frameActionsRunParentAndChildInOrder_data()
+{
+    QTest::addColumn<bool>("seek");
+    QTest::newRow("playing") << false;
+    QTest::newRow("seeking") << true;
+}
+
+void TestRenderFidelity::frameActionsRunParentAndChildInOrder()
+{
+    QFETCH(bool, seek);
+    // First frame: the movie tells the new sprite to play, the sprite's own stop comes after.
+    RenderHarness first(spriteMovie(SwfTimelineWriter::actionStop(), {}, playChild(), {}));
+    QVERIFY(first.ok());
+    if (seek)
+        first.timeline().seek(1);
+    else
+        first.timeline().tick(true);
+    QCOMPARE(child(first)->frame, 0);
+    QVERIFY(!child(first)->playing);
+
+    // Second frame: the sprite stops itself first, then the movie tells it to play on.
+    RenderHarness later(spriteMovie({}, SwfTimelineWriter::actionStop(), {}, playChild()));
+    QVERIFY(later.ok());
+    if (seek) {
+        later.timeline().seek(2);
+    } else {
+        later.timeline().tick(true);
+        later.timeline().tick(true);
+    }
+    QVERIFY(child(later)->playing);
+    QCOMPARE(child(later)->frame, 2);
 }
 
 QTEST_MAIN(TestRenderFidelity)

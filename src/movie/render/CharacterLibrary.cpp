@@ -179,6 +179,12 @@ void CharacterLibrary::indexTagsFrom(int first)
         if (tag.code == 8) {
             if (m_jpegTables < 0)
                 m_jpegTables = i;
+        } else if (tag.code == 78) {
+            SwfStream in(payload);
+            in.readU16();
+            const QRect grid = in.readRect();
+            if (in.ok() && !m_scalingGrids.contains(id))
+                m_scalingGrids.insert(id, QRectF(grid));
         } else if (tag.code == 23) {
             if (!m_buttonColor.contains(id))
                 m_buttonColor.insert(id, i);
@@ -384,6 +390,14 @@ const VideoStreamDefinition *CharacterLibrary::videoStream(quint16 id)
 {
     VideoDecoder *decoder = videoDecoder(id);
     return decoder ? &decoder->stream() : nullptr;
+}
+
+std::optional<QRectF> CharacterLibrary::scalingGrid(quint16 id) const
+{
+    const auto it = m_scalingGrids.constFind(id);
+    if (it == m_scalingGrids.constEnd())
+        return std::nullopt;
+    return it.value();
 }
 
 const TimelineScript &CharacterLibrary::rootScript()

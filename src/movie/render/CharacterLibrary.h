@@ -102,6 +102,8 @@ public:
     // An embedded font with outlines of that name (any case) and style; null when none.
     const Font *fontNamed(const QString &name, bool bold, bool italic);
     const ButtonDefinition *button(quint16 id);
+    // The 9-slice grid DefineScalingGrid gives a sprite or button; none when it has none.
+    std::optional<QRectF> scalingGrid(quint16 id) const;
 
     // The picture a placed video stream shows at `ratio` (its frame number); null when none.
     QImage videoPicture(quint16 id, quint16 ratio);
@@ -132,6 +134,7 @@ private:
     QHash<quint16, int> m_definitions; // id -> tag index, first definition wins
     QHash<quint16, int> m_fontInfo; // font id -> DefineFontInfo tag index
     QHash<quint16, int> m_buttonColor; // button id -> DefineButtonCxform tag index
+    QHash<quint16, QRectF> m_scalingGrids;
     QHash<quint16, int> m_buttonSound; // button id -> DefineButtonSound tag index
     int m_jpegTables = -1;
 

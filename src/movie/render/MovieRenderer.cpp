@@ -1,6 +1,7 @@
 #include "movie/render/MovieRenderer.h"
 
 #include "movie/render/PainterBackend.h"
+#include "movie/render/ScalingGrid.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -32,7 +33,9 @@ int topDepth(const QByteArray &key)
 }
 
 constexpr int noChange = std::numeric_limits<int>::max();
-constexpr int maxLayerReach = 256; // device pixels a layer reaches beyond what it shows
+constexpr int maxLayerReach = 256;
+constexpr int maxSlicedShapes =
+    512; // shapes kept cut by 9-slice grids // device pixels a layer reaches beyond what it shows
 
 quint64 hashTransform(quint64 seed, const QTransform &t)
 {
@@ -96,6 +99,12 @@ struct MovieRenderer::Walk
     double stageScale = 1;
     int reach = 0; // device pixels the filters in force reach
     int groups = 0; // layers open
+};
+
+struct MovieRenderer::Slice
+{
+    ScalingGrid grid;
+    QTransform toDevice; // of the character whose grid it is
 };
 
 bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
@@ -253,7 +262,7 @@ void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &t
 }
 
 void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDevice, Walk &walk,
-                             const QByteArray &key, int nesting)
+                             const QByteArray &key, int nesting, const Slice *slice)
 {
     struct ActiveMask
     {
@@ -285,14 +294,14 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
             continue;
         }
         if (object.visible)
-            walkObject(object, world, walk, childKey, nesting);
+            walkObject(object, world, walk, childKey, nesting, slice);
     }
     while (!masks.isEmpty())
         closeMask();
 }
 
 void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
-                               const QByteArray &key, int nesting)
+                               const QByteArray &key, int nesting, const Slice *slice)
 {
     if (nesting > MovieTimeline::maxNesting)
         return;
@@ -326,13 +335,25 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
     CharacterLibrary &library = walk.library;
     switch (library.kind(object.characterId)) {
     case CharacterLibrary::Kind::Shape:
+        // Under a 9-slice grid the shape is cut into cells in its character's space.
+        if (slice)
+            addGeometry(sliced(library.geometry(object.characterId), object.matrix, *slice),
+                        slice->toDevice, walk, key);
+        else
+            addGeometry(library.geometry(object.characterId), toDevice, walk, key);
+        break;
     case CharacterLibrary::Kind::Text:
     case CharacterLibrary::Kind::EditText:
         addGeometry(library.geometry(object.characterId), toDevice, walk, key);
         break;
-    case CharacterLibrary::Kind::Morph:
-        addGeometry(library.morphGeometry(object.characterId, object.ratio), toDevice, walk, key);
+    case CharacterLibrary::Kind::Morph: {
+        ShapeGeometryPtr morph = library.morphGeometry(object.characterId, object.ratio);
+        if (slice)
+            addGeometry(sliced(morph, object.matrix, *slice), slice->toDevice, walk, key);
+        else
+            addGeometry(morph, toDevice, walk, key);
         break;
+    }
     case CharacterLibrary::Kind::Bitmap: {
         const QImage image = library.bitmap(object.characterId);
         const QTransform pixels = QTransform::fromScale(20, 20) * toDevice;
@@ -377,8 +398,21 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
     case CharacterLibrary::Kind::Sprite: {
         const TimelineState *state =
             object.sprite ? object.sprite.get() : staticSprite(object.characterId, library);
-        if (state)
-            walkList(*state, toDevice, walk, key, nesting + 1);
+        if (!state)
+            break;
+        std::optional<Slice> grid;
+        if (library.scalingGrid(object.characterId)) {
+            QRectF bounds;
+            for (const auto &[depth, child] : state->objects) {
+                const CharacterLibrary::Kind kind = library.kind(child.characterId);
+                if (kind == CharacterLibrary::Kind::Shape) {
+                    if (const ShapeGeometryPtr g = library.geometry(child.characterId))
+                        bounds |= child.matrix.mapRect(g->bounds);
+                }
+            }
+            grid = sliceFor(object.characterId, object.matrix, toDevice, bounds, library);
+        }
+        walkList(*state, toDevice, walk, key, nesting + 1, grid ? &*grid : nullptr);
         break;
     }
     case CharacterLibrary::Kind::Button: {
@@ -386,6 +420,18 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         if (!button)
             break;
         const quint8 shown = ButtonDefinition::shownRecords(object.buttonState);
+        std::optional<Slice> grid;
+        if (library.scalingGrid(object.characterId)) {
+            QRectF bounds;
+            for (const ButtonRecord &record : button->records) {
+                if ((record.states & shown) &&
+                    library.kind(record.characterId) == CharacterLibrary::Kind::Shape) {
+                    if (const ShapeGeometryPtr g = library.geometry(record.characterId))
+                        bounds |= record.matrix.mapRect(g->bounds);
+                }
+            }
+            grid = sliceFor(object.characterId, object.matrix, toDevice, bounds, library);
+        }
         for (const ButtonRecord &record : button->records) {
             if (!(record.states & shown))
                 continue;
@@ -396,7 +442,9 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             part.filters = record.filters;
             QByteArray partKey = key;
             appendDepth(&partKey, 'b', record.depth);
-            walkObject(part, record.matrix * toDevice, walk, partKey, nesting + 1);
+            part.matrix = record.matrix;
+            walkObject(part, record.matrix * toDevice, walk, partKey, nesting + 1,
+                       grid ? &*grid : nullptr);
         }
         break;
     }
@@ -428,11 +476,44 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
     }
 }
 
+std::optional<MovieRenderer::Slice> MovieRenderer::sliceFor(quint16 id, const QTransform &placement,
+                                                            const QTransform &toDevice,
+                                                            const QRectF &bounds,
+                                                            CharacterLibrary &library)
+{
+    const std::optional<QRectF> rect = library.scalingGrid(id);
+    if (!rect)
+        return std::nullopt;
+    std::optional<ScalingGrid> grid = ScalingGrid::make(*rect, bounds, placement);
+    if (!grid)
+        return std::nullopt;
+    return Slice {*grid, toDevice};
+}
+
+ShapeGeometryPtr MovieRenderer::sliced(const ShapeGeometryPtr &geometry, const QTransform &matrix,
+                                       const Slice &slice)
+{
+    if (!geometry)
+        return nullptr;
+    const quint64 key =
+        slice.grid.hash(qHashMulti(quintptr(geometry.get()), matrix.m11(), matrix.m12(),
+                                   matrix.m21(), matrix.m22(), matrix.dx(), matrix.dy()));
+    const auto cached = m_sliced.constFind(key);
+    if (cached != m_sliced.constEnd() && cached->source == geometry)
+        return cached->geometry;
+    if (m_sliced.size() >= maxSlicedShapes)
+        m_sliced.clear();
+    auto result = std::make_shared<ShapeGeometry>(slice.grid.apply(*geometry, matrix));
+    m_sliced.insert(key, {geometry, result});
+    return result;
+}
+
 QRegion MovieRenderer::render(const MovieTimeline &timeline)
 {
     if (timeline.libraryPtr() != m_library) {
         m_library = timeline.libraryPtr();
         m_staticSprites.clear();
+        m_sliced.clear();
         m_fullRedraw = true;
     }
     const QColor background = m_library->movie().background;

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Draws a timeline's display list through a RenderBackend, keeping the last frame: only the
@@ -55,12 +56,18 @@ private:
         bool sameLook(const Leaf &other) const;
     };
     struct Walk;
+    struct Slice; // a 9-slice grid in force for a character's own shapes
     enum class Start { Clear, Base, Over }; // what an area shows before its ops are drawn
 
     void walkList(const TimelineState &state, const QTransform &toDevice, Walk &walk,
-                  const QByteArray &key, int nesting);
+                  const QByteArray &key, int nesting, const Slice *slice = nullptr);
     void walkObject(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
-                    const QByteArray &key, int nesting);
+                    const QByteArray &key, int nesting, const Slice *slice = nullptr);
+    std::optional<Slice> sliceFor(quint16 id, const QTransform &placement,
+                                  const QTransform &toDevice, const QRectF &bounds,
+                                  CharacterLibrary &library);
+    ShapeGeometryPtr sliced(const ShapeGeometryPtr &geometry, const QTransform &matrix,
+                            const Slice &slice);
     void addGeometry(const ShapeGeometryPtr &geometry, const QTransform &toDevice, Walk &walk,
                      const QByteArray &key);
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
@@ -93,4 +100,10 @@ private:
     CharacterLibraryPtr m_library; // the one the kept frame and static sprites come from
     QHash<QByteArray, Leaf> m_leaves; // what the kept frame shows
     QHash<quint16, std::shared_ptr<TimelineState>> m_staticSprites; // first frames, for buttons
+    struct SlicedEntry
+    {
+        ShapeGeometryPtr source; // kept alive, so its address names it
+        ShapeGeometryPtr geometry;
+    };
+    QHash<quint64, SlicedEntry> m_sliced; // shapes under 9-slice grids
 };

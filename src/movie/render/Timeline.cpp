@@ -204,8 +204,34 @@ void MovieTimeline::startSprite(DisplayObject &object, Step &step, int nesting)
     object.sprite = std::make_unique<TimelineState>();
     object.sprite->spriteId = object.characterId;
     TimelineState &child = *object.sprite;
-    if (const ActionBlocks *actions = stepTimeline(child, step, nesting + 1))
-        runActions(child, *actions, step, nesting + 1);
+    if (stepTimeline(child, step, nesting + 1))
+        child.firstActionsPending = true; // run once the parent's own have run
+}
+
+void MovieTimeline::runPendingActions(TimelineState &state, Step &step, int nesting)
+{
+    if (nesting > maxNesting || step.chain.size() >= maxChain)
+        return;
+    ChainGuard guard(step.chain, &state);
+    // Scripts may change the list as they run: each sprite is looked up again before its turn.
+    QVector<std::pair<int, const TimelineState *>> pending;
+    for (const auto &[depth, object] : state.objects) {
+        if (object.sprite && object.sprite->firstActionsPending)
+            pending.append({depth, object.sprite.get()});
+    }
+    for (const auto &[depth, was] : pending) {
+        const auto it = state.objects.find(depth);
+        TimelineState *child = it == state.objects.end() ? nullptr : it->second.sprite.get();
+        if (child != was || !child->firstActionsPending)
+            continue;
+        child->firstActionsPending = false;
+        const TimelineScript *script = scriptOf(*child);
+        if (script && child->frame >= 0 && child->frame < script->frameCount())
+            runActions(*child, script->frames[child->frame].actions, step, nesting + 1);
+        const auto again = state.objects.find(depth);
+        if (again != state.objects.end() && again->second.sprite.get() == child)
+            runPendingActions(*child, step, nesting + 1);
+    }
 }
 
 const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step, int nesting)
@@ -256,6 +282,7 @@ void MovieTimeline::tickSprite(TimelineState &state, Step &step, int nesting)
         ChainGuard guard(step.chain, &state);
         if (const ActionBlocks *actions = stepTimeline(state, step, nesting))
             runActions(state, *actions, step, nesting);
+        runPendingActions(state, step, nesting);
     } else {
         tickChildren(state, step, nesting, {});
     }
@@ -281,6 +308,7 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         stepTimeline(state, step, nesting);
     }
     step.collectSounds = collectSounds;
+    runPendingActions(state, step, nesting);
 }
 
 // The interpreter's view of this movie's timelines. Operations on the movie's own timeline
@@ -603,6 +631,7 @@ void MovieTimeline::stepRoot(Step &step)
 {
     if (const ActionBlocks *actions = stepTimeline(m_root, step, 0))
         runActions(m_root, *actions, step, 0);
+    runPendingActions(m_root, step, 0);
 }
 
 DisplayObject *MovieTimeline::objectAt(const QVector<int> &path)

@@ -51,6 +51,7 @@ struct TimelineState
     quint16 spriteId = 0;
     int frame = -1; // -1 before the first frame is entered
     bool playing = true;
+    bool firstActionsPending = false; // placed: its first frame's actions run after its parent's
     std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
     // The timeline's script variables; kept states share them (scripts are not replayed).
     ObjectPtr variables;
@@ -68,7 +69,8 @@ struct FrameActions
 
 // The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
 // timelines advance with each tick of the movie's clock, also while the movie itself stands
-// still; their frame actions run as they are entered. The movie's own actions are only
+// still; their frame actions run as they are entered: a timeline's existing sprites before the
+// timeline itself, and a sprite placed on the frame after it. The movie's own actions are only
 // reported (the clock that owns its frame applies them).
 class MovieTimeline
 {
@@ -128,6 +130,7 @@ private:
                       QSet<const TimelineState *> *fresh);
     void startSprite(DisplayObject &object, Step &step, int nesting);
     void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting);
+    void runPendingActions(TimelineState &state, Step &step, int nesting);
     TimelineState *stateAt(const ClipPath &path);
     ClipPath pathOf(const TimelineState &state) const;
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
