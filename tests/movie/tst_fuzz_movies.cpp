@@ -322,14 +322,14 @@ private slots:
 void TestFuzzMovies::damagedGeneratedMovies()
 {
     {
-        // The script seed itself runs to its end.
+        // The script seed itself runs to its end (the clip's first frame runs after this one).
         RenderHarness h(scriptMovie());
         QVERIFY(h.ok());
         QStringList lines;
         MovieTimeline timeline(h.timeline().libraryPtr(),
                                [&lines](const QString &line) { lines.append(line); });
         QCOMPARE(lines.join(QLatin1Char(' ')),
-                 QStringLiteral("0 2 4 6 8 1 1-2-3 NaN fin 4 string"));
+                 QStringLiteral("0 2 4 6 8 1 1-2-3 undefined fin 4 string"));
     }
     // Damaged scripts often loop until their budget ends them: fewer rounds of those.
     const QVector<std::pair<QByteArray, int>> seeds {
