@@ -34,7 +34,7 @@ struct ButtonMovie
     SwfColorTransform overTint;
 };
 
-QByteArray buttonMovie(const ButtonMovie &spec)
+QByteArray buttonMovie(const ButtonMovie &layout)
 {
     SwfBuilder b(10, QSize(200, 200), 12);
     b.setBackground(Qt::white);
@@ -44,15 +44,15 @@ QByteArray buttonMovie(const ButtonMovie &spec)
     b.defineShapeRect(4, QRectF(0, 0, 40 * px, 80 * px), Qt::black);
     b.defineShapeRect(5, QRectF(0, 0, 20 * px, 20 * px), doneColour);
     QVector<ButtonRecord2> records {{1, 1, {}, 0x01, {}, {}},
-                                    {2, 1, {}, 0x02, spec.overTint, {}},
+                                    {2, 1, {}, 0x02, layout.overTint, {}},
                                     {3, 1, {}, 0x04, {}, {}},
                                     {4, 1, {}, 0x08, {}, {}}};
-    if (spec.firstVersion)
-        defineButton1(b, 10, records, spec.releaseActions);
+    if (layout.firstVersion)
+        defineButton1(b, 10, records, layout.releaseActions);
     else
-        defineButton2(b, 10, records, spec.actions, spec.menu);
+        defineButton2(b, 10, records, layout.actions, layout.menu);
     const QTransform at = QTransform::fromTranslate(40 * px, 40 * px);
-    if (spec.inSprite) {
+    if (layout.inSprite) {
         // The sprite stops on its first frame; its second shows the mark.
         SwfSpriteBuilder sprite;
         sprite.placeObject2(1, 10, at);
@@ -187,11 +187,11 @@ void TestButtons::releaseInsideRunsItsActions_data()
 void TestButtons::releaseInsideRunsItsActions()
 {
     QFETCH(bool, firstVersion);
-    ButtonMovie spec;
-    spec.firstVersion = firstVersion;
-    spec.releaseActions = gotoFrame2();
-    spec.actions = {{ButtonCondition::OverDownToOverUp, gotoFrame2()}};
-    MoviePlayer *player = open(buttonMovie(spec));
+    ButtonMovie layout;
+    layout.firstVersion = firstVersion;
+    layout.releaseActions = gotoFrame2();
+    layout.actions = {{ButtonCondition::OverDownToOverUp, gotoFrame2()}};
+    MoviePlayer *player = open(buttonMovie(layout));
     QVERIFY(player);
     moveTo(hitPoint);
     press(hitPoint);
@@ -231,9 +231,9 @@ void TestButtons::transitionsRunTheirOwnConditions()
     QFETCH(int, condition);
     QFETCH(QVector<QPoint>, moves);
     QFETCH(QString, steps);
-    ButtonMovie spec;
-    spec.actions = {{quint16(condition), gotoFrame2()}};
-    MoviePlayer *player = open(buttonMovie(spec));
+    ButtonMovie layout;
+    layout.actions = {{quint16(condition), gotoFrame2()}};
+    MoviePlayer *player = open(buttonMovie(layout));
     QVERIFY(player);
     for (int i = 0; i < steps.size(); ++i) {
         QCOMPARE(player->FrameNum(), 0);
@@ -250,10 +250,10 @@ void TestButtons::transitionsRunTheirOwnConditions()
 void TestButtons::menuButtonsTakeAPressThatBeganElsewhere()
 {
     for (const bool menu : {false, true}) {
-        ButtonMovie spec;
-        spec.menu = menu;
-        spec.actions = {{ButtonCondition::OverDownToOverUp, gotoFrame2()}};
-        MoviePlayer *player = open(buttonMovie(spec));
+        ButtonMovie layout;
+        layout.menu = menu;
+        layout.actions = {{ButtonCondition::OverDownToOverUp, gotoFrame2()}};
+        MoviePlayer *player = open(buttonMovie(layout));
         QVERIFY(player);
         moveTo(away);
         press(away);
@@ -266,9 +266,9 @@ void TestButtons::menuButtonsTakeAPressThatBeganElsewhere()
 
 void TestButtons::keyConditionsRunWhereverThePointerIs()
 {
-    ButtonMovie spec;
-    spec.actions = {{quint16('g' << 9), gotoFrame2()}, {quint16(13 << 9), {}}};
-    MoviePlayer *player = open(buttonMovie(spec));
+    ButtonMovie layout;
+    layout.actions = {{quint16('g' << 9), gotoFrame2()}, {quint16(13 << 9), {}}};
+    MoviePlayer *player = open(buttonMovie(layout));
     QVERIFY(player);
     QTest::keyClick(player, Qt::Key_X);
     QCOMPARE(player->FrameNum(), 0);
@@ -279,10 +279,10 @@ void TestButtons::keyConditionsRunWhereverThePointerIs()
 // A button inside a sprite: its actions address the sprite, not the movie.
 void TestButtons::actionsTargetTheTimelineHoldingTheButton()
 {
-    ButtonMovie spec;
-    spec.inSprite = true;
-    spec.actions = {{ButtonCondition::OverDownToOverUp, SwfTimelineWriter::actionGotoFrame(1)}};
-    MoviePlayer *player = open(buttonMovie(spec));
+    ButtonMovie layout;
+    layout.inSprite = true;
+    layout.actions = {{ButtonCondition::OverDownToOverUp, SwfTimelineWriter::actionGotoFrame(1)}};
+    MoviePlayer *player = open(buttonMovie(layout));
     QVERIFY(player);
     QCOMPARE(colourAt(mark), QColor(Qt::white));
     moveTo(hitPoint);
@@ -294,12 +294,12 @@ void TestButtons::actionsTargetTheTimelineHoldingTheButton()
 
 void TestButtons::recordColourTransformsApply()
 {
-    ButtonMovie spec;
-    spec.overTint.redMult = 0;
-    spec.overTint.greenMult = 0;
-    spec.overTint.blueMult = 0;
-    spec.overTint.redAdd = 255; // over: pure red
-    MoviePlayer *player = open(buttonMovie(spec));
+    ButtonMovie layout;
+    layout.overTint.redMult = 0;
+    layout.overTint.greenMult = 0;
+    layout.overTint.blueMult = 0;
+    layout.overTint.redAdd = 255; // over: pure red
+    MoviePlayer *player = open(buttonMovie(layout));
     QVERIFY(player);
     moveTo(hitPoint);
     QCOMPARE(colourAt(hitPoint), QColor(255, 0, 0));
