@@ -486,6 +486,14 @@ void SwfTimelineWriter::doAction(const QByteArray &actionRecords)
     addTag(12, actionRecords + QByteArray(1, '\0'));
 }
 
+void SwfTimelineWriter::doInitAction(quint16 spriteId, const QByteArray &actionRecords)
+{
+    QByteArray payload;
+    payload.append(char(spriteId & 0xff));
+    payload.append(char(spriteId >> 8));
+    addTag(59, payload + actionRecords + QByteArray(1, '\0'));
+}
+
 namespace {
 
 quint8 soundFormatByte(const SoundFormat &format)

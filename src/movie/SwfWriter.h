@@ -102,6 +102,8 @@ public:
 
     // Action records without the closing 0; doAction adds it.
     void doAction(const QByteArray &actionRecords);
+    // DoInitAction (59) for the sprite `spriteId`; the closing 0 is added.
+    void doInitAction(quint16 spriteId, const QByteArray &actionRecords);
     void stop() { doAction(actionStop()); }
     void play() { doAction(actionPlay()); }
     void gotoFrame(quint16 frame) { doAction(actionGotoFrame(frame)); }

@@ -178,6 +178,9 @@ QByteArray scriptMovie()
     sprite.showFrame();
     b.defineSprite(2, sprite);
     b.placeObject2(1, 2, {}, {}, {}, QStringLiteral("clip"));
+    b.doInitAction(2,
+                   ActionAssembler::assemble(
+                       QStringLiteral("push \"_global\"; getvar; push \"ready\" true; setmember")));
     b.doAction(ActionAssembler::assemble(QStringLiteral(
         "pool \"a\" \"b\" \"o\"; push c:2 c:0 1 c:1 2 2; initobject; setvar; "
         "function2 \"f\" 3 0x0501 \"1:x\" { push r:1 2; multiply; return }; "

@@ -59,6 +59,7 @@ private slots:
     void runawayScriptsEndAndTheMoviePlaysOn();
     void webAddressesOnlyOpenTheBrowser();
     void objectsInCyclesAreFreed();
+    void initActionsRunOnceBeforeTheFrame();
 };
 
 void TestScript::traces_data()
@@ -375,6 +376,25 @@ void TestScript::objectsInCyclesAreFreed()
                  qPrintable(QString::number(ScriptObject::liveCount() - before)));
     }
     QCOMPARE(ScriptObject::liveCount(), before);
+}
+
+void TestScript::initActionsRunOnceBeforeTheFrame()
+{
+    QStringList lines;
+    SwfBuilder b(6, QSize(100, 100), 12);
+    SwfSpriteBuilder sprite;
+    sprite.showFrame();
+    b.defineSprite(1, sprite);
+    b.doAction(ActionAssembler::assemble(QStringLiteral("push \"frame 1\"; trace")));
+    b.doInitAction(1, ActionAssembler::assemble(QStringLiteral("push \"init\"; trace")));
+    b.showFrame();
+    b.doAction(ActionAssembler::assemble(QStringLiteral("push \"frame 2\"; trace")));
+    b.showFrame();
+    MovieTimeline timeline(libraryOf(b.bytes()),
+                           [&lines](const QString &line) { lines.append(line); });
+    timeline.tick(true);
+    timeline.tick(true); // back to frame 1: its init code has run already
+    QCOMPARE(lines.join(QLatin1Char('|')), QStringLiteral("init|frame 1|frame 2|frame 1"));
 }
 
 QTEST_GUILESS_MAIN(TestScript)

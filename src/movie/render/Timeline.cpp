@@ -629,8 +629,12 @@ void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions,
 
 void MovieTimeline::stepRoot(Step &step)
 {
-    if (const ActionBlocks *actions = stepTimeline(m_root, step, 0))
+    if (const ActionBlocks *actions = stepTimeline(m_root, step, 0)) {
+        const FrameScript &frame = m_library->rootScript().frames[m_root.frame];
+        if (!frame.initActions.isEmpty() && m_initialized.insert(m_root.frame).second)
+            runActions(m_root, frame.initActions, step, 0);
         runActions(m_root, *actions, step, 0);
+    }
     runPendingActions(m_root, step, 0);
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 struct PlaceCommand;
 struct ScriptRuntime;
@@ -139,6 +140,7 @@ private:
 
     CharacterLibraryPtr m_library;
     std::unique_ptr<ScriptRuntime> m_scripts;
+    std::set<int> m_initialized; // frames of the movie whose DoInitAction ran
     int m_runningScripts = 0; // nested runs: collect only when none is running
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();

@@ -197,6 +197,11 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
             pending = true;
             break;
         }
+        case 59: // DoInitAction: the sprite id, then the code
+            if (!avm2 && tagIndex < 0 && payload.size() > 2)
+                current.initActions.append(ActionBlock {payload.sliced(2).toByteArray(), version});
+            pending = true;
+            break;
         case 12:
             if (!avm2)
                 current.actions.append(ActionBlock {payload.toByteArray(), version});

@@ -45,6 +45,7 @@ struct FrameScript
 {
     QVector<PlaceCommand> commands; // in tag order
     ActionBlocks actions; // every DoAction of the frame, in order
+    ActionBlocks initActions; // DoInitAction blocks: once per movie, before `actions`
     QVector<SoundCommand> sounds; // in tag order
 };
 
