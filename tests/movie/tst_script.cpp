@@ -60,6 +60,7 @@ private slots:
     void webAddressesOnlyOpenTheBrowser();
     void objectsInCyclesAreFreed();
     void initActionsRunOnceBeforeTheFrame();
+    void enterFrameHandlersRunOnEveryTick();
 };
 
 void TestScript::traces_data()
@@ -395,6 +396,25 @@ void TestScript::initActionsRunOnceBeforeTheFrame()
     timeline.tick(true);
     timeline.tick(true); // back to frame 1: its init code has run already
     QCOMPARE(lines.join(QLatin1Char('|')), QStringLiteral("init|frame 1|frame 2|frame 1"));
+}
+
+void TestScript::enterFrameHandlersRunOnEveryTick()
+{
+    // The clip moves itself 5 pixels a tick; the movie's own handler counts and stops it.
+    const QString script = QStringLiteral(
+        "push \"clip\"; getvar; push \"onEnterFrame\"; function \"\" { push \"this\"; getvar; "
+        "push \"_x\" \"this\"; getvar; push \"_x\"; getmember; push 5; add2; setmember }; "
+        "setmember; push \"this\"; getvar; push \"onEnterFrame\"; function \"\" { push \"n\" "
+        "\"n\"; getvar; increment; setvar; push \"n\"; getvar; trace; push \"clip._x\"; getvar; "
+        "trace }; setmember; stop");
+    QStringList lines;
+    MovieTimeline timeline(libraryOf(scriptMovie(6, {script})),
+                           [&lines](const QString &line) { lines.append(line); });
+    QVERIFY(lines.isEmpty());
+    timeline.tick(false);
+    timeline.tick(false);
+    // The movie's handler runs before its clip's: it sees the clip where the last tick left it.
+    QCOMPARE(lines.join(QLatin1Char('|')), QStringLiteral("1|10|2|15"));
 }
 
 QTEST_GUILESS_MAIN(TestScript)

@@ -606,6 +606,33 @@ ClipPath MovieTimeline::pathOf(const TimelineState &state) const
     return path;
 }
 
+void MovieTimeline::runEnterFrameHandlers(Step &step)
+{
+    // Gathered first: the handlers may change the display list.
+    QVector<ClipPath> clips;
+    std::function<void(const TimelineState &, ClipPath)> gather = [&](const TimelineState &state,
+                                                                      ClipPath path) {
+        if (state.variables && clips.size() < maxObjects)
+            clips.append(path);
+        for (const auto &[depth, object] : state.objects) {
+            if (object.sprite && path.size() < maxNesting)
+                gather(*object.sprite, path + ClipPath {depth});
+        }
+    };
+    gather(m_root, {});
+    if (clips.isEmpty())
+        return;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    const int version = m_library->movie().header.version;
+    ++m_runningScripts;
+    for (const ClipPath &clip : clips) {
+        if (stateAt(clip) && interpreter.runHandler(clip, QStringLiteral("onEnterFrame"), version))
+            m_pure = false;
+    }
+    --m_runningScripts;
+}
+
 void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
                                int nesting)
 {
@@ -700,11 +727,13 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         if (hasSprites)
             m_pure = false; // sprites moved on while the movie stood still
         tickChildren(m_root, step, 0, {});
+        runEnterFrameHandlers(step);
         m_soundEvents = std::move(step.sounds);
         return {};
     }
     step.collectRoot = true;
     stepRoot(step);
+    runEnterFrameHandlers(step);
     m_soundEvents = std::move(step.sounds);
     if (m_root.frame == 0)
         m_pure = true; // looping starts over from an empty list

@@ -144,6 +144,7 @@ private:
     int m_runningScripts = 0; // nested runs: collect only when none is running
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();
+    void runEnterFrameHandlers(Step &step);
     TraceSink m_trace;
     qint64 m_startedMs = 0;
     TimelineState m_root;

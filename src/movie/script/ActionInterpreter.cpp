@@ -217,6 +217,32 @@ void ActionInterpreter::run(const ActionBlock &block, const ClipPath &self)
     m_contexts.clear();
 }
 
+bool ActionInterpreter::runHandler(const ClipPath &clip, const QString &name, int swfVersion)
+{
+    m_aborted = false;
+    m_steps = 0;
+    m_depth = 0;
+    m_clock.start();
+    Context ctx; // gives the lookup its version's rules
+    ctx.version = swfVersion;
+    ctx.cs = swfVersion >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    ctx.self = clip;
+    ctx.target = clip;
+    m_contexts.push_back(&ctx);
+    bool ran = false;
+    try {
+        const ScriptValue handler = clipMember(clip, name);
+        if (handler.isObject() && handler.object()->isFunction()) {
+            ran = true;
+            call(handler, ScriptValue::clip(clip), {});
+        }
+    } catch (const Abort &) {
+        m_aborted = true;
+    } catch (const Thrown &) { }
+    m_contexts.clear();
+    return ran;
+}
+
 ScriptValue ActionInterpreter::pop(Context &ctx)
 {
     if (ctx.stack.empty())

@@ -84,6 +84,9 @@ public:
 
     // Runs a block with `self` as its timeline and first target.
     void run(const ActionBlock &block, const ClipPath &self);
+    // Calls the clip's handler property `name` (onEnterFrame, ...) with the clip as `this`;
+    // false when it has none.
+    bool runHandler(const ClipPath &clip, const QString &name, int swfVersion);
     bool lastRunAborted() const { return m_aborted; }
 
     // Budgets of one run.
