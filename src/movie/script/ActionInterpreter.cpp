@@ -1079,6 +1079,9 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
     const int v = ctx.version;
     auto flag = [v](bool value) { return v < 5 ? ScriptValue(value ? 1 : 0) : ScriptValue(value); };
     auto num = [&](const ScriptValue &value) { return toNumber(value, v); };
+    auto text = [&](const ScriptValue &value) { return toString(value); };
+    auto truth = [&](const ScriptValue &value) { return toBoolean(value); };
+    auto same = [](ScriptValue operand) { return operand; };
     auto jump = [&](qint16 offset) {
         const qsizetype to = next + offset;
         if (to < 0 || to > end || !ctx.code->boundary[to])
@@ -1115,8 +1118,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
     case 0x0B:
     case 0x0C:
     case 0x0D: {
-        const double a = num(pop(ctx));
-        const double b = num(pop(ctx));
+        const auto [b, a] = popOperands(ctx, num);
         if (op == 0x0A)
             push(ctx, b + a);
         else if (op == 0x0B)
@@ -1130,21 +1132,18 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x0E: {
-        const double a = num(pop(ctx));
-        const double b = num(pop(ctx));
+        const auto [b, a] = popOperands(ctx, num);
         push(ctx, flag(b == a));
         break;
     }
     case 0x0F: {
-        const double a = num(pop(ctx));
-        const double b = num(pop(ctx));
+        const auto [b, a] = popOperands(ctx, num);
         push(ctx, flag(b < a));
         break;
     }
     case 0x10:
     case 0x11: {
-        const bool a = toBoolean(pop(ctx));
-        const bool b = toBoolean(pop(ctx));
+        const auto [b, a] = popOperands(ctx, truth);
         push(ctx, flag(op == 0x10 ? (a && b) : (a || b)));
         break;
     }
@@ -1152,8 +1151,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         push(ctx, flag(!toBoolean(pop(ctx))));
         break;
     case 0x13: {
-        const QString a = toString(pop(ctx));
-        const QString b = toString(pop(ctx));
+        const auto [b, a] = popOperands(ctx, text);
         push(ctx, flag(a == b));
         break;
     }
@@ -1200,8 +1198,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x21: {
-        const QString a = toString(pop(ctx));
-        const QString b = toString(pop(ctx));
+        const auto [b, a] = popOperands(ctx, text);
         push(ctx, checkedString(b + a));
         break;
     }
@@ -1244,8 +1241,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
     }
     case 0x29:
     case 0x68: {
-        const QString a = toString(pop(ctx));
-        const QString b = toString(pop(ctx));
+        const auto [b, a] = popOperands(ctx, text);
         push(ctx, flag(op == 0x29 ? b < a : b > a));
         break;
     }
@@ -1329,8 +1325,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         ctx.finished = true;
         break;
     case 0x3F: {
-        const double a = num(pop(ctx));
-        const double b = num(pop(ctx));
+        const auto [b, a] = popOperands(ctx, num);
         push(ctx, std::fmod(b, a));
         break;
     }
@@ -1384,26 +1379,22 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x48: {
-        const ScriptValue a = pop(ctx);
-        const ScriptValue b = pop(ctx);
+        const auto [b, a] = popOperands(ctx, same);
         push(ctx, lessThan(b, a));
         break;
     }
     case 0x67: {
-        const ScriptValue a = pop(ctx);
-        const ScriptValue b = pop(ctx);
+        const auto [b, a] = popOperands(ctx, same);
         push(ctx, lessThan(a, b));
         break;
     }
     case 0x49: {
-        const ScriptValue a = pop(ctx);
-        const ScriptValue b = pop(ctx);
+        const auto [b, a] = popOperands(ctx, same);
         push(ctx, abstractEquals(b, a));
         break;
     }
     case 0x66: {
-        const ScriptValue a = pop(ctx);
-        const ScriptValue b = pop(ctx);
+        const auto [b, a] = popOperands(ctx, same);
         push(ctx, a.isNumber() && b.isNumber() ? a.number() == b.number() : a.strictlyEquals(b));
         break;
     }
@@ -1420,8 +1411,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x4D: {
-        const ScriptValue a = pop(ctx);
-        const ScriptValue b = pop(ctx);
+        const auto [b, a] = popOperands(ctx, same);
         push(ctx, a);
         push(ctx, b);
         break;

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A block's bytes with the offsets where its actions start (jumps may land only there).
@@ -132,6 +133,14 @@ private:
     ScriptValue pop(Context &ctx);
     void push(Context &ctx, const ScriptValue &value);
     QVector<ScriptValue> popArgs(Context &ctx);
+    // The two operands of a binary action, the deeper one first. The top one is popped and
+    // converted first, as the order of conversions can show.
+    template<class Convert> auto popOperands(Context &ctx, Convert convert)
+    {
+        auto top = convert(pop(ctx));
+        auto below = convert(pop(ctx));
+        return std::pair(std::move(below), std::move(top));
+    }
 
     ScriptValue toPrimitive(const ScriptValue &value, bool preferString);
     double toNumber(const ScriptValue &value, int version);
