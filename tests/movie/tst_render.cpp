@@ -17,31 +17,6 @@ Q_DECLARE_METATYPE(GradientStops)
 
 namespace {
 
-constexpr int px = 20; // twips per pixel
-
-// 200 x 200 px, white, drawn at one device pixel per stage pixel.
-SwfBuilder stage(int version = 10)
-{
-    SwfBuilder b(version, QSize(200, 200), 12);
-    b.setBackground(Qt::white);
-    return b;
-}
-
-QRect pxRect(int x, int y, int w, int h)
-{
-    return QRect(x * px, y * px, w * px, h * px);
-}
-
-#define COMPARE_COLOR(actual, expected, tolerance)                                                 \
-    do {                                                                                           \
-        const QColor a_ = (actual);                                                                \
-        const QColor e_ = (expected);                                                              \
-        if (!near(a_, e_, tolerance))                                                              \
-            QFAIL(qPrintable(QStringLiteral("got %1, expected %2 (line %3)")                       \
-                                 .arg(describe(a_), describe(e_))                                  \
-                                 .arg(__LINE__)));                                                 \
-    } while (false)
-
 // A 2 x 2 bitmap: red, green / blue, yellow.
 QImage quad()
 {

@@ -45,13 +45,9 @@ QByteArray videoMovie(int codec, const QVector<QByteArray> &packets, QSize size)
     return b.bytes();
 }
 
-bool near(const QColor &a, const QColor &b, int tolerance)
-{
-    return std::abs(a.red() - b.red()) <= tolerance &&
-        std::abs(a.green() - b.green()) <= tolerance && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 } // namespace
+
+using RenderFixtures::near;
 
 class TestVideo : public QObject
 {

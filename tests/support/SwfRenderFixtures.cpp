@@ -42,8 +42,6 @@ using Shape = SwfWriter::Shape;
 
 namespace {
 
-constexpr int px = 20;
-
 QRgb premultipliedPixel(const QImage &image, int x, int y)
 {
     return qPremultiply(image.pixel(x, y));
@@ -577,6 +575,18 @@ QByteArray featureMovie()
                SwfTimelineWriter::actionPlay());
     b.showFrame();
     return b.bytes();
+}
+
+SwfBuilder stage(int version)
+{
+    SwfBuilder b(version, QSize(200, 200), 12);
+    b.setBackground(Qt::white);
+    return b;
+}
+
+QRect pxRect(int x, int y, int w, int h)
+{
+    return QRect(x * px, y * px, w * px, h * px);
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance)

@@ -129,4 +129,22 @@ QByteArray featureMovie();
 bool near(const QColor &a, const QColor &b, int tolerance = 2);
 QString describe(const QColor &color);
 
+constexpr int px = 20; // twips per pixel
+
+// 200 x 200 px, white, drawn at one device pixel per stage pixel.
+SwfBuilder stage(int version = 10);
+// A rectangle given in pixels, in twips.
+QRect pxRect(int x, int y, int w, int h);
+
 } // namespace RenderFixtures
+
+// Fails the test with both colours and the line when they are not within `tolerance`.
+#define COMPARE_COLOR(actual, expected, tolerance)                                                 \
+    do {                                                                                           \
+        const QColor a_ = (actual);                                                                \
+        const QColor e_ = (expected);                                                              \
+        if (!RenderFixtures::near(a_, e_, tolerance))                                              \
+            QFAIL(qPrintable(QStringLiteral("got %1, expected %2 (line %3)")                       \
+                                 .arg(RenderFixtures::describe(a_), RenderFixtures::describe(e_))  \
+                                 .arg(__LINE__)));                                                 \
+    } while (false)
