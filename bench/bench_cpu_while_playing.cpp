@@ -12,6 +12,7 @@
 // --window sets the main window's size (through set.ini) before the player starts; --movies
 // picks the generated movies (all by default).
 
+#include "BenchMovies.h"
 #include "SwfBuilder.h"
 
 #include "platform/PrivateProfile.h"
@@ -32,28 +33,6 @@
 namespace {
 
 constexpr int px = 20;
-
-// Thirty shapes that move every frame, so every frame draws something new.
-SwfBuilder movingMovie(double fps)
-{
-    SwfBuilder b(10, QSize(550, 400), fps);
-    b.setBackground(Qt::white);
-    constexpr int shapes = 30;
-    for (int id = 1; id <= shapes; ++id)
-        b.defineShapeRect(quint16(id), QRectF(0, 0, 600, 400),
-                          QColor::fromHsv(id * 12 % 360, 200, 230));
-    for (int id = 1; id <= shapes; ++id)
-        b.placeObject2(quint16(id), quint16(id), QTransform::fromTranslate(id * 300, id * 200));
-    b.showFrame();
-    for (int frame = 1; frame < 120; ++frame) {
-        for (int id = 1; id <= shapes; ++id)
-            b.moveObject2(quint16(id),
-                          QTransform::fromTranslate((id * 300 + frame * 60) % 11000,
-                                                    (id * 200 + frame * 40) % 8000));
-        b.showFrame();
-    }
-    return b;
-}
 
 // 400 gradient shapes with strokes on an 800 x 600 stage at 30 fps, of which `moving` move
 // every frame (the topmost ones); with `stopped` the first frame stops the movie.
@@ -200,7 +179,7 @@ int main(int argc, char **argv)
         SwfBuilder movie;
     };
     const QVector<Movie> all {
-        {"moving", "a movie of 30 moving shapes", movingMovie(fps)},
+        {"moving", "a movie of 30 moving shapes", BenchMovies::movingMovie(fps, 120)},
         {"still", "a stopped movie of 400 gradient shapes", gradientMovie(0, true)},
         {"few", "a 30 fps movie of 400 gradient shapes, 5 moving", gradientMovie(5, false)},
         {"all", "a 30 fps movie of 400 gradient shapes, all moving", gradientMovie(400, false)},

@@ -5,6 +5,7 @@
 //
 //   bench_fullscreen [frames] [movie.swf]
 
+#include "BenchMovies.h"
 #include "SwfBuilder.h"
 
 #include "movie/MoviePlayer.h"
@@ -19,28 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Thirty shapes that move every frame, so every frame draws something new.
-SwfBuilder movingMovie(double fps, int frames)
-{
-    SwfBuilder b(10, QSize(550, 400), fps);
-    b.setBackground(Qt::white);
-    constexpr int shapes = 30;
-    for (int id = 1; id <= shapes; ++id)
-        b.defineShapeRect(quint16(id), QRectF(0, 0, 600, 400),
-                          QColor::fromHsv(id * 12 % 360, 200, 230));
-    for (int id = 1; id <= shapes; ++id)
-        b.placeObject2(quint16(id), quint16(id), QTransform::fromTranslate(id * 300, id * 200));
-    b.showFrame();
-    for (int frame = 1; frame < frames; ++frame) {
-        for (int id = 1; id <= shapes; ++id)
-            b.moveObject2(quint16(id),
-                          QTransform::fromTranslate((id * 300 + frame * 60) % 11000,
-                                                    (id * 200 + frame * 40) % 8000));
-        b.showFrame();
-    }
-    return b;
-}
 
 struct Figures
 {
@@ -85,8 +64,9 @@ int main(int argc, char **argv)
     const int frames = argc > 1 ? std::max(2, QString::fromLatin1(argv[1]).toInt()) : 120;
     QTemporaryDir folder;
     const QString own = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const QString movie =
-        own.isEmpty() ? movingMovie(30, frames).save(folder.path(), QStringLiteral("m.swf")) : own;
+    const QString movie = own.isEmpty()
+        ? BenchMovies::movingMovie(30, frames).save(folder.path(), QStringLiteral("m.swf"))
+        : own;
     QTextStream out(stdout);
     if (own.isEmpty())
         out << "30 fps movie, 550 x 400 stage, 30 moving shapes, " << frames << " frames\n";
