@@ -1,0 +1,6 @@
+#include "movie/script/ScriptNatives.h"
+
+void installStageAndColor(ScriptRuntime &runtime)
+{
+    (void)runtime;
+}
