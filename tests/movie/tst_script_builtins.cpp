@@ -1,5 +1,6 @@
 #include "ActionAssembler.h"
 #include "SwfBuilder.h"
+#include "SwfRenderFixtures.h"
 
 #include "movie/SwfReader.h"
 #include "movie/render/Timeline.h"
@@ -18,7 +19,7 @@ QString str(const QString &text)
 }
 QString num(double value)
 {
-    return QStringLiteral("push %1; ").arg(value);
+    return QStringLiteral("push %1; ").arg(QString::number(value, 'g', 17));
 }
 QString get(const QString &path)
 {
@@ -127,6 +128,8 @@ private slots:
     void intervalsRunOnTheMovieClock();
     void anIntervalCanPlayAStoppedMovie();
     void timersEndWithTheMovie();
+    void colorChangesTheClipsPixels_data();
+    void colorChangesTheClipsPixels();
 };
 
 void TestScriptBuiltins::initTestCase()
@@ -389,6 +392,30 @@ void TestScriptBuiltins::traces_data()
             trace(newObject("Date", {str("x")})) +
             trace(call(newObject("Date", {num(1e300)}), "getDate"))
         << "1999|NaN|Invalid Date|NaN";
+    // Stage and Color.
+    QTest::newRow("Stage: the movie's size, read-only")
+        << 7
+        << trace(get("Stage.width")) + trace(get("Stage.height")) + set("Stage.width", num(5)) +
+            trace(get("Stage.width")) + trace(get("Stage.scaleMode")) +
+            trace(call(get("Stage"), "addListener", {"push 0; initobject; "})) +
+            trace(call(get("Stage"), "addListener", {num(3)}))
+        << "100|100|100|showAll|true|false";
+    QTest::newRow("Color: RGB and transforms of a clip")
+        << 7
+        << set("c", newObject("Color", {get("clip")})) + trace(call(get("c"), "getRGB")) +
+            discard(call(get("c"), "setRGB", {num(0x336699)})) + trace(call(get("c"), "getRGB")) +
+            set("t", call(get("c"), "getTransform")) + trace(get("t.ra")) + trace(get("t.rb")) +
+            trace(get("t.aa")) +
+            discard(call(get("c"), "setTransform", {"push \"ra\" 50 \"ab\" -10 2; initobject; "})) +
+            set("t", call(get("c"), "getTransform")) + trace(get("t.ra")) + trace(get("t.rb")) +
+            trace(get("t.ab"))
+        << "0|3368601|0|51|100|50|51|-10";
+    QTest::newRow("Color: a path, and no clip")
+        << 7
+        << discard(call(newObject("Color", {str("clip")}), "setRGB", {num(0xff)})) +
+            trace(call(newObject("Color", {get("clip")}), "getRGB")) +
+            trace(call(newObject("Color", {str("nothing")}), "getRGB"))
+        << "255|undefined";
 }
 
 void TestScriptBuiltins::traces()
@@ -502,6 +529,44 @@ void TestScriptBuiltins::timersEndWithTheMovie()
     }
     clock.advance(1000);
     QCOMPARE(ScriptObject::liveCount(), before);
+}
+
+void TestScriptBuiltins::colorChangesTheClipsPixels_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("untouched") << QString() << QColor(255, 0, 0);
+    QTest::newRow("setRGB") << discard(call(newObject("Color", {get("box")}), "setRGB",
+                                            {num(0x0080ff)}))
+                            << QColor(0, 128, 255);
+    QTest::newRow("setTransform: half the red, some green")
+        << discard(call(newObject("Color", {get("box")}), "setTransform",
+                        {"push \"ra\" 50 \"gb\" 100 2; initobject; "}))
+        << QColor(127, 100, 0);
+}
+
+void TestScriptBuiltins::colorChangesTheClipsPixels()
+{
+    QFETCH(QString, script);
+    QFETCH(QColor, expected);
+    SwfBuilder b(7, QSize(40, 40), 12);
+    b.defineShapeRect(1, QRect(0, 0, 800, 800), Qt::red);
+    SwfSpriteBuilder box;
+    box.placeObject2(1, 1);
+    box.showFrame();
+    b.defineSprite(2, box);
+    b.placeObject2(1, 2, {}, {}, {}, QStringLiteral("box"));
+    if (!script.isEmpty())
+        b.doAction(ActionAssembler::assemble(script));
+    b.showFrame();
+    RenderHarness h(b.bytes());
+    QVERIFY(h.ok());
+    h.render();
+    const QColor seen = h.pixel(20, 20);
+    QVERIFY2(std::abs(seen.red() - expected.red()) <= 2 &&
+                 std::abs(seen.green() - expected.green()) <= 2 &&
+                 std::abs(seen.blue() - expected.blue()) <= 2,
+             qPrintable(seen.name()));
 }
 
 QTEST_GUILESS_MAIN(TestScriptBuiltins)

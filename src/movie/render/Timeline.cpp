@@ -542,6 +542,26 @@ public:
         return script->frames[frame].actions;
     }
 
+    QSizeF stageSize() override
+    {
+        return QSizeF(m_timeline.m_library->movie().header.frameSize.size()) / 20.0;
+    }
+
+    std::optional<SwfColorTransform> colorTransform(const ClipPath &clip) override
+    {
+        const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        return object ? std::optional(object->colorTransform) : std::nullopt;
+    }
+
+    void setColorTransform(const ClipPath &clip, const SwfColorTransform &transform) override
+    {
+        DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        if (!object)
+            return;
+        object->colorTransform = transform;
+        changedSprite();
+    }
+
     void trace(const QString &text) override
     {
         if (m_step.live && m_timeline.m_trace)

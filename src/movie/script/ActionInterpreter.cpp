@@ -204,6 +204,13 @@ ClipPath ActionInterpreter::currentClip() const
     return m_contexts.empty() ? ClipPath() : m_contexts.back()->self;
 }
 
+std::optional<ClipPath> ActionInterpreter::targetClip(const ScriptValue &target)
+{
+    if (m_contexts.empty())
+        return std::nullopt;
+    return resolveTarget(*m_contexts.back(), target);
+}
+
 Qt::CaseSensitivity ActionInterpreter::caseRule() const
 {
     return version() >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;

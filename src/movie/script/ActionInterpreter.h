@@ -124,6 +124,9 @@ public:
     Qt::CaseSensitivity caseRule() const;
     // The timeline of the innermost running block or function.
     ClipPath currentClip() const;
+    // A clip named by a value as the target actions take it (a clip, or a path from the
+    // current target); nullopt when there is none.
+    std::optional<ClipPath> targetClip(const ScriptValue &target);
     ScriptValue call(const ScriptValue &function, const ScriptValue &self,
                      const QVector<ScriptValue> &args);
     ScriptValue construct(const ScriptValue &constructor, const QVector<ScriptValue> &args);
