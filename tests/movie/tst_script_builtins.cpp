@@ -369,9 +369,9 @@ void TestScriptBuiltins::traces_data()
     QTest::newRow("Date from parts, and its text")
         << 7
         << set("d", newObject("Date", {num(2000), num(1), num(29), num(13), num(5), num(9)})) +
-            trace(get("d")) + trace(call(get("d"), "getUTCDate")) +
+            trace(str("d=") + get("d") + "add2; ") + trace(call(get("d"), "getUTCDate")) +
             trace(call(get("d"), "getYear")) + trace(call(get("d"), "getUTCMonth"))
-        << "Tue Feb 29 13:05:09 GMT+0230 2000|29|100|1";
+        << "d=Tue Feb 29 13:05:09 GMT+0230 2000|29|100|1";
     QTest::newRow("Date from milliseconds and UTC")
         << 7
         << trace(call(newObject("Date", {num(0)}), "getTime")) +
