@@ -2,6 +2,7 @@
 
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ScriptHost.h"
+#include "movie/script/ScriptInput.h"
 #include "movie/script/ScriptValue.h"
 
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ struct ScriptRuntime
     ObjectPtr numberPrototype;
     ObjectPtr booleanPrototype;
     ObjectPtr clipPrototype;
+    std::unique_ptr<ScriptInputState> input; // what Key and Mouse know
 
     // Objects made by scripts, for the collector.
     void adopt(const ObjectPtr &object);
@@ -87,7 +89,13 @@ public:
     void run(const ActionBlock &block, const ClipPath &self);
     // Calls the clip's handler property `name` (onEnterFrame, ...) with the clip as `this`;
     // false when it has none.
-    bool runHandler(const ClipPath &clip, const QString &name, int swfVersion);
+    bool runHandler(const ClipPath &clip, const QString &name, int swfVersion,
+                    const QVector<ScriptValue> &args = {});
+    // Calls the method `name` of an object or a clip (a listener); false when it has none.
+    bool runMethod(const ScriptValue &object, const QString &name, const QVector<ScriptValue> &args,
+                   int swfVersion);
+    // Calls a function value with `self` as `this` (a handler of a clip already gone).
+    bool runFunction(const ScriptValue &function, const ScriptValue &self, int swfVersion);
     bool lastRunAborted() const { return m_aborted; }
 
     // Budgets of one run.

@@ -67,6 +67,7 @@ ScriptRuntime::ScriptRuntime()
     , numberPrototype(std::make_shared<ScriptObject>())
     , booleanPrototype(std::make_shared<ScriptObject>())
     , clipPrototype(std::make_shared<ScriptObject>())
+    , input(std::make_unique<ScriptInputState>())
 {
     const auto cs = Qt::CaseSensitive;
     functionPrototype->prototype = objectPrototype;
@@ -463,4 +464,6 @@ ScriptRuntime::ScriptRuntime()
                                        false);
                return ScriptValue();
            });
+
+    ScriptInput::install(*this);
 }
