@@ -192,6 +192,8 @@ private:
     bool runLoadEvents(ActionInterpreter &vm, const ClipPath &path);
     bool runUnloadEvents(ActionInterpreter &vm, const PendingUnload &gone);
     bool runEnterFrameEvents(ActionInterpreter &vm);
+    // The scripts' intervals and time-outs that are due, between frames.
+    FrameActions runTimers();
     TraceSink m_trace;
     qint64 m_startedMs = 0;
     TimelineState m_root;

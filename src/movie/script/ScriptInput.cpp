@@ -31,6 +31,7 @@ void addListenerMethods(ScriptRuntime &runtime, const ObjectPtr &source)
     auto list = std::make_shared<ScriptObject>(ScriptObject::Kind::Array);
     list->prototype = runtime.arrayPrototype;
     source->set(listenersName, ScriptValue(list), Qt::CaseSensitive);
+    source->changeFlags(listenersName, ScriptObject::DontEnum, 0, Qt::CaseSensitive);
     // The source is held weakly: it owns these functions.
     const std::weak_ptr<ScriptObject> weak = source;
     source->set(QStringLiteral("addListener"),
