@@ -307,8 +307,9 @@ void TestScriptEvents::eventsRunInFrameOrder()
 
 void TestScriptEvents::initCodeRunsOnceBeforeFrameScripts()
 {
-    // Init code in the movie's frame and in a sprite's first frame: each runs once, before any
-    // frame script, on the movie's timeline; the sprite is placed twice and loops.
+    // Init code in the movie's frame and in a sprite's first frame: each runs once, before the
+    // load handlers and the frame scripts, on the movie's timeline; the sprite is placed twice
+    // and loops.
     SwfBuilder b(6, QSize(100, 100), 12);
     SwfSpriteBuilder sprite;
     sprite.doInitAction(
@@ -319,7 +320,10 @@ void TestScriptEvents::initCodeRunsOnceBeforeFrameScripts()
     sprite.showFrame();
     sprite.showFrame();
     b.defineSprite(1, sprite);
-    b.placeObject2(1, 1);
+    SwfTimelineWriter::Place place;
+    place.characterId = 1;
+    place.clipActions = handlersOf(QStringLiteral("load: push \"load\"; trace"));
+    b.placeObject2(1, place);
     b.placeObject2(2, 1);
     b.doAction(traceCode(QStringLiteral("root 1")));
     b.doInitAction(1, traceCode(QStringLiteral("root init")));
@@ -332,7 +336,7 @@ void TestScriptEvents::initCodeRunsOnceBeforeFrameScripts()
     timeline.tick(true);
     timeline.tick(false); // the sprites loop to their first frame again
     QCOMPARE(lines.join(QLatin1Char('|')),
-             QStringLiteral("root init|sprite init /|root 1|sprite 1|sprite 1|sprite 1|sprite 1"));
+             QStringLiteral("root init|sprite init /|load|root 1|sprite 1|sprite 1|sprite 1|sprite 1"));
 }
 
 void TestScriptEvents::dataEventsReachTheClip()

@@ -82,8 +82,8 @@ struct MovieTimeline::Step
     bool live = false; // scripts may trace and open pages (not during replays)
     // Scripts wait here while the timelines advance, then run in this order (runQueued).
     std::deque<PendingUnload> unloads;
-    std::deque<const TimelineState *> loads; // new instances with load handlers
     std::deque<ActionBlocks> inits; // DoInitAction, on the movie's timeline
+    std::deque<const TimelineState *> loads; // new instances with load handlers
     std::deque<std::pair<const TimelineState *, ActionBlocks>> scripts;
     bool draining = false;
 };
@@ -944,37 +944,42 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     // Each queued entry runs once; scripts that keep queueing more end with the cap.
     constexpr int maxRuns = 20000;
     int runs = 0;
+    // Clips that went, then the init code of the frames entered (it registers what the new
+    // clips use), then the clips that came.
     auto runEvents = [&] {
-        while ((!step.unloads.empty() || !step.loads.empty()) && runs++ < maxRuns) {
+        while (runs < maxRuns) {
             if (!step.unloads.empty()) {
                 const PendingUnload gone = std::move(step.unloads.front());
                 step.unloads.pop_front();
                 withScripts(step, [&](ActionInterpreter &vm) { return runUnloadEvents(vm, gone); });
-                continue;
+            } else if (!step.inits.empty()) {
+                const ActionBlocks blocks = std::move(step.inits.front());
+                step.inits.pop_front();
+                runActions(m_root, blocks, step, 0);
+            } else if (!step.loads.empty()) {
+                const TimelineState *child = step.loads.front();
+                step.loads.pop_front();
+                if (const std::optional<ClipPath> path = findState(child); path && !path->isEmpty())
+                    withScripts(step,
+                                [&](ActionInterpreter &vm) { return runLoadEvents(vm, *path); });
+            } else {
+                return;
             }
-            const TimelineState *child = step.loads.front();
-            step.loads.pop_front();
-            if (const std::optional<ClipPath> path = findState(child); path && !path->isEmpty())
-                withScripts(step, [&](ActionInterpreter &vm) { return runLoadEvents(vm, *path); });
+            ++runs;
         }
     };
     runEvents();
     if (enterFrame)
         runEnterFrameHandlers(step);
-    while (runs++ < maxRuns) {
+    while (runs < maxRuns) {
         runEvents();
-        if (!step.inits.empty()) {
-            const ActionBlocks blocks = std::move(step.inits.front());
-            step.inits.pop_front();
-            runActions(m_root, blocks, step, 0);
-        } else if (!step.scripts.empty()) {
-            const auto [state, blocks] = std::move(step.scripts.front());
-            step.scripts.pop_front();
-            if (const std::optional<ClipPath> path = findState(state))
-                runActionsAt(*path, blocks, step);
-        } else if (step.unloads.empty() && step.loads.empty()) {
+        if (step.scripts.empty())
             break;
-        }
+        const auto [state, blocks] = std::move(step.scripts.front());
+        step.scripts.pop_front();
+        ++runs;
+        if (const std::optional<ClipPath> path = findState(state))
+            runActionsAt(*path, blocks, step);
     }
     step.unloads.clear();
     step.loads.clear();

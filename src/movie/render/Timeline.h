@@ -73,11 +73,11 @@ struct FrameActions
 
 // The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
 // timelines advance with each tick of the movie's clock, also while the movie itself stands
-// still. Scripts run once every timeline has advanced: the unload and load handlers of clips
-// that went and came, the enter-frame handlers, the init code of the frames entered, then
-// their frame actions (a timeline's existing sprites before the timeline itself, a sprite
-// placed on the frame after it). The movie's own actions are only reported (the clock that
-// owns its frame applies them).
+// still. Scripts run once every timeline has advanced: the unload handlers of clips that went,
+// the init code of the frames entered, the load handlers of clips that came, the enter-frame
+// handlers, then the frames' actions (a timeline's existing sprites before the timeline
+// itself, a sprite placed on the frame after it). The movie's own actions are only reported
+// (the clock that owns its frame applies them).
 class MovieTimeline
 {
 public:
