@@ -1338,8 +1338,13 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         if (auto clip = target())
             m_host.stop(*clip);
         break;
+    case 0x09: { // StopSounds
+        ScriptSoundRequest request;
+        request.action = ScriptSoundRequest::Action::StopAll;
+        m_host.requestSound(request);
+        break;
+    }
     case 0x08: // ToggleQuality
-    case 0x09: // StopSounds
     case 0x28: // EndDrag
         break;
     case 0x0A:
