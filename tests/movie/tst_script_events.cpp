@@ -123,8 +123,8 @@ const QPoint inside(60, 60); // on the clip's square
 const QPoint onButton(150, 150); // on the button
 const QPoint away(20, 180);
 
-// 200 x 200 px. "clip" (with the handlers) shows an 80 px square at (40, 40); a button at
-// (130, 130) traces "button press" when pressed. Frame 1 runs `rootScript` and stops.
+// 200 x 200 px. "clip" (with the handlers) shows an 80 px square at (40, 40); the button "btn"
+// at (130, 130) traces "button press" when pressed. Frame 1 runs `rootScript` and stops.
 QByteArray inputMovie(const QString &handlers, const QString &rootScript)
 {
     SwfBuilder b(6, QSize(200, 200), 12);
@@ -144,7 +144,8 @@ QByteArray inputMovie(const QString &handlers, const QString &rootScript)
     place.name = QStringLiteral("clip");
     place.clipActions = handlersOf(handlers);
     b.placeObject2(1, place);
-    b.placeObject2(2, 4, QTransform::fromTranslate(130 * px, 130 * px));
+    b.placeObject2(2, 4, QTransform::fromTranslate(130 * px, 130 * px), {}, {},
+                   QStringLiteral("btn"));
     b.doAction(ActionAssembler::assemble(rootScript));
     b.stop();
     b.showFrame();
@@ -335,8 +336,9 @@ void TestScriptEvents::initCodeRunsOnceBeforeFrameScripts()
                            [&lines](const QString &line) { lines.append(line); });
     timeline.tick(true);
     timeline.tick(false); // the sprites loop to their first frame again
-    QCOMPARE(lines.join(QLatin1Char('|')),
-             QStringLiteral("root init|sprite init /|load|root 1|sprite 1|sprite 1|sprite 1|sprite 1"));
+    QCOMPARE(
+        lines.join(QLatin1Char('|')),
+        QStringLiteral("root init|sprite init /|load|root 1|sprite 1|sprite 1|sprite 1|sprite 1"));
 }
 
 void TestScriptEvents::dataEventsReachTheClip()
@@ -433,6 +435,15 @@ void TestScriptEvents::pointerReachesTheScripts_data()
         << ""
         << "button down up"
         << "clip down|button press";
+    QTest::newRow("a button's handler properties after its own actions")
+        << ""
+        << QStringLiteral("push \"btn._x\"; getvar; trace; ") +
+            setHandler(QStringLiteral("btn"), QStringLiteral("onPress"),
+                       QStringLiteral("on press")) +
+            setHandler(QStringLiteral("btn"), QStringLiteral("onRelease"),
+                       QStringLiteral("on release"))
+        << "button down up"
+        << "130|button press|on press|on release";
 }
 
 void TestScriptEvents::pointerReachesTheScripts()

@@ -11,7 +11,15 @@ int MovieTimeline::swfVersion() const
     return m_library->movie().header.version;
 }
 
-bool MovieTimeline::hasHandler(const TimelineState &state, QLatin1StringView name) const
+DisplayObject *MovieTimeline::buttonObjectAt(const ClipPath &path)
+{
+    DisplayObject *object = path.isEmpty() ? nullptr : objectAt(path);
+    return object && m_library->kind(object->characterId) == CharacterLibrary::Kind::Button
+        ? object
+        : nullptr;
+}
+
+bool MovieTimeline::hasHandler(const ObjectPtr &variables, QLatin1StringView name) const
 {
     if (name.isEmpty())
         return false;
@@ -20,7 +28,7 @@ bool MovieTimeline::hasHandler(const TimelineState &state, QLatin1StringView nam
     auto isFunction = [](const ScriptValue *value) {
         return value && value->isObject() && value->object()->isFunction();
     };
-    if (state.variables && isFunction(state.variables->own(key, cs)))
+    if (variables && isFunction(variables->own(key, cs)))
         return true;
     // A handler every clip inherits.
     ObjectPtr at = m_scripts->clipPrototype;
@@ -50,7 +58,7 @@ QVector<ClipPath> MovieTimeline::clipsAnswering(quint32 event) const
         [&](const TimelineState &state, const DisplayObject *object, ClipPath &path) {
             if (clips.size() >= maxObjects)
                 return;
-            if ((object && answers(*object, event)) || hasHandler(state, name))
+            if ((object && answers(*object, event)) || hasHandler(state.variables, name))
                 clips.append(path);
             for (const auto &[depth, child] : state.objects) {
                 if (!child.sprite || path.size() >= maxNesting)
@@ -69,8 +77,13 @@ bool MovieTimeline::runClipEvent(ActionInterpreter &vm, const ClipPath &path, qu
                                  int keyCode)
 {
     const TimelineState *state = stateAt(path);
-    if (!state)
-        return false;
+    if (!state) {
+        // A button instance answers by its handler properties.
+        const DisplayObject *button = buttonObjectAt(path);
+        const QLatin1StringView name = ClipEvent::handlerName(event);
+        return button && hasHandler(button->variables, name) &&
+            vm.runHandler(path, QString(name), swfVersion());
+    }
     bool ran = false;
     const DisplayObject *object = path.isEmpty() ? nullptr : objectAt(path);
     if (object && object->clipActions) {
@@ -87,7 +100,7 @@ bool MovieTimeline::runClipEvent(ActionInterpreter &vm, const ClipPath &path, qu
     }
     const bool byProperty = !(event & (ClipEvent::KeyDown | ClipEvent::KeyUp));
     const QLatin1StringView name = ClipEvent::handlerName(event);
-    if (byProperty && stateAt(path) == state && hasHandler(*state, name) &&
+    if (byProperty && stateAt(path) == state && hasHandler(state->variables, name) &&
         vm.runHandler(path, QString(name), swfVersion()))
         ran = true;
     return ran;
@@ -193,7 +206,7 @@ FrameActions MovieTimeline::sendKeyPress(int code, bool *handled)
 
 FrameActions MovieTimeline::sendClipEvent(const ClipPath &path, quint32 event)
 {
-    if (path.isEmpty() || !stateAt(path))
+    if (path.isEmpty() || !(stateAt(path) || buttonObjectAt(path)))
         return {};
     return runInput(
         [this, &path, event](ActionInterpreter &vm) { return runClipEvent(vm, path, event); });
@@ -208,7 +221,7 @@ bool MovieTimeline::actsAsButton(const DisplayObject &object) const
     for (const quint32 event :
          {ClipEvent::Press, ClipEvent::Release, ClipEvent::ReleaseOutside, ClipEvent::RollOver,
           ClipEvent::RollOut, ClipEvent::DragOver, ClipEvent::DragOut}) {
-        if (hasHandler(*object.sprite, ClipEvent::handlerName(event)))
+        if (hasHandler(object.sprite->variables, ClipEvent::handlerName(event)))
             return true;
     }
     return false;
