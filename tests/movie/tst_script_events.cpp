@@ -166,6 +166,7 @@ private slots:
     void eventsRunInFrameOrder();
     void initCodeRunsOnceBeforeFrameScripts();
     void dataEventsReachTheClip();
+    void placedClipsTakeTheirRegisteredClass();
     void pointerReachesTheScripts_data();
     void pointerReachesTheScripts();
     void keysReachTheScripts_data();
@@ -353,6 +354,47 @@ void TestScriptEvents::dataEventsReachTheClip()
     timeline.sendClipEvent({1}, ClipEvent::Data);
     timeline.sendClipEvent({7}, ClipEvent::Data); // no clip there
     QCOMPARE(lines.join(QLatin1Char('|')), QStringLiteral("data|on data"));
+}
+
+void TestScriptEvents::placedClipsTakeTheirRegisteredClass()
+{
+    // Init code registers a class for the exported symbol "ball"; both placed instances get
+    // its prototype and run its constructor after their construct handler, before load.
+    SwfBuilder b(7, QSize(100, 100), 12);
+    SwfSpriteBuilder sprite;
+    sprite.showFrame();
+    b.defineSprite(1, sprite);
+    SwfBitWriter exports;
+    exports.writeU16(1);
+    exports.writeU16(1);
+    exports.writeString(QStringLiteral("ball"));
+    b.addTag(56, exports.data());
+    b.doInitAction(
+        1,
+        ActionAssembler::assemble(QStringLiteral(
+            "push \"_global\"; getvar; push \"Ball\"; function \"\" { push \"made \" \"this\"; "
+            "getvar; push \"_name\"; getmember; add2; trace }; setmember; "
+            "push \"_global\"; getvar; push \"Ball\"; getmember; push \"prototype\" 0 "
+            "\"Object\"; new; setmember; "
+            "push \"Ball.prototype\"; getvar; push \"onLoad\"; function \"\" { push \"this\"; "
+            "getvar; push 0 \"this\"; getvar; push \"hello\"; callmethod; pop }; setmember; "
+            "push \"Ball.prototype\"; getvar; push \"hello\"; function \"\" { push \"hello \" "
+            "\"this\"; getvar; push \"_name\"; getmember; add2; trace }; setmember; "
+            "push \"Ball\"; getvar; push \"ball\" 2 \"Object\"; getvar; push \"registerClass\"; "
+            "callmethod; pop")));
+    SwfTimelineWriter::Place place;
+    place.characterId = 1;
+    place.name = QStringLiteral("one");
+    place.swfVersion = 7;
+    place.clipActions = handlersOf(QStringLiteral("construct: push \"construct\"; trace"));
+    b.placeObject2(1, place);
+    b.placeObject2(2, 1, {}, {}, {}, QStringLiteral("two"));
+    b.showFrame();
+    QStringList lines;
+    MovieTimeline timeline(libraryOf(b.bytes()),
+                           [&lines](const QString &line) { lines.append(line); });
+    QCOMPARE(lines.join(QLatin1Char('|')),
+             QStringLiteral("construct|made one|hello one|made two|hello two"));
 }
 
 void TestScriptEvents::pointerReachesTheScripts_data()

@@ -943,7 +943,8 @@ void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const Di
 void MovieTimeline::queueLoad(const TimelineState &child, const DisplayObject &object, Step &step)
 {
     if (answers(object, ClipEvent::Initialize | ClipEvent::Construct | ClipEvent::Load) ||
-        hasHandler(child.variables, ClipEvent::handlerName(ClipEvent::Load)))
+        hasHandler(child.variables, ClipEvent::handlerName(ClipEvent::Load)) ||
+        exportNamesOf(object.characterId)) // init code may register a class for it yet
         step.loads.push_back(&child);
 }
 

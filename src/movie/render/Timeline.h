@@ -192,6 +192,12 @@ private:
     bool hasHandler(const ObjectPtr &variables, QLatin1StringView name) const;
     // A button instance at `path`, which scripts address as they address clips.
     DisplayObject *buttonObjectAt(const ClipPath &path);
+    // The class scripts registered for the symbol (Object.registerClass); null: none.
+    ObjectPtr registeredClassOf(quint16 characterId);
+    // The names ExportAssets gives the character; null: none.
+    const QStringList *exportNamesOf(quint16 characterId);
+    QHash<quint16, QStringList> m_exportNames; // by character, from ExportAssets
+    qsizetype m_exportTagsSeen = -1;
     bool answers(const DisplayObject &object, quint32 event) const;
     QVector<ClipPath> clipsAnswering(quint32 event) const;
     bool runClipEvent(ActionInterpreter &vm, const ClipPath &path, quint32 event, int keyCode = 0);

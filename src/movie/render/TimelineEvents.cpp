@@ -3,6 +3,8 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptInput.h"
 
+#include "movie/SwfStream.h"
+
 // The events of the movie's clips: what answers them (clip actions, handler properties,
 // listeners of Key and Mouse) and the order they run in.
 
@@ -30,8 +32,10 @@ bool MovieTimeline::hasHandler(const ObjectPtr &variables, QLatin1StringView nam
     };
     if (variables && isFunction(variables->own(key, cs)))
         return true;
-    // A handler every clip inherits.
-    ObjectPtr at = m_scripts->clipPrototype;
+    // A handler of the clip's class, or one every clip inherits.
+    const bool ofClass =
+        variables && variables->prototype && variables->prototype != m_scripts->objectPrototype;
+    ObjectPtr at = ofClass ? variables->prototype : m_scripts->clipPrototype;
     for (int i = 0; at && i < 64; ++i, at = at->prototype) {
         if (isFunction(at->own(key, cs)))
             return true;
@@ -106,12 +110,62 @@ bool MovieTimeline::runClipEvent(ActionInterpreter &vm, const ClipPath &path, qu
     return ran;
 }
 
+const QStringList *MovieTimeline::exportNamesOf(quint16 characterId)
+{
+    const SwfMovie &movie = m_library->movie();
+    if (m_exportTagsSeen != movie.tags.size()) {
+        m_exportNames.clear();
+        for (const SwfTag &tag : movie.tags) {
+            if (tag.code != 56 || tag.offset < 0 || tag.offset + tag.length > movie.body.size())
+                continue; // ExportAssets
+            SwfStream in(movie.payload(tag));
+            const int count = in.readU16();
+            for (int i = 0; i < count && in.ok(); ++i) {
+                const quint16 id = in.readU16();
+                const QString name = in.readString(movie.header.version);
+                if (in.ok())
+                    m_exportNames[id].append(name);
+            }
+        }
+        m_exportTagsSeen = movie.tags.size();
+    }
+    const auto names = m_exportNames.constFind(characterId);
+    return names == m_exportNames.constEnd() ? nullptr : &*names;
+}
+
+ObjectPtr MovieTimeline::registeredClassOf(quint16 characterId)
+{
+    if (const QStringList *names = exportNamesOf(characterId)) {
+        for (const QString &name : *names) {
+            if (ObjectPtr constructor = m_scripts->registeredClass(name))
+                return constructor;
+        }
+    }
+    return nullptr;
+}
+
 bool MovieTimeline::runLoadEvents(ActionInterpreter &vm, const ClipPath &path)
 {
-    bool ran = false;
-    for (const quint32 event : {ClipEvent::Initialize, ClipEvent::Construct, ClipEvent::Load})
-        ran = runClipEvent(vm, path, event) || ran;
-    return ran;
+    bool ran = runClipEvent(vm, path, ClipEvent::Initialize);
+    ran = runClipEvent(vm, path, ClipEvent::Construct) || ran;
+    // The symbol's class: the clip takes its prototype and runs its constructor.
+    const DisplayObject *object = objectAt(path);
+    TimelineState *state = stateAt(path);
+    if (const ObjectPtr constructor =
+            object && state ? registeredClassOf(object->characterId) : nullptr) {
+        const ScriptValue *prototype =
+            constructor->own(QStringLiteral("prototype"), Qt::CaseSensitive);
+        if (prototype && prototype->isObject()) {
+            if (!state->variables) {
+                state->variables = std::make_shared<ScriptObject>();
+                m_scripts->adopt(state->variables);
+            }
+            state->variables->prototype = prototype->object();
+        }
+        vm.runFunction(ScriptValue(constructor), ScriptValue::clip(path), swfVersion());
+        ran = true;
+    }
+    return runClipEvent(vm, path, ClipEvent::Load) || ran;
 }
 
 bool MovieTimeline::runUnloadEvents(ActionInterpreter &vm, const PendingUnload &gone)
