@@ -126,6 +126,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void watchFrames();
+    void showDrawnFrame();
     void unloadMovie();
     void showNewMovie(std::shared_ptr<const SwfMovie> movie);
     void takeArrivedFrames();

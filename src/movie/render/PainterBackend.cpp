@@ -53,6 +53,11 @@ std::unique_ptr<RenderBackend> PainterBackend::newBand()
     return std::make_unique<PainterBackend>(this);
 }
 
+std::unique_ptr<RenderBackend> PainterBackend::newCanvas() const
+{
+    return std::make_unique<PainterBackend>();
+}
+
 void PainterBackend::prepareBands()
 {
     m_bandTarget = m_image.bits(); // detaches here, on the owner's thread, if shared
@@ -70,8 +75,7 @@ QPainterPath PainterBackend::privateCopy(const QPainterPath &path)
 
 const QPainterPath &PainterBackend::pathFor(const QPainterPath &path, QPainterPath *copy) const
 {
-    if (!m_owner)
-        return path;
+    // Also when drawing alone: the frame may be drawn off the thread that reads the shapes.
     *copy = privateCopy(path);
     return *copy;
 }

@@ -9,8 +9,9 @@
 #include <memory>
 
 // The first backend: QPainter on a QImage (premultiplied ARGB). Its bands paint the same
-// image through painters of their own, on paths copied for the band (a path caches what the
-// painter derives from it on first use, so one shared by threads would be written at once).
+// image through painters of their own. Every path is drawn from a copy of its own (a path
+// caches what the painter derives from it on first use, so one shared by threads would be
+// written at once): the frame and its bands may be drawn off the thread that reads the shapes.
 class PainterBackend : public RenderBackend
 {
 public:
@@ -41,6 +42,7 @@ public:
     void popLayer(const LayerEffect &effect) override;
 
     std::unique_ptr<RenderBackend> newBand() override;
+    std::unique_ptr<RenderBackend> newCanvas() const override;
     void prepareBands() override;
 
     // A copy that shares nothing with `path`: what a band draws.
