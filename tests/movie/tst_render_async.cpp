@@ -93,6 +93,11 @@ void settle(RenderScene &scene)
     }
 }
 
+QImage shot(MoviePlayer &player)
+{
+    return player.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 QImage stagePixels(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -131,6 +136,7 @@ private slots:
     void givingUpAFrameIsClean();
     void framesDrawnElsewhereEqualFramesDrawnHere_data();
     void framesDrawnElsewhereEqualFramesDrawnHere();
+    void largeShapesAreMadeReadyOffTheThread();
 
 private:
     std::unique_ptr<VirtualTimeSource> m_time;
@@ -153,7 +159,7 @@ void TestRenderAsync::cleanup()
 void TestRenderAsync::windowGoesOnWhileAFrameIsDrawn()
 {
     // A shape of many crossing edges, its frame held in drawing until the test lets it go.
-    const QByteArray movie = CrossingShapes::movie(300, 10, 10).bytes();
+    const QByteArray movie = CrossingShapes::movie(20000, 10, 10).bytes();
     auto gate = std::make_shared<Gate>();
     MoviePlayer player;
     RenderScene *scene = gatedScene(player, gate);
@@ -197,7 +203,7 @@ void TestRenderAsync::givingUpAFrameIsClean()
 {
     QFETCH(QString, action);
     const QString crossing = SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("crossing.swf"),
-                                                   CrossingShapes::movie(300, 3).bytes());
+                                                   CrossingShapes::movie(20000, 3).bytes());
     const QByteArray square = SwfBuilder::squareMovie(3).bytes();
     auto gate = std::make_shared<Gate>();
     auto player = std::make_unique<MoviePlayer>();
@@ -275,6 +281,37 @@ void TestRenderAsync::framesDrawnElsewhereEqualFramesDrawnHere()
         QVERIFY(!scene->isDrawing());
         QCOMPARE(stagePixels(scene->frameImage()), drawnHere(*scene, size));
     }
+}
+
+void TestRenderAsync::largeShapesAreMadeReadyOffTheThread()
+{
+    // A movie of one frame: once the shape is ready it shows, though nothing else changes.
+    const QByteArray movie =
+        CrossingShapes::movie(CharacterLibrary::largeShapeEdges + 1000, 1).bytes();
+    MoviePlayer player;
+    auto *scene = dynamic_cast<RenderScene *>(player.scene());
+    QVERIFY(scene);
+    player.resize(550, 400);
+    QVERIFY(player.load(SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("m.swf"), movie)));
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    settle(*scene);
+    QVERIFY(scene->timeline()->library().isBuilding());
+    const QImage before = shot(player);
+    QCOMPARE(before.pixelColor(300, 200), QColor(Qt::white)); // only the square so far
+    QCOMPARE(before.pixelColor(20, 20), QColor(Qt::blue));
+
+    QThreadPool::globalInstance()->waitForDone();
+    m_time->advance(100);
+    settle(*scene);
+    QVERIFY(!scene->timeline()->library().isBuilding());
+    const QImage after = stagePixels(scene->frameImage());
+    QCOMPARE(after, drawnHere(*scene, QSize(550, 400)));
+    int red = 0;
+    for (int y = 0; y < after.height(); y += 4)
+        for (int x = 0; x < after.width(); x += 4)
+            red += qRed(after.pixel(x, y)) > 150 && qGreen(after.pixel(x, y)) < 100;
+    QVERIFY2(red > 1000, qPrintable(QString::number(red)));
 }
 
 QTEST_MAIN(TestRenderAsync)

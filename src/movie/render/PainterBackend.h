@@ -48,8 +48,23 @@ public:
     // A copy that shares nothing with `path`: what a band draws.
     static QPainterPath privateCopy(const QPainterPath &path);
 
+    // A fill costs the painter up to a few microseconds per device pixel of edge (most where
+    // edges cross all over the picture), and cannot be stopped once begun. A path with more
+    // edge work than this, within the picture, is drawn with fewer points.
+    static constexpr double maxEdgeWork = 250000;
+    // Device pixels of edge within `frame` (control polygons for curves), plus a little for
+    // every point.
+    static double edgeWork(const QPainterPath &path, const QTransform &toDevice,
+                           const QRectF &frame);
+    // The path keeping every `step`-th point of each outline (its first and last always),
+    // with curves as straight lines.
+    static QPainterPath thinned(const QPainterPath &path, int step);
+
 private:
-    const QPainterPath &pathFor(const QPainterPath &path, QPainterPath *copy) const;
+    // What is drawn for `path`: a private copy, thinned when its edge work (times `weight`,
+    // for strokes) is over the cap.
+    const QPainterPath &pathFor(const QPainterPath &path, const QTransform &toDevice,
+                                QPainterPath *copy, double weight = 1) const;
     const QImage &baseImage() const { return m_owner ? m_owner->m_base : m_base; }
     QBrush brushFor(const QBrush &brush, const FillStyle &style);
     QImage transformedImage(const QImage &image);

@@ -76,6 +76,9 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
             return bool(entry.second.sprite);
         }))
         m_changed = true;
+    // A large shape made ready off the thread shows at the next frame drawn.
+    if (m_timeline->library().isBuilding())
+        m_changed = true;
     // The display list moved under a pointer standing still: buttons may come or go under it.
     return followButtons(toRequest(m_timeline->tick(advanceRoot)));
 }
