@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptNatives.h"
 
 #include <QRandomGenerator>
 
@@ -463,4 +464,12 @@ ScriptRuntime::ScriptRuntime()
                                        false);
                return ScriptValue();
            });
+
+    installObjectExtras(*this);
+    installArrayExtras(*this);
+    installStringExtras(*this);
+    installDate(*this);
+    installTimers(*this);
+    installStageAndColor(*this);
+    installSound(*this);
 }
