@@ -29,7 +29,9 @@ size_t qHash(const PainterBackend::ImageKey &key, size_t seed)
                       t.greenAdd, t.blueAdd, t.alphaAdd);
 }
 
-PainterBackend::PainterBackend() = default;
+PainterBackend::PainterBackend()
+    : m_outlines(std::make_shared<StrokeOutlines>())
+{ }
 
 PainterBackend::PainterBackend(const PainterBackend *owner)
     : m_owner(owner)
@@ -50,6 +52,12 @@ void PainterBackend::resize(const QSize &size)
     m_base = QImage();
 }
 
+void PainterBackend::setStrokeOutlines(bool enabled)
+{
+    if (enabled != bool(m_outlines))
+        m_outlines = enabled ? std::make_shared<StrokeOutlines>() : nullptr;
+}
+
 std::unique_ptr<RenderBackend> PainterBackend::newBand()
 {
     return std::make_unique<PainterBackend>(this);
@@ -57,7 +65,9 @@ std::unique_ptr<RenderBackend> PainterBackend::newBand()
 
 std::unique_ptr<RenderBackend> PainterBackend::newCanvas() const
 {
-    return std::make_unique<PainterBackend>();
+    auto canvas = std::make_unique<PainterBackend>();
+    canvas->setStrokeOutlines(bool(m_outlines));
+    return canvas;
 }
 
 void PainterBackend::prepareBands()
@@ -340,6 +350,12 @@ void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevic
     }
     QPainterPath copy;
     m_painter->setTransform(toDevice);
+    StrokeOutlines *outlines = m_owner ? m_owner->m_outlines.get() : m_outlines.get();
+    if (outlines && !pen.isCosmetic()) {
+        const StrokeOutlines::Outline outline = outlines->outline(part, pen);
+        m_painter->fillPath(pathFor(*outline, toDevice, &copy), pen.brush());
+        return;
+    }
     // Stroking outlines the path on both sides before filling that.
     m_painter->strokePath(pathFor(part.path, toDevice, &copy, 2), pen);
 }

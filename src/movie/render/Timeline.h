@@ -6,10 +6,13 @@
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ScriptValue.h"
 
+#include "movie/render/TimelineScript.h"
+
 #include <QSet>
 #include <QString>
 #include <QTransform>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -157,6 +160,7 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
+    std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
 };
 
 int countObjects(const TimelineState &state);
