@@ -26,6 +26,11 @@ public:
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;
     bool pointerOverButton() const override { return m_buttons.overButton(); }
+    bool focusText(const QPointF &stage) override;
+    bool typeText(int key, const QString &text) override;
+    QVector<LoadRequest> takeLoadRequests() override;
+    void variablesLoaded(const LoadRequest &request,
+                         const QVector<std::pair<QString, QString>> &variables) override;
 
     const MovieTimeline *timeline() const { return m_timeline.get(); }
     MovieRenderer &renderer() { return m_renderer; }

@@ -1,5 +1,6 @@
 #include "movie/render/Timeline.h"
 
+#include "movie/render/EditTextBinding.h"
 #include "movie/script/ActionInterpreter.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
@@ -25,6 +26,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , blendMode(other.blendMode)
     , filters(other.filters)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
+    , textField(other.textField ? std::make_shared<EditTextField>(*other.textField) : nullptr)
 { }
 
 DisplayObject &DisplayObject::operator=(const DisplayObject &other)
@@ -119,6 +121,7 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
     stepRoot(step);
     m_initialActions = step.root;
     m_soundEvents = std::move(step.sounds);
+    syncTextFields();
 }
 
 MovieTimeline::~MovieTimeline()
@@ -194,6 +197,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         startSprite(placed, step, nesting);
         if (placed.sprite)
             fresh->insert(placed.sprite.get());
+    } else if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::EditText) {
+        placedTextField(state, placed);
     }
 }
 
@@ -332,7 +337,7 @@ public:
         if (!state || name.isEmpty())
             return std::nullopt;
         for (const auto &[depth, object] : state->objects) {
-            if (object.sprite && object.name.compare(name, cs) == 0)
+            if ((object.sprite || object.textField) && object.name.compare(name, cs) == 0)
                 return depth;
         }
         return std::nullopt;
@@ -360,7 +365,7 @@ public:
     ScriptValue property(const ClipPath &clip, int index) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
-        if (!state)
+        if (!state && !m_timeline.textFieldAt(clip))
             return {};
         const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
         const QTransform matrix = object ? object->matrix : QTransform();
@@ -409,7 +414,7 @@ public:
     void setProperty(const ClipPath &clip, int index, const ScriptValue &value) override
     {
         DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
-        if (!object || !object->sprite)
+        if (!object || (!object->sprite && !object->textField))
             return;
         ActionInterpreter numbers(*m_timeline.m_scripts, *this);
         const double number = numbers.toNumber(value);
@@ -559,6 +564,27 @@ public:
         return TimeSource::current().elapsedMs() - m_timeline.m_startedMs;
     }
 
+    EditTextField *textField(const ClipPath &clip) override { return m_timeline.textFieldAt(clip); }
+    void textFieldChanged(const ClipPath &clip, bool text) override
+    {
+        m_timeline.textFieldChanged(clip, text);
+    }
+    std::optional<ClipPath> textFocus() override { return m_timeline.textFocus(); }
+    void setTextFocus(const std::optional<ClipPath> &clip) override
+    {
+        m_timeline.setTextFocus(clip);
+    }
+    bool createTextField(const ClipPath &clip, const QString &name, int depth,
+                         const QRectF &box) override
+    {
+        return m_timeline.createTextField(clip, name, depth, box);
+    }
+    void load(const LoadRequest &request) override
+    {
+        if (m_step.live && m_timeline.m_loads.size() < maxLoadRequests)
+            m_timeline.m_loads.append(request);
+    }
+
 private:
     void changedSprite()
     {
@@ -633,6 +659,29 @@ void MovieTimeline::runEnterFrameHandlers(Step &step)
     --m_runningScripts;
 }
 
+void MovieTimeline::setLoadedVariables(const ClipPath &clip,
+                                       const QVector<std::pair<QString, QString>> &variables)
+{
+    TimelineState *state = stateAt(clip);
+    if (!state)
+        return;
+    const int version = m_library->movie().header.version;
+    const Qt::CaseSensitivity cs = version >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const ObjectPtr own = EditTextFields::variablesOf(*state, *m_scripts);
+    for (const auto &[name, value] : variables)
+        own->set(name, ScriptValue(value), cs);
+    m_pure = false;
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.live = true;
+    ScriptBridge bridge(*this, step, int(clip.size()), clip.isEmpty());
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    interpreter.runHandler(clip, QStringLiteral("onData"), version);
+    --m_runningScripts;
+    syncTextFields();
+}
+
 void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
                                int nesting)
 {
@@ -698,6 +747,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     m_pure = false;
+    syncTextFields();
     return step.root;
 }
 
@@ -729,6 +779,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runEnterFrameHandlers(step);
         m_soundEvents = std::move(step.sounds);
+        syncTextFields();
         return {};
     }
     step.collectRoot = true;
@@ -740,6 +791,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     if (step.touchedSprites)
         m_pure = false;
     maybeSnapshot();
+    syncTextFields();
     return step.root;
 }
 
@@ -786,5 +838,6 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (step.touchedSprites)
         m_pure = false;
     m_soundEvents = std::move(step.sounds);
+    syncTextFields();
     return runActions ? step.root : FrameActions {};
 }

@@ -4,6 +4,7 @@
 #include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
 #include "movie/script/ActionBlock.h"
+#include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
 #include <QSet>
@@ -15,7 +16,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
+struct EditTextField;
 struct PlaceCommand;
 struct ScriptRuntime;
 struct TimelineState;
@@ -35,6 +38,7 @@ struct DisplayObject
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
     std::unique_ptr<TimelineState> sprite;
+    std::shared_ptr<EditTextField> textField; // edit texts: as scripts and typing left them
 
     DisplayObject();
     DisplayObject(const DisplayObject &other);
@@ -108,6 +112,29 @@ public:
     FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
+    // Edit texts (EditTextBinding.cpp). Bound fields show their variables: after the scripts
+    // of a tick, a seek or a button ran, and when a test asks. The field with the focus takes
+    // typed keys (true when it took the key) and writes its bound variable back.
+    void syncTextFields();
+    EditTextField *textFieldAt(const ClipPath &path);
+    std::optional<ClipPath> textFocus();
+    void setTextFocus(const std::optional<ClipPath> &path);
+    bool typeKey(int key, const QString &text);
+    // The topmost field under a point of the stage (twips) that can take the focus.
+    std::optional<ClipPath> textFieldUnder(const QPointF &stage);
+    // A script changed a field: its drawing follows, and with `text` its bound variable.
+    void textFieldChanged(const ClipPath &path, bool text);
+    // An empty dynamic field (box: position and size in twips) named `name` at `depth` of the
+    // clip, replacing what stood there.
+    bool createTextField(const ClipPath &clip, const QString &name, int depth, const QRectF &box);
+
+    // What the scripts asked to load since the last call (ScriptLoading.h); the player fetches
+    // it and hands the variables back. The clip gets them as its own, then its onData runs.
+    QVector<LoadRequest> takeLoadRequests() { return std::exchange(m_loads, {}); }
+    void setLoadedVariables(const ClipPath &clip,
+                            const QVector<std::pair<QString, QString>> &variables);
+    static constexpr int maxLoadRequests = 64; // a tick's worth
+
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
     int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
@@ -155,6 +182,10 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
+    std::optional<ClipPath> m_textFocus;
+    QVector<LoadRequest> m_loads;
+    bool m_hasTextFields = false;
+    void placedTextField(TimelineState &holder, DisplayObject &object);
 };
 
 int countObjects(const TimelineState &state);

@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
 
@@ -463,4 +464,6 @@ ScriptRuntime::ScriptRuntime()
                                        false);
                return ScriptValue();
            });
+
+    ScriptTextField::install(*this);
 }
