@@ -547,6 +547,26 @@ public:
         return script->frames[frame].actions;
     }
 
+    QSizeF stageSize() override
+    {
+        return QSizeF(m_timeline.m_library->movie().header.frameSize.size()) / 20.0;
+    }
+
+    std::optional<SwfColorTransform> colorTransform(const ClipPath &clip) override
+    {
+        const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        return object ? std::optional(object->colorTransform) : std::nullopt;
+    }
+
+    void setColorTransform(const ClipPath &clip, const SwfColorTransform &transform) override
+    {
+        DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        if (!object)
+            return;
+        object->colorTransform = transform;
+        changedSprite();
+    }
+
     void trace(const QString &text) override
     {
         if (m_step.live && m_timeline.m_trace)
@@ -682,6 +702,41 @@ void MovieTimeline::setLoadedVariables(const ClipPath &clip,
     syncTextFields();
 }
 
+FrameActions MovieTimeline::runTimers()
+{
+    ScriptTimers &timers = m_scripts->timers;
+    if (timers.count() == 0)
+        return {};
+    const std::vector<ScriptTimers::Timer> due =
+        timers.takeDue(TimeSource::current().elapsedMs() - m_startedMs);
+    if (due.empty())
+        return {};
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    for (const ScriptTimers::Timer &timer : due) {
+        if (timer.repeat && !timers.contains(timer.id))
+            continue; // cleared by an earlier call
+        interpreter.runCallback(timer.clip, timer.swfVersion, [&timer](ActionInterpreter &vm) {
+            if (timer.function.isUndefined())
+                vm.callMethod(timer.object, timer.method, timer.args);
+            else
+                vm.call(timer.function, ScriptValue(), timer.args);
+        });
+    }
+    --m_runningScripts;
+    m_pure = false;
+    m_soundEvents += step.sounds;
+    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
+        collectScriptObjects();
+    return step.root;
+}
+
 void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
                                int nesting)
 {
@@ -779,13 +834,19 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runEnterFrameHandlers(step);
         m_soundEvents = std::move(step.sounds);
+        const FrameActions fromTimers = runTimers();
         syncTextFields();
-        return {};
+        return fromTimers;
     }
     step.collectRoot = true;
     stepRoot(step);
     runEnterFrameHandlers(step);
     m_soundEvents = std::move(step.sounds);
+    const FrameActions fromTimers = runTimers();
+    if (fromTimers.gotoFrame)
+        step.root.gotoFrame = fromTimers.gotoFrame;
+    if (fromTimers.playing)
+        step.root.playing = fromTimers.playing;
     if (m_root.frame == 0)
         m_pure = true; // looping starts over from an empty list
     if (step.touchedSprites)

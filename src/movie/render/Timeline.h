@@ -172,6 +172,8 @@ private:
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();
     void runEnterFrameHandlers(Step &step);
+    // The scripts' intervals and time-outs that are due, between frames.
+    FrameActions runTimers();
     TraceSink m_trace;
     qint64 m_startedMs = 0;
     TimelineState m_root;

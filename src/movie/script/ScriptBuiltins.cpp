@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptNatives.h"
 #include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
@@ -465,5 +466,12 @@ ScriptRuntime::ScriptRuntime()
                return ScriptValue();
            });
 
+    installObjectExtras(*this);
+    installArrayExtras(*this);
+    installStringExtras(*this);
+    installDate(*this);
+    installTimers(*this);
+    installStageAndColor(*this);
+    installSound(*this);
     ScriptTextField::install(*this);
 }

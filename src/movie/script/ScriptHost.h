@@ -1,8 +1,10 @@
 #pragma once
 
+#include "movie/SwfStream.h"
 #include "movie/script/ScriptValue.h"
 
 #include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -48,6 +50,20 @@ public:
     virtual int frameOfLabel(const ClipPath &clip, const QString &label) = 0;
     // The frame's action blocks, for Call.
     virtual QVector<struct ActionBlock> frameActions(const ClipPath &clip, int frame) = 0;
+
+    // The stage in pixels, as the movie's header gives it.
+    virtual QSizeF stageSize() { return {}; }
+    // A clip's colour transform (Color); nullopt for the movie's own timeline or a missing clip.
+    virtual std::optional<SwfColorTransform> colorTransform(const ClipPath &clip)
+    {
+        Q_UNUSED(clip);
+        return std::nullopt;
+    }
+    virtual void setColorTransform(const ClipPath &clip, const SwfColorTransform &transform)
+    {
+        Q_UNUSED(clip);
+        Q_UNUSED(transform);
+    }
 
     virtual void trace(const QString &text) = 0;
     virtual void openUrl(const QString &url, const QString &window) = 0;

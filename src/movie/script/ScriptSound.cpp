@@ -1,0 +1,6 @@
+#include "movie/script/ScriptNatives.h"
+
+void installSound(ScriptRuntime &runtime)
+{
+    (void)runtime;
+}
