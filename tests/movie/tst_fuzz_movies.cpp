@@ -224,7 +224,12 @@ QByteArray builtinsMovie()
         "push 1e300 1 \"Date\"; new; trace; push 5 4 3 2 1 2000 6 \"Date\"; new; push 0; "
         "swap; push \"getDay\"; callmethod; trace; "
         "push 0 \"super\"; callfunction; pop; push 7 0 null \"_global\"; getvar; push 4 "
-        "\"ASSetPropFlags\"; callfunction; pop; push \"end\"; trace")));
+        "\"ASSetPropFlags\"; callfunction; pop; "
+        "push \"snd\" 0 \"Sound\"; new; setvar; push \"beep\" 1 \"snd\"; getvar; "
+        "push \"attachSound\"; callmethod; pop; push 1e9 -5 2 \"snd\"; getvar; push \"start\"; "
+        "callmethod; pop; push 1e9 1 \"snd\"; getvar; push \"setVolume\"; callmethod; pop; "
+        "push 16711680 1 \"clip\" 1 \"Color\"; new; push \"setRGB\"; callmethod; pop; "
+        "push \"end\"; trace")));
     b.doAction(ActionAssembler::assemble(QStringLiteral(
         "push \"o\" 0; initobject; setvar; push null; function \"\" { push \"this\"; getvar; "
         "push \"x\"; getmember; return }; push \"x\" 3 \"o\"; getvar; push \"addProperty\"; "

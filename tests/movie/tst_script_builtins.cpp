@@ -1,8 +1,10 @@
 #include "ActionAssembler.h"
+#include "FakePlatformServices.h"
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
 
 #include "movie/SwfReader.h"
+#include "movie/media/MovieSound.h"
 #include "movie/render/Timeline.h"
 #include "platform/TimeSource.h"
 
@@ -130,6 +132,9 @@ private slots:
     void timersEndWithTheMovie();
     void colorChangesTheClipsPixels_data();
     void colorChangesTheClipsPixels();
+    void soundObjectsPlayThroughTheMixer_data();
+    void soundObjectsPlayThroughTheMixer();
+    void soundVolumeChangesWhatPlays();
 };
 
 void TestScriptBuiltins::initTestCase()
@@ -567,6 +572,125 @@ void TestScriptBuiltins::colorChangesTheClipsPixels()
                  std::abs(seen.green() - expected.green()) <= 2 &&
                  std::abs(seen.blue() - expected.blue()) <= 2,
              qPrintable(seen.name()));
+}
+
+namespace {
+
+// A v8 movie with a sound exported as "beep" (44.1 kHz mono, sample k is 1000 + k) and one
+// script per frame.
+QByteArray soundMovie(const QStringList &frames)
+{
+    SwfBuilder b(8, QSize(40, 40), 10);
+    SoundFormat format;
+    format.codec = 3; // uncompressed, little-endian
+    format.rateCode = 3;
+    format.sixteenBit = true;
+    format.stereo = false;
+    QByteArray samples;
+    for (int k = 0; k < 300; ++k) {
+        samples.append(char((1000 + k) & 0xff));
+        samples.append(char((1000 + k) >> 8));
+    }
+    b.defineSound(3, format, 300, samples);
+    QByteArray exports;
+    exports.append(char(1));
+    exports.append(char(0));
+    exports.append(char(3));
+    exports.append(char(0));
+    exports.append("beep");
+    exports.append(char(0));
+    b.addTag(56, exports);
+    for (const QString &frame : frames) {
+        b.doAction(ActionAssembler::assemble(frame));
+        b.showFrame();
+    }
+    return b.bytes();
+}
+
+// The first frame the mixer gives after the movie's sounds were handed to it.
+struct SoundRig
+{
+    FakePlatformServices desktop;
+    VirtualTimeSource clock;
+    std::shared_ptr<const SwfMovie> movie;
+    std::unique_ptr<MovieTimeline> timeline;
+    MovieSound sound;
+    QStringList lines;
+
+    explicit SoundRig(const QStringList &frames)
+    {
+        movie = std::make_shared<const SwfMovie>(*SwfReader::read(soundMovie(frames)));
+        timeline =
+            std::make_unique<MovieTimeline>(std::make_shared<CharacterLibrary>(movie),
+                                            [this](const QString &line) { lines.append(line); });
+        sound.setMovie(movie);
+        sound.play(timeline->soundEvents());
+    }
+    void tick()
+    {
+        timeline->tick(true);
+        sound.play(timeline->soundEvents());
+    }
+    std::pair<int, int> heard()
+    {
+        qint16 frame[2] = {0, 0};
+        sound.mixer().readFrames(frame, 1);
+        return {frame[0], frame[1]};
+    }
+};
+
+const QString beep =
+    set("s", newObject("Sound")) + discard(call(get("s"), "attachSound", {str("beep")}));
+
+} // namespace
+
+void TestScriptBuiltins::soundObjectsPlayThroughTheMixer_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::newRow("start") << beep + discard(call(get("s"), "start")) << 1000 << 1000;
+    QTest::newRow("start a millisecond in")
+        << beep + discard(call(get("s"), "start", {num(0.001)})) << 1044 << 1044;
+    QTest::newRow("half the volume")
+        << beep + discard(call(get("s"), "setVolume", {num(50)})) + discard(call(get("s"), "start"))
+        << 500 << 500;
+    QTest::newRow("panned to the left")
+        << beep + discard(call(get("s"), "setPan", {num(-100)})) + discard(call(get("s"), "start"))
+        << 1000 << 0;
+    QTest::newRow("a transform that halves the left") << beep +
+            discard(call(get("s"), "setTransform", {"push \"ll\" 50 1; initobject; "})) +
+            discard(call(get("s"), "start")) << 500 << 1000;
+    QTest::newRow("started and stopped")
+        << beep + discard(call(get("s"), "start")) + discard(call(get("s"), "stop")) << 0 << 0;
+    QTest::newRow("stopped by its export name") << beep + discard(call(get("s"), "start")) +
+            discard(call(newObject("Sound"), "stop", {str("beep")}))
+                                                << 0 << 0;
+    QTest::newRow("no such export name") << set("s", newObject("Sound")) +
+            discard(call(get("s"), "attachSound", {str("none")})) + discard(call(get("s"), "start"))
+                                         << 0 << 0;
+}
+
+void TestScriptBuiltins::soundObjectsPlayThroughTheMixer()
+{
+    QFETCH(QString, script);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    SoundRig rig({script + "stop; "});
+    QCOMPARE(rig.heard(), std::pair(left, right));
+}
+
+void TestScriptBuiltins::soundVolumeChangesWhatPlays()
+{
+    // Frame 1 starts the sound with 1000 loops; frame 2 turns it down and reads the volume.
+    SoundRig rig({beep + discard(call(get("s"), "start", {num(0), num(1000)})),
+                  discard(call(get("s"), "setVolume", {num(25)})) +
+                      trace(call(get("s"), "getVolume")) + "stop; "});
+    QCOMPARE(rig.heard().first, 1000);
+    rig.tick();
+    QCOMPARE(rig.heard().first, 250);
+    QCOMPARE(rig.heard().second, 251); // 1002 at a quarter
+    QCOMPARE(rig.lines, QStringList {QStringLiteral("25")});
 }
 
 QTEST_GUILESS_MAIN(TestScriptBuiltins)

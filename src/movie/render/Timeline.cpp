@@ -567,6 +567,41 @@ public:
         changedSprite();
     }
 
+    std::optional<quint16> exportedCharacter(const QString &name, Qt::CaseSensitivity cs) override
+    {
+        const SwfMovie &movie = m_timeline.m_library->movie();
+        for (const SwfTag &tag : movie.tags) {
+            if (tag.code != 56) // ExportAssets
+                continue;
+            SwfStream in(movie.payload(tag));
+            const int count = in.readU16();
+            for (int i = 0; i < count && in.ok(); ++i) {
+                const quint16 id = in.readU16();
+                if (in.readString(movie.header.version).compare(name, cs) == 0 && in.ok())
+                    return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void requestSound(const ScriptSoundRequest &request) override
+    {
+        if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
+            return;
+        SoundCommand command;
+        command.soundId = request.soundId;
+        command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
+        command.info.loops = std::clamp(request.loops, 1, 65535);
+        command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command.startSeconds = std::isfinite(request.startSeconds)
+            ? std::clamp(request.startSeconds, 0.0, 86400.0)
+            : 0.0;
+        command.leftGain = request.leftGain;
+        command.rightGain = request.rightGain;
+        m_timeline.m_scriptSounds.push_back(command);
+        m_step.sounds.append(SoundEvent {&m_timeline.m_scriptSounds.back(), nullptr, nullptr, 0});
+    }
+
     void trace(const QString &text) override
     {
         if (m_step.live && m_timeline.m_trace)
@@ -825,6 +860,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
+    m_scriptSounds.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -876,6 +912,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     }
     Step step;
     m_soundEvents.clear();
+    m_scriptSounds.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;

@@ -7,10 +7,13 @@
 #include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
+#include "movie/render/TimelineScript.h"
+
 #include <QSet>
 #include <QString>
 #include <QTransform>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -184,6 +187,7 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
+    std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
     std::optional<ClipPath> m_textFocus;
     QVector<LoadRequest> m_loads;
     bool m_hasTextFields = false;

@@ -20,6 +20,18 @@ struct LoadRequest
     int level = -1; // else a level (_levelN)
 };
 
+// A script's Sound object asks for a defined sound to start, stop or change its loudness.
+struct ScriptSoundRequest
+{
+    enum class Action { Start, Stop, Gain };
+    Action action = Action::Start;
+    quint16 soundId = 0;
+    double startSeconds = 0;
+    int loops = 1;
+    double leftGain = 1; // 0 to 1
+    double rightGain = 1;
+};
+
 // What a script may ask of the movie around it. Clips are addressed by their paths of depths;
 // a path that leads nowhere is simply not found.
 class ScriptHost
@@ -64,6 +76,15 @@ public:
         Q_UNUSED(clip);
         Q_UNUSED(transform);
     }
+
+    // The character a library symbol's export name stands for (attachSound, attachMovie).
+    virtual std::optional<quint16> exportedCharacter(const QString &name, Qt::CaseSensitivity cs)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(cs);
+        return std::nullopt;
+    }
+    virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
 
     virtual void trace(const QString &text) = 0;
     virtual void openUrl(const QString &url, const QString &window) = 0;
