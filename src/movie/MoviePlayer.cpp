@@ -9,6 +9,8 @@
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
 
+#include "movie/MovieKeys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -561,7 +563,9 @@ void MoviePlayer::sendPointer(const QPointF &position, bool over)
 
 void MoviePlayer::showPointerShape()
 {
-    if (m_scene && m_movie && m_scene->pointerOverButton())
+    if (m_scene && m_movie && m_scene->pointerHidden())
+        setCursor(Qt::BlankCursor);
+    else if (m_scene && m_movie && m_scene->pointerOverButton())
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
@@ -605,18 +609,24 @@ void MoviePlayer::leaveEvent(QEvent *event)
 
 void MoviePlayer::keyPressEvent(QKeyEvent *event)
 {
-    if (m_scene && m_movie && m_scene->typeText(event->key(), event->text())) {
+    // A key typed into the edit text with the focus is no button's; the scripts still hear it.
+    const bool typed = m_scene && m_movie && m_scene->typeText(event->key(), event->text());
+    const int code = typed ? 0 : buttonKeyCode(*event);
+    const int scriptCode = MovieKeys::keyCode(*event);
+    bool handled = typed;
+    if (typed)
         update();
-        return; // the edit text with the focus took it
-    }
-    const int code = buttonKeyCode(*event);
-    bool handled = false;
-    if (code && m_scene && m_movie) {
+    if ((code || scriptCode) && m_scene && m_movie) {
         const int before = m_frame;
-        apply(m_scene->key(code, &handled));
+        // The scripts hear the key go down before the buttons and clips waiting for it.
+        if (scriptCode)
+            apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), true));
+        if (code)
+            apply(m_scene->key(code, &handled));
         startLoads();
         playButtonSounds();
         notifyFrame(before);
+        showPointerShape();
         update();
     }
     if (!handled)
@@ -642,7 +652,9 @@ void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &b
     if (!m_scene || !m_movie)
         return;
     if (request.kind == LoadRequest::Kind::Variables) {
-        m_scene->variablesLoaded(request, ScriptLoading::decodeVariables(bytes));
+        const int before = m_frame;
+        apply(m_scene->variablesLoaded(request, ScriptLoading::decodeVariables(bytes)));
+        notifyFrame(before);
     } else if (request.kind == LoadRequest::Kind::Movie && request.level > 0) {
         std::optional<SwfMovie> movie = SwfReader::read(bytes);
         if (!movie)
@@ -650,5 +662,19 @@ void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &b
         m_scene->levelLoaded(request.level, std::make_shared<const SwfMovie>(std::move(*movie)));
     }
     startLoads();
+    update();
+}
+
+void MoviePlayer::keyReleaseEvent(QKeyEvent *event)
+{
+    const int scriptCode = MovieKeys::keyCode(*event);
+    if (!scriptCode || event->isAutoRepeat() || !m_scene || !m_movie) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    const int before = m_frame;
+    apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), false));
+    notifyFrame(before);
+    showPointerShape();
     update();
 }

@@ -65,6 +65,15 @@ public:
         *handled = false;
         return {};
     }
+    // A key went down or up, for the movie's scripts: its key code as they number keys, and
+    // its character code (0: none).
+    virtual Request keyChange(int keyCode, int ascii, bool down)
+    {
+        Q_UNUSED(keyCode);
+        Q_UNUSED(ascii);
+        Q_UNUSED(down);
+        return {};
+    }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
     // Edit texts: a press at `stage` (twips) gives the keyboard focus to the field under it,
@@ -84,17 +93,20 @@ public:
     // What the movie's scripts asked to load since the last call, and what arrived for it:
     // variables for a clip or level, a movie for a level (null unloads it).
     virtual QVector<LoadRequest> takeLoadRequests() { return {}; }
-    virtual void variablesLoaded(const LoadRequest &request,
-                                 const QVector<std::pair<QString, QString>> &variables)
+    virtual Request variablesLoaded(const LoadRequest &request,
+                                    const QVector<std::pair<QString, QString>> &variables)
     {
         Q_UNUSED(request);
         Q_UNUSED(variables);
+        return {};
     }
     virtual void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
     {
         Q_UNUSED(level);
         Q_UNUSED(movie);
     }
+    // The movie's scripts hid the pointer.
+    virtual bool pointerHidden() const { return false; }
     // After ticks: brings the frame drawn for `view` up to date and returns the part of the
     // viewport that changed, empty when nothing did, so that only that is painted again.
     // Without a kept frame, everything may have.

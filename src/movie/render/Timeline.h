@@ -4,6 +4,7 @@
 #include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
 #include "movie/script/ActionBlock.h"
+#include "movie/script/ClipEvents.h"
 #include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
@@ -22,6 +23,7 @@
 #include <utility>
 
 struct EditTextField;
+class ActionInterpreter;
 struct PlaceCommand;
 struct ScriptRuntime;
 struct TimelineState;
@@ -40,6 +42,7 @@ struct DisplayObject
     quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
+    ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
     std::unique_ptr<TimelineState> sprite;
     std::shared_ptr<EditTextField> textField; // edit texts: as scripts and typing left them
 
@@ -77,9 +80,11 @@ struct FrameActions
 
 // The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
 // timelines advance with each tick of the movie's clock, also while the movie itself stands
-// still; their frame actions run as they are entered: a timeline's existing sprites before the
-// timeline itself, and a sprite placed on the frame after it. The movie's own actions are only
-// reported (the clock that owns its frame applies them).
+// still. Scripts run once every timeline has advanced: the unload handlers of clips that went,
+// the init code of the frames entered, the load handlers of clips that came, the enter-frame
+// handlers, then the frames' actions (a timeline's existing sprites before the timeline
+// itself, a sprite placed on the frame after it). The movie's own actions are only reported
+// (the clock that owns its frame applies them).
 class MovieTimeline
 {
 public:
@@ -134,9 +139,23 @@ public:
     // What the scripts asked to load since the last call (ScriptLoading.h); the player fetches
     // it and hands the variables back. The clip gets them as its own, then its onData runs.
     QVector<LoadRequest> takeLoadRequests() { return std::exchange(m_loads, {}); }
-    void setLoadedVariables(const ClipPath &clip,
-                            const QVector<std::pair<QString, QString>> &variables);
+    FrameActions setLoadedVariables(const ClipPath &clip,
+                                    const QVector<std::pair<QString, QString>> &variables);
     static constexpr int maxLoadRequests = 64; // a tick's worth
+    // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
+    // clip that answers them, by clip actions or handler properties, then the listeners of
+    // Mouse; KeyDown and KeyUp reach the clips' clip actions and the listeners of Key, whose
+    // state they update.
+    FrameActions sendMouse(quint32 event);
+    FrameActions sendKey(bool down, int keyCode, int ascii);
+    // A key by its button-condition code to the clips' KeyPress actions; `handled` tells
+    // whether one had it.
+    FrameActions sendKeyPress(int code, bool *handled);
+    // An event of one sprite: a button-like one (Press, Release, ...) or Data.
+    FrameActions sendClipEvent(const ClipPath &path, quint32 event);
+    // A sprite with button-like handlers takes the pointer as a button does.
+    bool actsAsButton(const DisplayObject &object) const;
+    bool pointerHidden() const;
 
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
@@ -151,6 +170,13 @@ public:
 private:
     struct Step;
     class ScriptBridge;
+    // A removed sprite's unload handlers, kept to run once the timelines have advanced.
+    struct PendingUnload
+    {
+        ClipPath path;
+        ClipActionsPtr actions;
+        ObjectPtr variables;
+    };
 
     const TimelineScript *scriptOf(const TimelineState &state) const;
     const ActionBlocks *stepTimeline(TimelineState &state, Step &step, int nesting);
@@ -170,11 +196,31 @@ private:
 
     CharacterLibraryPtr m_library;
     std::unique_ptr<ScriptRuntime> m_scripts;
-    std::set<int> m_initialized; // frames of the movie whose DoInitAction ran
+    std::set<std::pair<int, int>> m_initialized; // (sprite id, frame) whose DoInitAction ran
     int m_runningScripts = 0; // nested runs: collect only when none is running
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();
     void runEnterFrameHandlers(Step &step);
+
+    // Events: queued while the timelines advance, run once they have (runQueued).
+    void queueUnload(const TimelineState &parent, int depth, const DisplayObject &object,
+                     Step &step);
+    void queueLoad(const TimelineState &child, const DisplayObject &object, Step &step);
+    void queueScripts(const TimelineState &state, const ActionBlocks &actions, Step &step);
+    void runQueued(Step &step, bool enterFrame);
+    void runActionsAt(const ClipPath &path, const ActionBlocks &actions, Step &step);
+    std::optional<ClipPath> findState(const TimelineState *state) const;
+    FrameActions runInput(const std::function<bool(ActionInterpreter &)> &work);
+    void withScripts(Step &step, const std::function<bool(ActionInterpreter &)> &work);
+    // TimelineEvents.cpp
+    int swfVersion() const;
+    bool hasHandler(const TimelineState &state, QLatin1StringView name) const;
+    bool answers(const DisplayObject &object, quint32 event) const;
+    QVector<ClipPath> clipsAnswering(quint32 event) const;
+    bool runClipEvent(ActionInterpreter &vm, const ClipPath &path, quint32 event, int keyCode = 0);
+    bool runLoadEvents(ActionInterpreter &vm, const ClipPath &path);
+    bool runUnloadEvents(ActionInterpreter &vm, const PendingUnload &gone);
+    bool runEnterFrameEvents(ActionInterpreter &vm);
     // The scripts' intervals and time-outs that are due, between frames.
     FrameActions runTimers();
     TraceSink m_trace;

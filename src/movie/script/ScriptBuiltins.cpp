@@ -69,6 +69,7 @@ ScriptRuntime::ScriptRuntime()
     , numberPrototype(std::make_shared<ScriptObject>())
     , booleanPrototype(std::make_shared<ScriptObject>())
     , clipPrototype(std::make_shared<ScriptObject>())
+    , input(std::make_unique<ScriptInputState>())
 {
     const auto cs = Qt::CaseSensitive;
     functionPrototype->prototype = objectPrototype;
@@ -474,4 +475,5 @@ ScriptRuntime::ScriptRuntime()
     installStageAndColor(*this);
     installSound(*this);
     ScriptTextField::install(*this);
+    ScriptInput::install(*this);
 }
