@@ -45,9 +45,33 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     m_fetcher = new ContentFetcher(this);
     connect(m_fetcher, &ContentFetcher::fetched, this, &MoviePlayer::contentArrived);
     m_view.setViewport(size());
+    watchFrames();
 }
 
-MoviePlayer::~MoviePlayer() = default;
+MoviePlayer::~MoviePlayer()
+{
+    // A frame still being drawn is given up before this widget goes.
+    m_scene.reset();
+}
+
+void MoviePlayer::watchFrames()
+{
+    if (!m_scene)
+        return;
+    // From the drawing thread: handled here, on the widget's own.
+    m_scene->setFrameReadyHandler([this] {
+        QMetaObject::invokeMethod(this, &MoviePlayer::showDrawnFrame, Qt::QueuedConnection);
+    });
+}
+
+void MoviePlayer::showDrawnFrame()
+{
+    if (!m_scene || !m_movie || !isVisible())
+        return;
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF(), 0);
+    if (!changed.isEmpty())
+        update(changed);
+}
 
 void MoviePlayer::setMovie(const QString &pathOrUrl)
 {
@@ -335,6 +359,7 @@ void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
     m_scene = std::move(scene);
+    watchFrames();
     if (m_scene && m_movie) {
         m_scene->setMovie(m_movie);
         if (m_frame > 0)
@@ -389,7 +414,10 @@ void MoviePlayer::showTicked(bool advanced)
     // Hidden, nothing is drawn: the paint when shown again draws the frame as it then is.
     if (!isVisible())
         return;
-    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF());
+    // A frame drawn quickly shows at once; one that takes longer shows once it is ready,
+    // without holding this thread past the next tick.
+    const int wait = int(std::min(250.0, 1000.0 / frameRate()));
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF(), wait);
     if (!changed.isEmpty())
         update(changed);
 }
@@ -480,9 +508,10 @@ QSize MoviePlayer::sizeHint() const
     return QSize(550, 400);
 }
 
-void MoviePlayer::paintEvent(QPaintEvent *)
+void MoviePlayer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region()); // tells the scene what this paint covers
     painter.fillRect(rect(), m_outsideColor);
     if (!m_movie)
         return;

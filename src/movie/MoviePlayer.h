@@ -128,6 +128,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void watchFrames();
+    void showDrawnFrame();
     void unloadMovie();
     void showNewMovie(std::shared_ptr<const SwfMovie> movie);
     void takeArrivedFrames();

@@ -11,6 +11,7 @@
 
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,15 +108,23 @@ public:
     }
     // The movie's scripts hid the pointer.
     virtual bool pointerHidden() const { return false; }
-    // After ticks: brings the frame drawn for `view` up to date and returns the part of the
-    // viewport that changed, empty when nothing did, so that only that is painted again.
-    // Without a kept frame, everything may have.
-    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+    // After ticks, or once a frame is ready: brings the frame drawn for `view` up to date and
+    // returns the part of the viewport that changed, empty when nothing did, so that only that
+    // is painted again. Without a kept frame, everything may have. A scene that draws off the
+    // calling thread waits up to `waitMs` for a frame it starts; one that takes longer is
+    // shown once ready (see setFrameReadyHandler).
+    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio,
+                            int waitMs)
     {
         (void)quality;
         (void)pixelRatio;
+        (void)waitMs;
         return QRegion(QRect(QPoint(0, 0), view.viewport()));
     }
-    // Draws the current frame; the stage is already filled with the movie's background.
+    // Called, from any thread, when a frame drawn off the calling thread is ready for
+    // refresh(); never once the scene is gone.
+    virtual void setFrameReadyHandler(std::function<void()> ready) { (void)ready; }
+    // Draws the current frame; the stage is already filled with the movie's background. Waits
+    // at most a short while for a frame being drawn: until it is ready, the last one shows.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

@@ -27,6 +27,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , blendMode(other.blendMode)
     , filters(other.filters)
     , clipActions(other.clipActions)
+    , variables(other.variables)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
     , textField(other.textField ? std::make_shared<EditTextField>(*other.textField) : nullptr)
 { }
@@ -146,6 +147,8 @@ void MovieTimeline::collectScriptObjects()
         if (state.variables)
             roots.push_back(state.variables);
         for (const auto &[depth, object] : state.objects) {
+            if (object.variables)
+                roots.push_back(object.variables);
             if (object.sprite)
                 gather(*object.sprite);
         }
@@ -349,7 +352,10 @@ public:
         , m_fromRoot(fromRoot)
     { }
 
-    bool clipExists(const ClipPath &clip) override { return m_timeline.stateAt(clip) != nullptr; }
+    bool clipExists(const ClipPath &clip) override
+    {
+        return m_timeline.stateAt(clip) || m_timeline.buttonObjectAt(clip);
+    }
 
     std::optional<int> childNamed(const ClipPath &clip, const QString &name,
                                   Qt::CaseSensitivity cs) override
@@ -358,7 +364,9 @@ public:
         if (!state || name.isEmpty())
             return std::nullopt;
         for (const auto &[depth, object] : state->objects) {
-            if ((object.sprite || object.textField) && object.name.compare(name, cs) == 0)
+            const bool addressable = object.sprite || object.textField ||
+                m_timeline.m_library->kind(object.characterId) == CharacterLibrary::Kind::Button;
+            if (addressable && object.name.compare(name, cs) == 0)
                 return depth;
         }
         return std::nullopt;
@@ -373,20 +381,22 @@ public:
     ObjectPtr variables(const ClipPath &clip) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
-        if (!state)
+        DisplayObject *button = state ? nullptr : m_timeline.buttonObjectAt(clip);
+        if (!state && !button)
             return nullptr;
-        if (!state->variables) {
-            state->variables = std::make_shared<ScriptObject>();
-            state->variables->prototype = m_timeline.m_scripts->objectPrototype;
-            m_timeline.m_scripts->adopt(state->variables);
+        ObjectPtr &variables = state ? state->variables : button->variables;
+        if (!variables) {
+            variables = std::make_shared<ScriptObject>();
+            variables->prototype = m_timeline.m_scripts->objectPrototype;
+            m_timeline.m_scripts->adopt(variables);
         }
-        return state->variables;
+        return variables;
     }
 
     ScriptValue property(const ClipPath &clip, int index) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
-        if (!state && !m_timeline.textFieldAt(clip))
+        if (!state && !m_timeline.buttonObjectAt(clip) && !m_timeline.textFieldAt(clip))
             return {};
         const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
         const QTransform matrix = object ? object->matrix : QTransform();
@@ -435,7 +445,7 @@ public:
     void setProperty(const ClipPath &clip, int index, const ScriptValue &value) override
     {
         DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
-        if (!object || (!object->sprite && !object->textField))
+        if (!object || !(object->sprite || object->textField || m_timeline.buttonObjectAt(clip)))
             return;
         ActionInterpreter numbers(*m_timeline.m_scripts, *this);
         const double number = numbers.toNumber(value);
@@ -969,7 +979,7 @@ void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const Di
         if (!at.sprite || nesting > maxNesting)
             return false;
         if ((at.clipActions && answers(at, ClipEvent::Unload)) ||
-            hasHandler(*at.sprite, ClipEvent::handlerName(ClipEvent::Unload)))
+            hasHandler(at.sprite->variables, ClipEvent::handlerName(ClipEvent::Unload)))
             return true;
         for (const auto &[d, child] : at.sprite->objects) {
             if (needed(child, nesting + 1))
@@ -996,7 +1006,8 @@ void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const Di
 void MovieTimeline::queueLoad(const TimelineState &child, const DisplayObject &object, Step &step)
 {
     if (answers(object, ClipEvent::Initialize | ClipEvent::Construct | ClipEvent::Load) ||
-        hasHandler(child, ClipEvent::handlerName(ClipEvent::Load)))
+        hasHandler(child.variables, ClipEvent::handlerName(ClipEvent::Load)) ||
+        exportNamesOf(object.characterId)) // init code may register a class for it yet
         step.loads.push_back(&child);
 }
 

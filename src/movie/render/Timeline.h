@@ -43,6 +43,7 @@ struct DisplayObject
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
     ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
+    ObjectPtr variables; // a button instance's script properties (sprites keep theirs below)
     std::unique_ptr<TimelineState> sprite;
     std::shared_ptr<EditTextField> textField; // edit texts: as scripts and typing left them
 
@@ -214,7 +215,15 @@ private:
     void withScripts(Step &step, const std::function<bool(ActionInterpreter &)> &work);
     // TimelineEvents.cpp
     int swfVersion() const;
-    bool hasHandler(const TimelineState &state, QLatin1StringView name) const;
+    bool hasHandler(const ObjectPtr &variables, QLatin1StringView name) const;
+    // A button instance at `path`, which scripts address as they address clips.
+    DisplayObject *buttonObjectAt(const ClipPath &path);
+    // The class scripts registered for the symbol (Object.registerClass); null: none.
+    ObjectPtr registeredClassOf(quint16 characterId);
+    // The names ExportAssets gives the character; null: none.
+    const QStringList *exportNamesOf(quint16 characterId);
+    QHash<quint16, QStringList> m_exportNames; // by character, from ExportAssets
+    qsizetype m_exportTagsSeen = -1;
     bool answers(const DisplayObject &object, quint32 event) const;
     QVector<ClipPath> clipsAnswering(quint32 event) const;
     bool runClipEvent(ActionInterpreter &vm, const ClipPath &path, quint32 event, int keyCode = 0);

@@ -716,13 +716,18 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     if (name.compare(QLatin1String("_root"), cs) == 0 ||
         name.compare(QLatin1String("_level0"), cs) == 0)
         return ScriptValue::clip({});
-    if (const ObjectPtr variables = m_host.variables(clip)) {
+    const ObjectPtr variables = m_host.variables(clip);
+    if (variables) {
         if (const ScriptObject::Property *found = variables->ownProperty(name, cs))
             return readProperty(*found, ScriptValue::clip(clip));
     }
     if (const std::optional<int> depth = m_host.childNamed(clip, name, cs))
         return ScriptValue::clip(clip + ClipPath {*depth});
-    return findInChain(m_runtime.clipPrototype, name, ScriptValue::clip(clip), nullptr);
+    // A clip of a registered class inherits from the class's prototype.
+    const bool ofClass =
+        variables && variables->prototype && variables->prototype != m_runtime.objectPrototype;
+    return findInChain(ofClass ? variables->prototype : m_runtime.clipPrototype, name,
+                       ScriptValue::clip(clip), nullptr);
 }
 
 void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
