@@ -16,6 +16,9 @@ constexpr double coordinateLimit = 1 << 24;
 // Smaller areas are drawn on one thread: a band's start-up would cost more than it saves.
 constexpr int minBandRows = 16;
 constexpr qint64 minBandPixels = 32 * 1024;
+// A band costs a painter and a thread's wake-up: an area with only a few things to draw in it
+// (the movers above a kept base layer) is cut into fewer bands.
+constexpr int minBandOps = 4;
 constexpr int maxThreads = 64;
 
 // Keys sort in drawing order: high byte first.
@@ -646,11 +649,13 @@ QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &with
     return merged;
 }
 
-QVector<QRect> MovieRenderer::splitRows(const QRect &area) const
+QVector<QRect> MovieRenderer::splitRows(const QRect &area, int drawn) const
 {
     const qint64 pixels = qint64(area.width()) * area.height();
-    const int count = std::max<int>(
-        1, int(std::min<qint64>({m_threads, area.height() / minBandRows, pixels / minBandPixels})));
+    const int count =
+        std::max<int>(1,
+                      int(std::min<qint64>({m_threads, area.height() / minBandRows,
+                                            pixels / minBandPixels, drawn / minBandOps})));
     if (count <= 1)
         return {area};
     QVector<QRect> rows;
@@ -668,7 +673,15 @@ void MovieRenderer::drawArea(const QVector<Op> &ops, const QRect &area, Start st
 {
     if (last < 0 || last > ops.size())
         last = static_cast<int>(ops.size());
-    const QVector<QRect> rows = splitRows(area);
+    int drawn = 0;
+    for (int i = first; i < last; ++i) {
+        const Op::Kind kind = ops[i].kind;
+        if ((kind == Op::Kind::Geometry || kind == Op::Kind::Bitmap ||
+             kind == Op::Kind::PushLayer) &&
+            ops[i].bounds.intersects(area))
+            ++drawn;
+    }
+    const QVector<QRect> rows = splitRows(area, drawn);
     while (m_threads > 1 && m_bandsWork && m_bands.size() < size_t(rows.size())) {
         m_bands.push_back(m_backend->newBand());
         m_bandsWork = m_bands.back() != nullptr;

@@ -79,7 +79,7 @@ private:
                   double stageScale, int first, int last) const;
     static void drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
                         int first, int last);
-    QVector<QRect> splitRows(const QRect &area) const;
+    QVector<QRect> splitRows(const QRect &area, int drawn) const; // drawn: ops in the area
     static int boundaryOp(const Walk &walk, int depth);
     void dropBase();
     static QVector<QRect> mergeRects(QVector<QRect> rects, const QRect &within);
