@@ -6,6 +6,8 @@
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
 
+#include "movie/MovieKeys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,9 +40,33 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(m_loader.get(), &MovieLoader::progress, this, &MoviePlayer::takeArrivedFrames);
     connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
     m_view.setViewport(size());
+    watchFrames();
 }
 
-MoviePlayer::~MoviePlayer() = default;
+MoviePlayer::~MoviePlayer()
+{
+    // A frame still being drawn is given up before this widget goes.
+    m_scene.reset();
+}
+
+void MoviePlayer::watchFrames()
+{
+    if (!m_scene)
+        return;
+    // From the drawing thread: handled here, on the widget's own.
+    m_scene->setFrameReadyHandler([this] {
+        QMetaObject::invokeMethod(this, &MoviePlayer::showDrawnFrame, Qt::QueuedConnection);
+    });
+}
+
+void MoviePlayer::showDrawnFrame()
+{
+    if (!m_scene || !m_movie || !isVisible())
+        return;
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF(), 0);
+    if (!changed.isEmpty())
+        update(changed);
+}
 
 void MoviePlayer::setMovie(const QString &pathOrUrl)
 {
@@ -324,6 +350,7 @@ void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
     m_scene = std::move(scene);
+    watchFrames();
     if (m_scene && m_movie) {
         m_scene->setMovie(m_movie);
         if (m_frame > 0)
@@ -377,7 +404,10 @@ void MoviePlayer::showTicked(bool advanced)
     // Hidden, nothing is drawn: the paint when shown again draws the frame as it then is.
     if (!isVisible())
         return;
-    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF());
+    // A frame drawn quickly shows at once; one that takes longer shows once it is ready,
+    // without holding this thread past the next tick.
+    const int wait = int(std::min(250.0, 1000.0 / frameRate()));
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF(), wait);
     if (!changed.isEmpty())
         update(changed);
 }
@@ -468,9 +498,10 @@ QSize MoviePlayer::sizeHint() const
     return QSize(550, 400);
 }
 
-void MoviePlayer::paintEvent(QPaintEvent *)
+void MoviePlayer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region()); // tells the scene what this paint covers
     painter.fillRect(rect(), m_outsideColor);
     if (!m_movie)
         return;
@@ -550,7 +581,9 @@ void MoviePlayer::sendPointer(const QPointF &position, bool over)
 
 void MoviePlayer::showPointerShape()
 {
-    if (m_scene && m_movie && m_scene->pointerOverButton())
+    if (m_scene && m_movie && m_scene->pointerHidden())
+        setCursor(Qt::BlankCursor);
+    else if (m_scene && m_movie && m_scene->pointerOverButton())
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
@@ -591,14 +624,34 @@ void MoviePlayer::leaveEvent(QEvent *event)
 void MoviePlayer::keyPressEvent(QKeyEvent *event)
 {
     const int code = buttonKeyCode(*event);
+    const int scriptCode = MovieKeys::keyCode(*event);
     bool handled = false;
-    if (code && m_scene && m_movie) {
+    if ((code || scriptCode) && m_scene && m_movie) {
         const int before = m_frame;
-        apply(m_scene->key(code, &handled));
+        // The scripts hear the key go down before the buttons and clips waiting for it.
+        if (scriptCode)
+            apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), true));
+        if (code)
+            apply(m_scene->key(code, &handled));
         playButtonSounds();
         notifyFrame(before);
+        showPointerShape();
         update();
     }
     if (!handled)
         QWidget::keyPressEvent(event);
+}
+
+void MoviePlayer::keyReleaseEvent(QKeyEvent *event)
+{
+    const int scriptCode = MovieKeys::keyCode(*event);
+    if (!scriptCode || event->isAutoRepeat() || !m_scene || !m_movie) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    const int before = m_frame;
+    apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), false));
+    notifyFrame(before);
+    showPointerShape();
+    update();
 }

@@ -124,8 +124,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void watchFrames();
+    void showDrawnFrame();
     void unloadMovie();
     void showNewMovie(std::shared_ptr<const SwfMovie> movie);
     void takeArrivedFrames();

@@ -10,6 +10,7 @@
 
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,17 +65,36 @@ public:
         *handled = false;
         return {};
     }
+    // A key went down or up, for the movie's scripts: its key code as they number keys, and
+    // its character code (0: none).
+    virtual Request keyChange(int keyCode, int ascii, bool down)
+    {
+        Q_UNUSED(keyCode);
+        Q_UNUSED(ascii);
+        Q_UNUSED(down);
+        return {};
+    }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
-    // After ticks: brings the frame drawn for `view` up to date and returns the part of the
-    // viewport that changed, empty when nothing did, so that only that is painted again.
-    // Without a kept frame, everything may have.
-    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+    // The movie's scripts hid the pointer.
+    virtual bool pointerHidden() const { return false; }
+    // After ticks, or once a frame is ready: brings the frame drawn for `view` up to date and
+    // returns the part of the viewport that changed, empty when nothing did, so that only that
+    // is painted again. Without a kept frame, everything may have. A scene that draws off the
+    // calling thread waits up to `waitMs` for a frame it starts; one that takes longer is
+    // shown once ready (see setFrameReadyHandler).
+    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio,
+                            int waitMs)
     {
         (void)quality;
         (void)pixelRatio;
+        (void)waitMs;
         return QRegion(QRect(QPoint(0, 0), view.viewport()));
     }
-    // Draws the current frame; the stage is already filled with the movie's background.
+    // Called, from any thread, when a frame drawn off the calling thread is ready for
+    // refresh(); never once the scene is gone.
+    virtual void setFrameReadyHandler(std::function<void()> ready) { (void)ready; }
+    // Draws the current frame; the stage is already filled with the movie's background. Waits
+    // at most a short while for a frame being drawn: until it is ready, the last one shows.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

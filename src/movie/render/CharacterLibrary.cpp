@@ -5,6 +5,7 @@
 #include "movie/render/ShapeParser.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -428,9 +429,22 @@ ShapeGeometryPtr CharacterLibrary::geometry(quint16 id)
     const auto cached = m_geometry.constFind(id);
     if (cached != m_geometry.constEnd())
         return cached.value();
+    const auto building = m_building.find(id);
+    if (building != m_building.end()) {
+        if (building->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return nullptr;
+        ShapeGeometryPtr geometry = building->get();
+        m_building.erase(building);
+        m_geometry.insert(id, geometry);
+        return geometry;
+    }
     // Insert first: a text whose font lookup comes back here cannot recurse.
     m_geometry.insert(id, nullptr);
     ShapeGeometryPtr geometry = decodeGeometry(id);
+    if (m_building.contains(id)) {
+        m_geometry.remove(id);
+        return nullptr;
+    }
     m_geometry.insert(id, geometry);
     return geometry;
 }
@@ -447,6 +461,17 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
         ShapeOutline outline;
         // A shape that breaks off midway keeps the edges read before the break.
         ShapeParser::parseDefineShape(payload, tag->code, bitmapLookup(), &decodedId, &outline);
+        if (outline.edges.size() > largeShapeEdges) {
+            // Chaining a million edges into contours takes more than a second. The task owns
+            // the outline, so it may outlive the library.
+            auto build = std::make_shared<std::packaged_task<ShapeGeometryPtr()>>(
+                [outline = std::move(outline)] {
+                    return std::make_shared<const ShapeGeometry>(buildShapeGeometry(outline));
+                });
+            m_building.insert(id, build->get_future().share());
+            QThreadPool::globalInstance()->start([build] { (*build)(); });
+            return nullptr;
+        }
         return std::make_shared<ShapeGeometry>(buildShapeGeometry(outline));
     }
     case Kind::Text: {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -93,8 +94,12 @@ public:
     int definitionIndex(quint16 id) const { return m_definitions.value(id, -1); }
 
     // Shapes, static and edit texts and bitmaps as paths with styles; null when the id is none
-    // of these or does not decode.
+    // of these or does not decode. A shape of more edges than this is made into paths on the
+    // thread pool: null until that is done, so that no caller waits for it.
+    static constexpr int largeShapeEdges = 20000;
     ShapeGeometryPtr geometry(quint16 id);
+    // Shapes still being made into paths: asking for them again picks up those done.
+    bool isBuilding() const { return !m_building.isEmpty(); }
     // A morph shape at ratio 0..65535.
     ShapeGeometryPtr morphGeometry(quint16 id, quint16 ratio);
     QImage bitmap(quint16 id);
@@ -139,6 +144,7 @@ private:
     int m_jpegTables = -1;
 
     QHash<quint16, ShapeGeometryPtr> m_geometry;
+    QHash<quint16, std::shared_future<ShapeGeometryPtr>> m_building;
     QHash<quint16, MorphEntry> m_morphs;
     QHash<quint16, QImage> m_bitmaps;
     QHash<quint16, std::shared_ptr<Font>> m_fonts;

@@ -4,6 +4,7 @@
 #include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
 #include "movie/script/ActionBlock.h"
+#include "movie/script/ClipEvents.h"
 #include "movie/script/ScriptValue.h"
 
 #include "movie/render/TimelineScript.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 
+class ActionInterpreter;
 struct PlaceCommand;
 struct ScriptRuntime;
 struct TimelineState;
@@ -37,6 +39,8 @@ struct DisplayObject
     quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
+    ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
+    ObjectPtr variables; // a button instance's script properties (sprites keep theirs below)
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();
@@ -73,9 +77,11 @@ struct FrameActions
 
 // The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
 // timelines advance with each tick of the movie's clock, also while the movie itself stands
-// still; their frame actions run as they are entered: a timeline's existing sprites before the
-// timeline itself, and a sprite placed on the frame after it. The movie's own actions are only
-// reported (the clock that owns its frame applies them).
+// still. Scripts run once every timeline has advanced: the unload handlers of clips that went,
+// the init code of the frames entered, the load handlers of clips that came, the enter-frame
+// handlers, then the frames' actions (a timeline's existing sprites before the timeline
+// itself, a sprite placed on the frame after it). The movie's own actions are only reported
+// (the clock that owns its frame applies them).
 class MovieTimeline
 {
 public:
@@ -111,6 +117,21 @@ public:
     FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
+    // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
+    // clip that answers them, by clip actions or handler properties, then the listeners of
+    // Mouse; KeyDown and KeyUp reach the clips' clip actions and the listeners of Key, whose
+    // state they update.
+    FrameActions sendMouse(quint32 event);
+    FrameActions sendKey(bool down, int keyCode, int ascii);
+    // A key by its button-condition code to the clips' KeyPress actions; `handled` tells
+    // whether one had it.
+    FrameActions sendKeyPress(int code, bool *handled);
+    // An event of one sprite: a button-like one (Press, Release, ...) or Data.
+    FrameActions sendClipEvent(const ClipPath &path, quint32 event);
+    // A sprite with button-like handlers takes the pointer as a button does.
+    bool actsAsButton(const DisplayObject &object) const;
+    bool pointerHidden() const;
+
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
     int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
@@ -124,6 +145,13 @@ public:
 private:
     struct Step;
     class ScriptBridge;
+    // A removed sprite's unload handlers, kept to run once the timelines have advanced.
+    struct PendingUnload
+    {
+        ClipPath path;
+        ClipActionsPtr actions;
+        ObjectPtr variables;
+    };
 
     const TimelineScript *scriptOf(const TimelineState &state) const;
     const ActionBlocks *stepTimeline(TimelineState &state, Step &step, int nesting);
@@ -143,11 +171,39 @@ private:
 
     CharacterLibraryPtr m_library;
     std::unique_ptr<ScriptRuntime> m_scripts;
-    std::set<int> m_initialized; // frames of the movie whose DoInitAction ran
+    std::set<std::pair<int, int>> m_initialized; // (sprite id, frame) whose DoInitAction ran
     int m_runningScripts = 0; // nested runs: collect only when none is running
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();
     void runEnterFrameHandlers(Step &step);
+
+    // Events: queued while the timelines advance, run once they have (runQueued).
+    void queueUnload(const TimelineState &parent, int depth, const DisplayObject &object,
+                     Step &step);
+    void queueLoad(const TimelineState &child, const DisplayObject &object, Step &step);
+    void queueScripts(const TimelineState &state, const ActionBlocks &actions, Step &step);
+    void runQueued(Step &step, bool enterFrame);
+    void runActionsAt(const ClipPath &path, const ActionBlocks &actions, Step &step);
+    std::optional<ClipPath> findState(const TimelineState *state) const;
+    FrameActions runInput(const std::function<bool(ActionInterpreter &)> &work);
+    void withScripts(Step &step, const std::function<bool(ActionInterpreter &)> &work);
+    // TimelineEvents.cpp
+    int swfVersion() const;
+    bool hasHandler(const ObjectPtr &variables, QLatin1StringView name) const;
+    // A button instance at `path`, which scripts address as they address clips.
+    DisplayObject *buttonObjectAt(const ClipPath &path);
+    // The class scripts registered for the symbol (Object.registerClass); null: none.
+    ObjectPtr registeredClassOf(quint16 characterId);
+    // The names ExportAssets gives the character; null: none.
+    const QStringList *exportNamesOf(quint16 characterId);
+    QHash<quint16, QStringList> m_exportNames; // by character, from ExportAssets
+    qsizetype m_exportTagsSeen = -1;
+    bool answers(const DisplayObject &object, quint32 event) const;
+    QVector<ClipPath> clipsAnswering(quint32 event) const;
+    bool runClipEvent(ActionInterpreter &vm, const ClipPath &path, quint32 event, int keyCode = 0);
+    bool runLoadEvents(ActionInterpreter &vm, const ClipPath &path);
+    bool runUnloadEvents(ActionInterpreter &vm, const PendingUnload &gone);
+    bool runEnterFrameEvents(ActionInterpreter &vm);
     // The scripts' intervals and time-outs that are due, between frames.
     FrameActions runTimers();
     TraceSink m_trace;

@@ -68,6 +68,7 @@ ScriptRuntime::ScriptRuntime()
     , numberPrototype(std::make_shared<ScriptObject>())
     , booleanPrototype(std::make_shared<ScriptObject>())
     , clipPrototype(std::make_shared<ScriptObject>())
+    , input(std::make_unique<ScriptInputState>())
 {
     const auto cs = Qt::CaseSensitive;
     functionPrototype->prototype = objectPrototype;
@@ -472,4 +473,5 @@ ScriptRuntime::ScriptRuntime()
     installTimers(*this);
     installStageAndColor(*this);
     installSound(*this);
+    ScriptInput::install(*this);
 }
