@@ -70,6 +70,8 @@ class TestRenderSplit : public QObject
 private slots:
     void fewThingsToDrawTakeFewBands_data();
     void fewThingsToDrawTakeFewBands();
+    void drawnRegionHoldsEveryChangedPixel_data();
+    void drawnRegionHoldsEveryChangedPixel();
 };
 
 // A band costs a painter and a thread: the movers above a kept base layer are drawn in as few
@@ -112,6 +114,53 @@ void TestRenderSplit::fewThingsToDrawTakeFewBands()
         else if (f >= 3) // the still squares lie in the base layer from the third frame on
             QCOMPARE(backend->begun.load() > 1, split);
         QVERIFY2(renderer.image() == single.image(), qPrintable(QStringLiteral("frame %1").arg(f)));
+    }
+}
+
+// The region a frame reports is what a window must show again: every pixel that differs from
+// the frame before lies in it, though the bands drawn are whole rows wide.
+void TestRenderSplit::drawnRegionHoldsEveryChangedPixel_data()
+{
+    QTest::addColumn<int>("movers");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one mover") << 1 << 8;
+    QTest::newRow("one mover, one thread") << 1 << 1;
+    QTest::newRow("forty movers") << 40 << 8;
+}
+
+void TestRenderSplit::drawnRegionHoldsEveryChangedPixel()
+{
+    QFETCH(int, movers);
+    QFETCH(int, threads);
+    RenderHarness h(moversMovie(movers));
+    QVERIFY2(h.ok(), qPrintable(h.error()));
+    MovieRenderer renderer;
+    renderer.setThreadCount(threads);
+    const QSize size(960, 720);
+    renderer.setView(MovieRenderer::showAll(h.library().movie().header.frameSize, size), size);
+    renderer.render(h.timeline());
+    QImage before = renderer.image().copy();
+    for (int f = 1; f < 6; ++f) {
+        h.timeline().tick(true);
+        const QRegion drawn = renderer.render(h.timeline());
+        const QImage now = renderer.image();
+        int changed = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (now.pixel(x, y) != before.pixel(x, y)) {
+                    ++changed;
+                    QVERIFY2(drawn.contains(QPoint(x, y)),
+                             qPrintable(QStringLiteral("frame %1: (%2, %3) changed outside")
+                                            .arg(f)
+                                            .arg(x)
+                                            .arg(y)));
+                }
+            }
+        }
+        QVERIFY(changed > 0);
+        if (movers == 1 && f >= 3) // a part of the rows, not the whole width
+            QVERIFY(qint64(drawn.boundingRect().width()) < size.width());
+        before = now.copy();
     }
 }
 

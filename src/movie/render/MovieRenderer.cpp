@@ -658,10 +658,9 @@ std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &tim
     // Fast path: everything that changed lies above the kept base layer.
     const int baseOp = m_baseDepth >= 0 ? boundaryOp(walk, m_baseDepth) : -1;
     if (!wholeFrame && baseOp >= 0 && lowestChange >= m_baseDepth) {
-        for (const QRect &band : mergeRects(changed, full)) {
-            job->drawn += band;
+        for (const QRect &band : mergeRects(changed, full))
             drawArea(*job, band, Start::Base, baseOp);
-        }
+        job->drawn = changedArea(changed, full);
         job->ops = std::move(walk.ops);
         return job;
     }
@@ -688,12 +687,21 @@ std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &tim
     // Each band is drawn on its own with a plain rectangular clip: the painter then
     // rasterises every path exactly as a whole redraw does.
     const QVector<QRect> bands = wholeFrame ? QVector<QRect> {full} : mergeRects(changed, full);
-    for (const QRect &band : bands) {
-        job->drawn += band;
+    for (const QRect &band : bands)
         drawArea(*job, band, Start::Clear);
-    }
+    job->drawn = wholeFrame ? QRegion(full) : changedArea(changed, full);
     job->ops = std::move(walk.ops);
     return job;
+}
+
+QRegion MovieRenderer::changedArea(const QVector<QRect> &changed, const QRect &within)
+{
+    // The bands are drawn whole-width, but what lies in them outside these rectangles comes
+    // out as it was: only these need showing again.
+    QRegion area;
+    for (const QRect &rect : changed)
+        area += rect & within;
+    return area;
 }
 
 void MovieRenderer::dropBase(Job &job)

@@ -102,6 +102,7 @@ private:
     static int boundaryOp(const Walk &walk, int depth);
     void dropBase(Job &job);
     static QVector<QRect> mergeRects(QVector<QRect> rects, const QRect &within);
+    static QRegion changedArea(const QVector<QRect> &changed, const QRect &within);
     QRect deviceBounds(const QRectF &local, const QTransform &toDevice, double margin) const;
 
     std::shared_ptr<Canvas> m_canvas;
