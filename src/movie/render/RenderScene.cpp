@@ -279,7 +279,6 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     painter.restore();
     if (m_levels.empty())
         return;
-    const QSize pixels = (QSizeF(view.viewport()) * ratio).toSize();
     painter.save();
     painter.setClipRect(view.stageRect());
     painter.setTransform(toViewport, true);
