@@ -1,5 +1,8 @@
 #include "movie/MoviePlayer.h"
 
+#include "movie/ContentFetcher.h"
+#include "movie/script/ScriptLoading.h"
+
 #include "movie/MovieLoader.h"
 #include "movie/media/MovieSound.h"
 #include "movie/render/RenderScene.h"
@@ -39,6 +42,8 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(m_timer, &VbTimer::Timer, this, &MoviePlayer::advanceClock);
     connect(m_loader.get(), &MovieLoader::progress, this, &MoviePlayer::takeArrivedFrames);
     connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
+    m_fetcher = new ContentFetcher(this);
+    connect(m_fetcher, &ContentFetcher::fetched, this, &MoviePlayer::contentArrived);
     m_view.setViewport(size());
     watchFrames();
 }
@@ -122,6 +127,9 @@ void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
     setPlayingState(m_autoPlay);
     playSounds();
     apply(first);
+    m_fetcher->clear();
+    m_fetcher->setOrigin(m_moviePath);
+    startLoads();
     updateClock(); // a stopped movie with a scene still ticks
 }
 
@@ -172,6 +180,7 @@ void MoviePlayer::unloadMovie()
         m_scene->setMovie(nullptr);
     m_sound->setMovie(nullptr);
     m_loader->clear();
+    m_fetcher->clear();
     m_movie.reset();
     m_frame = -1;
     setPlayingState(false);
@@ -389,6 +398,7 @@ bool MoviePlayer::tickOnce()
         m_frame = (m_frame + 1) % std::max(1, total);
     playSounds();
     apply(request);
+    startLoads();
     notifyFrame(before);
     showPointerShape();
     return advance;
@@ -573,6 +583,7 @@ void MoviePlayer::sendPointer(const QPointF &position, bool over)
     m_view.setViewport(size()); // also before the first resize event
     const QPointF stage = m_view.viewportToStage().map(position);
     apply(m_scene->pointer(stage, over, m_pointerDown));
+    startLoads();
     playButtonSounds();
     notifyFrame(before);
     showPointerShape();
@@ -601,6 +612,10 @@ void MoviePlayer::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pointerDown = true;
+    if (m_scene && m_movie) {
+        m_view.setViewport(size());
+        m_scene->focusText(m_view.viewportToStage().map(event->position()));
+    }
     sendPointer(event->position(), true);
 }
 
@@ -623,9 +638,13 @@ void MoviePlayer::leaveEvent(QEvent *event)
 
 void MoviePlayer::keyPressEvent(QKeyEvent *event)
 {
-    const int code = buttonKeyCode(*event);
+    // A key typed into the edit text with the focus is no button's; the scripts still hear it.
+    const bool typed = m_scene && m_movie && m_scene->typeText(event->key(), event->text());
+    const int code = typed ? 0 : buttonKeyCode(*event);
     const int scriptCode = MovieKeys::keyCode(*event);
-    bool handled = false;
+    bool handled = typed;
+    if (typed)
+        update();
     if ((code || scriptCode) && m_scene && m_movie) {
         const int before = m_frame;
         // The scripts hear the key go down before the buttons and clips waiting for it.
@@ -635,6 +654,7 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
         }
         if (code)
             apply(m_scene->key(code, &handled));
+        startLoads();
         playButtonSounds();
         notifyFrame(before);
         showPointerShape();
@@ -642,6 +662,38 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
     }
     if (!handled)
         QWidget::keyPressEvent(event);
+}
+
+void MoviePlayer::startLoads()
+{
+    if (!m_scene)
+        return;
+    for (const LoadRequest &request : m_scene->takeLoadRequests()) {
+        if (request.kind == LoadRequest::Kind::Unload) {
+            if (request.level > 0)
+                m_scene->levelLoaded(request.level, nullptr);
+        } else {
+            m_fetcher->fetch(request);
+        }
+    }
+}
+
+void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &bytes)
+{
+    if (!m_scene || !m_movie)
+        return;
+    if (request.kind == LoadRequest::Kind::Variables) {
+        const int before = m_frame;
+        apply(m_scene->variablesLoaded(request, ScriptLoading::decodeVariables(bytes)));
+        notifyFrame(before);
+    } else if (request.kind == LoadRequest::Kind::Movie && request.level > 0) {
+        std::optional<SwfMovie> movie = SwfReader::read(bytes);
+        if (!movie)
+            return; // not a movie: nothing is shown
+        m_scene->levelLoaded(request.level, std::make_shared<const SwfMovie>(std::move(*movie)));
+    }
+    startLoads();
+    update();
 }
 
 void MoviePlayer::keyReleaseEvent(QKeyEvent *event)

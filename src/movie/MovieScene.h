@@ -4,6 +4,7 @@
 #include "movie/SwfMovie.h"
 
 #include "movie/media/SoundEvent.h"
+#include "movie/script/ScriptHost.h"
 #include <QRegion>
 
 #include <QVector>
@@ -76,6 +77,35 @@ public:
     }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
+    // Edit texts: a press at `stage` (twips) gives the keyboard focus to the field under it,
+    // or takes it away; a key (a Qt key code and its text) goes to the field with the focus.
+    // True when a field took it.
+    virtual bool focusText(const QPointF &stage)
+    {
+        Q_UNUSED(stage);
+        return false;
+    }
+    virtual bool typeText(int key, const QString &text)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(text);
+        return false;
+    }
+    // What the movie's scripts asked to load since the last call, and what arrived for it:
+    // variables for a clip or level, a movie for a level (null unloads it).
+    virtual QVector<LoadRequest> takeLoadRequests() { return {}; }
+    virtual Request variablesLoaded(const LoadRequest &request,
+                                    const QVector<std::pair<QString, QString>> &variables)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(variables);
+        return {};
+    }
+    virtual void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
+    {
+        Q_UNUSED(level);
+        Q_UNUSED(movie);
+    }
     // The movie's scripts hid the pointer.
     virtual bool pointerHidden() const { return false; }
     // After ticks, or once a frame is ready: brings the frame drawn for `view` up to date and

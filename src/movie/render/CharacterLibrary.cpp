@@ -481,21 +481,8 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
             buildTextGeometry(text, [this](quint16 fontId) { return font(fontId); }));
     }
     case Kind::EditText: {
-        EditText edit;
-        if (!EditText::parse(payload, m_movie->header.version, &decodedId, &edit))
-            return nullptr;
-        // Without the outlines flag the field is drawn with the system's fonts, even when it
-        // names a font the movie defines: that font gives only the face's name and style.
-        const Font *named = edit.hasFont ? font(edit.fontId) : nullptr;
-        const Font *embedded = edit.useOutlines ? named : nullptr;
-        const DeviceFace device =
-            named ? DeviceFace {named->name, named->bold, named->italic} : DeviceFace {};
-        return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
-            edit, embedded,
-            [this](const QString &name, bool bold, bool italic) {
-                return fontNamed(name, bold, italic);
-            },
-            device));
+        const EditText *edit = editText(id);
+        return edit ? editTextGeometry(*edit) : nullptr;
     }
     case Kind::Bitmap: {
         const QImage image = bitmap(id);
@@ -517,6 +504,40 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
     default:
         return nullptr;
     }
+}
+
+const EditText *CharacterLibrary::editText(quint16 id)
+{
+    const auto cached = m_editTexts.constFind(id);
+    if (cached != m_editTexts.constEnd())
+        return cached.value().get();
+    std::shared_ptr<EditText> edit;
+    const SwfTag *tag = definitionTag(id);
+    if (tag && kindOfTag(tag->code) == Kind::EditText) {
+        quint16 decodedId = 0;
+        edit = std::make_shared<EditText>();
+        if (!EditText::parse(m_movie->payload(*tag), m_movie->header.version, &decodedId,
+                             edit.get()))
+            edit.reset();
+    }
+    m_editTexts.insert(id, edit);
+    return edit.get();
+}
+
+ShapeGeometryPtr CharacterLibrary::editTextGeometry(const EditText &edit, TextLayout *layout)
+{
+    // Without the outlines flag the field is drawn with the system's fonts, even when it
+    // names a font the movie defines: that font gives only the face's name and style.
+    const Font *named = edit.hasFont ? font(edit.fontId) : nullptr;
+    const Font *embedded = edit.useOutlines ? named : nullptr;
+    const DeviceFace device =
+        named ? DeviceFace {named->name, named->bold, named->italic} : DeviceFace {};
+    return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
+        edit, embedded,
+        [this](const QString &name, bool bold, bool italic) {
+            return fontNamed(name, bold, italic);
+        },
+        device, layout));
 }
 
 ShapeGeometryPtr CharacterLibrary::morphGeometry(quint16 id, quint16 ratio)

@@ -104,6 +104,10 @@ public:
     ShapeGeometryPtr morphGeometry(quint16 id, quint16 ratio);
     QImage bitmap(quint16 id);
     const Font *font(quint16 id);
+    // A DefineEditText as it stands in the movie; null when the id is none.
+    const EditText *editText(quint16 id);
+    // The drawing of an edit text whose text or look scripts or typing changed.
+    ShapeGeometryPtr editTextGeometry(const EditText &edit, TextLayout *layout = nullptr);
     // An embedded font with outlines of that name (any case) and style; null when none.
     const Font *fontNamed(const QString &name, bool bold, bool italic);
     const ButtonDefinition *button(quint16 id);
@@ -148,6 +152,7 @@ private:
     QHash<quint16, MorphEntry> m_morphs;
     QHash<quint16, QImage> m_bitmaps;
     QHash<quint16, std::shared_ptr<Font>> m_fonts;
+    QHash<quint16, std::shared_ptr<EditText>> m_editTexts;
     QHash<quint16, std::shared_ptr<ButtonDefinition>> m_buttons;
     QHash<quint16, std::shared_ptr<TimelineScript>> m_sprites;
     VideoDecoder *videoDecoder(quint16 id);

@@ -1,5 +1,7 @@
 #include "movie/render/MovieRenderer.h"
 
+#include "movie/render/EditTextBinding.h"
+
 #include "movie/render/PainterBackend.h"
 #include "movie/render/ScalingGrid.h"
 
@@ -416,8 +418,14 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             addGeometry(library.geometry(object.characterId), toDevice, walk, key);
         break;
     case CharacterLibrary::Kind::Text:
-    case CharacterLibrary::Kind::EditText:
         addGeometry(library.geometry(object.characterId), toDevice, walk, key);
+        break;
+    case CharacterLibrary::Kind::Missing: // fields that scripts made
+    case CharacterLibrary::Kind::EditText:
+        addGeometry(object.textField && object.textField->geometry
+                        ? object.textField->geometry
+                        : library.geometry(object.characterId),
+                    toDevice, walk, key);
         break;
     case CharacterLibrary::Kind::Morph: {
         ShapeGeometryPtr morph = library.morphGeometry(object.characterId, object.ratio);

@@ -266,3 +266,38 @@ QVector<SoundEvent> RenderScene::takeButtonSounds()
 {
     return m_buttons.takeSounds();
 }
+
+bool RenderScene::focusText(const QPointF &stage)
+{
+    if (!m_timeline)
+        return false;
+    const std::optional<ClipPath> field = m_timeline->textFieldUnder(stage);
+    if (field == m_timeline->textFocus())
+        return bool(field);
+    m_timeline->setTextFocus(field);
+    m_changed = true;
+    return bool(field);
+}
+
+bool RenderScene::typeText(int key, const QString &text)
+{
+    if (!m_timeline || !m_timeline->typeKey(key, text))
+        return false;
+    m_changed = true;
+    return true;
+}
+
+QVector<LoadRequest> RenderScene::takeLoadRequests()
+{
+    return m_timeline ? m_timeline->takeLoadRequests() : QVector<LoadRequest> {};
+}
+
+MovieScene::Request
+RenderScene::variablesLoaded(const LoadRequest &request,
+                             const QVector<std::pair<QString, QString>> &variables)
+{
+    if (!m_timeline || !request.clip)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->setLoadedVariables(*request.clip, variables));
+}

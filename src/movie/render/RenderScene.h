@@ -37,6 +37,11 @@ public:
     Request key(int code, bool *handled) override;
     Request keyChange(int keyCode, int ascii, bool down) override;
     bool pointerOverButton() const override { return m_buttons.overButton(); }
+    bool focusText(const QPointF &stage) override;
+    bool typeText(int key, const QString &text) override;
+    QVector<LoadRequest> takeLoadRequests() override;
+    Request variablesLoaded(const LoadRequest &request,
+                            const QVector<std::pair<QString, QString>> &variables) override;
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).
     void setTraceSink(MovieTimeline::TraceSink sink) { m_trace = std::move(sink); }

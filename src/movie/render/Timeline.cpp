@@ -1,5 +1,6 @@
 #include "movie/render/Timeline.h"
 
+#include "movie/render/EditTextBinding.h"
 #include "movie/script/ActionInterpreter.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
@@ -28,6 +29,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , clipActions(other.clipActions)
     , variables(other.variables)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
+    , textField(other.textField ? std::make_shared<EditTextField>(*other.textField) : nullptr)
 { }
 
 DisplayObject &DisplayObject::operator=(const DisplayObject &other)
@@ -129,6 +131,7 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
     runQueued(step, true);
     m_initialActions = step.root;
     m_soundEvents = std::move(step.sounds);
+    syncTextFields();
 }
 
 MovieTimeline::~MovieTimeline()
@@ -211,6 +214,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         startSprite(placed, step, nesting);
         if (placed.sprite)
             fresh->insert(placed.sprite.get());
+    } else if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::EditText) {
+        placedTextField(state, placed);
     }
 }
 
@@ -359,7 +364,7 @@ public:
         if (!state || name.isEmpty())
             return std::nullopt;
         for (const auto &[depth, object] : state->objects) {
-            const bool addressable = object.sprite ||
+            const bool addressable = object.sprite || object.textField ||
                 m_timeline.m_library->kind(object.characterId) == CharacterLibrary::Kind::Button;
             if (addressable && object.name.compare(name, cs) == 0)
                 return depth;
@@ -391,7 +396,7 @@ public:
     ScriptValue property(const ClipPath &clip, int index) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
-        if (!state && !m_timeline.buttonObjectAt(clip))
+        if (!state && !m_timeline.buttonObjectAt(clip) && !m_timeline.textFieldAt(clip))
             return {};
         const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
         const QTransform matrix = object ? object->matrix : QTransform();
@@ -440,7 +445,7 @@ public:
     void setProperty(const ClipPath &clip, int index, const ScriptValue &value) override
     {
         DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
-        if (!object || !(object->sprite || m_timeline.buttonObjectAt(clip)))
+        if (!object || !(object->sprite || object->textField || m_timeline.buttonObjectAt(clip)))
             return;
         ActionInterpreter numbers(*m_timeline.m_scripts, *this);
         const double number = numbers.toNumber(value);
@@ -645,6 +650,27 @@ public:
         return TimeSource::current().elapsedMs() - m_timeline.m_startedMs;
     }
 
+    EditTextField *textField(const ClipPath &clip) override { return m_timeline.textFieldAt(clip); }
+    void textFieldChanged(const ClipPath &clip, bool text) override
+    {
+        m_timeline.textFieldChanged(clip, text);
+    }
+    std::optional<ClipPath> textFocus() override { return m_timeline.textFocus(); }
+    void setTextFocus(const std::optional<ClipPath> &clip) override
+    {
+        m_timeline.setTextFocus(clip);
+    }
+    bool createTextField(const ClipPath &clip, const QString &name, int depth,
+                         const QRectF &box) override
+    {
+        return m_timeline.createTextField(clip, name, depth, box);
+    }
+    void load(const LoadRequest &request) override
+    {
+        if (m_step.live && m_timeline.m_loads.size() < maxLoadRequests)
+            m_timeline.m_loads.append(request);
+    }
+
 private:
     void changedSprite()
     {
@@ -695,6 +721,38 @@ ClipPath MovieTimeline::pathOf(const TimelineState &state) const
 void MovieTimeline::runEnterFrameHandlers(Step &step)
 {
     withScripts(step, [this](ActionInterpreter &vm) { return runEnterFrameEvents(vm); });
+}
+
+FrameActions
+MovieTimeline::setLoadedVariables(const ClipPath &clip,
+                                  const QVector<std::pair<QString, QString>> &variables)
+{
+    TimelineState *state = stateAt(clip);
+    if (!state)
+        return {};
+    const int version = m_library->movie().header.version;
+    const Qt::CaseSensitivity cs = version >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const ObjectPtr own = EditTextFields::variablesOf(*state, *m_scripts);
+    for (const auto &[name, value] : variables)
+        own->set(name, ScriptValue(value), cs);
+    m_pure = false;
+    FrameActions actions;
+    if (!clip.isEmpty()) {
+        actions = sendClipEvent(clip, ClipEvent::Data); // its data clip actions and onData
+    } else {
+        Step step;
+        step.allowance = maxObjects - countObjects(m_root);
+        step.collectRoot = true;
+        step.live = true;
+        ScriptBridge bridge(*this, step, 0, true);
+        ActionInterpreter interpreter(*m_scripts, bridge);
+        ++m_runningScripts;
+        interpreter.runHandler(clip, QStringLiteral("onData"), version);
+        --m_runningScripts;
+        actions = step.root;
+    }
+    syncTextFields();
+    return actions;
 }
 
 FrameActions MovieTimeline::runTimers()
@@ -782,6 +840,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
     m_pure = false;
+    syncTextFields();
     return step.root;
 }
 
@@ -814,7 +873,9 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runQueued(step, true);
         m_soundEvents = std::move(step.sounds);
-        return runTimers();
+        const FrameActions fromTimers = runTimers();
+        syncTextFields();
+        return fromTimers;
     }
     step.collectRoot = true;
     stepRoot(step);
@@ -830,6 +891,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     if (step.touchedSprites)
         m_pure = false;
     maybeSnapshot();
+    syncTextFields();
     return step.root;
 }
 
@@ -879,6 +941,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (step.touchedSprites)
         m_pure = false;
     m_soundEvents = std::move(step.sounds);
+    syncTextFields();
     return runActions ? step.root : FrameActions {};
 }
 

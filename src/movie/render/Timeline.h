@@ -5,6 +5,7 @@
 #include "movie/render/CharacterLibrary.h"
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ClipEvents.h"
+#include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
 #include "movie/render/TimelineScript.h"
@@ -19,7 +20,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
+struct EditTextField;
 class ActionInterpreter;
 struct PlaceCommand;
 struct ScriptRuntime;
@@ -42,6 +45,7 @@ struct DisplayObject
     ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
     ObjectPtr variables; // a button instance's script properties (sprites keep theirs below)
     std::unique_ptr<TimelineState> sprite;
+    std::shared_ptr<EditTextField> textField; // edit texts: as scripts and typing left them
 
     DisplayObject();
     DisplayObject(const DisplayObject &other);
@@ -117,6 +121,28 @@ public:
     FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
+    // Edit texts (EditTextBinding.cpp). Bound fields show their variables: after the scripts
+    // of a tick, a seek or a button ran, and when a test asks. The field with the focus takes
+    // typed keys (true when it took the key) and writes its bound variable back.
+    void syncTextFields();
+    EditTextField *textFieldAt(const ClipPath &path);
+    std::optional<ClipPath> textFocus();
+    void setTextFocus(const std::optional<ClipPath> &path);
+    bool typeKey(int key, const QString &text);
+    // The topmost field under a point of the stage (twips) that can take the focus.
+    std::optional<ClipPath> textFieldUnder(const QPointF &stage);
+    // A script changed a field: its drawing follows, and with `text` its bound variable.
+    void textFieldChanged(const ClipPath &path, bool text);
+    // An empty dynamic field (box: position and size in twips) named `name` at `depth` of the
+    // clip, replacing what stood there.
+    bool createTextField(const ClipPath &clip, const QString &name, int depth, const QRectF &box);
+
+    // What the scripts asked to load since the last call (ScriptLoading.h); the player fetches
+    // it and hands the variables back. The clip gets them as its own, then its onData runs.
+    QVector<LoadRequest> takeLoadRequests() { return std::exchange(m_loads, {}); }
+    FrameActions setLoadedVariables(const ClipPath &clip,
+                                    const QVector<std::pair<QString, QString>> &variables);
+    static constexpr int maxLoadRequests = 64; // a tick's worth
     // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
     // clip that answers them, by clip actions or handler properties, then the listeners of
     // Mouse; KeyDown and KeyUp reach the clips' clip actions and the listeners of Key, whose
@@ -219,6 +245,10 @@ private:
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
     std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
+    std::optional<ClipPath> m_textFocus;
+    QVector<LoadRequest> m_loads;
+    bool m_hasTextFields = false;
+    void placedTextField(TimelineState &holder, DisplayObject &object);
 };
 
 int countObjects(const TimelineState &state);

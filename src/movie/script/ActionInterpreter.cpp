@@ -1,5 +1,8 @@
 #include "movie/script/ActionInterpreter.h"
 
+#include "movie/script/ScriptLoading.h"
+#include "movie/script/ScriptTextField.h"
+
 #include "movie/SwfStream.h"
 
 #include <QRandomGenerator>
@@ -701,6 +704,8 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
 ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &name)
 {
     const Qt::CaseSensitivity cs = caseRule();
+    if (EditTextField *field = clip.isEmpty() ? nullptr : m_host.textField(clip))
+        return ScriptTextField::member(*this, clip, *field, name);
     if (!m_host.clipExists(clip))
         return {};
     const int index = clipPropertyIndex(name);
@@ -728,6 +733,10 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
 void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
                                       const ScriptValue &value)
 {
+    if (EditTextField *field = clip.isEmpty() ? nullptr : m_host.textField(clip)) {
+        ScriptTextField::setMember(*this, clip, *field, name, value);
+        return;
+    }
     const int index = clipPropertyIndex(name);
     if (index >= 0) {
         m_host.setProperty(clip, index, value);
@@ -1740,14 +1749,17 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
     case 0x83: { // GetURL
         const QString url = in.readString(v);
         const QString window = in.readString(v);
-        getUrl(url, window);
+        if (!ScriptLoading::request(*this, url, window, 0, currentTarget(ctx)))
+            getUrl(url, window);
         break;
     }
     case 0x9A: { // GetURL2
         const quint8 flags = in.readU8();
         const QString window = toString(pop(ctx));
         const QString url = toString(pop(ctx));
-        if (!(flags & 0x03) && !(flags & 0xC0) && !window.startsWith(QLatin1String("_level")))
+        if (ScriptLoading::request(*this, url, window, flags, currentTarget(ctx)))
+            break;
+        if (!(flags & 0x03) && !(flags & 0xC0))
             getUrl(url, window);
         break;
     }

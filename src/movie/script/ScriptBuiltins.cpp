@@ -1,5 +1,6 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptNatives.h"
+#include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
 
@@ -473,5 +474,6 @@ ScriptRuntime::ScriptRuntime()
     installTimers(*this);
     installStageAndColor(*this);
     installSound(*this);
+    ScriptTextField::install(*this);
     ScriptInput::install(*this);
 }
