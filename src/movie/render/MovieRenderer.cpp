@@ -598,7 +598,8 @@ std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &tim
         m_sliced.clear();
         m_fullRedraw = true;
     }
-    const QColor background = m_library->movie().background;
+    const QColor background =
+        m_transparent ? QColor(Qt::transparent) : m_library->movie().background;
     if (background != m_background) {
         m_background = background;
         m_fullRedraw = true;
