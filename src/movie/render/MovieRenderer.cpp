@@ -2,6 +2,7 @@
 
 #include "movie/render/PainterBackend.h"
 #include "movie/render/ScalingGrid.h"
+#include "movie/render/ScriptDrawing.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -18,18 +19,30 @@ constexpr int minBandRows = 16;
 constexpr qint64 minBandPixels = 32 * 1024;
 constexpr int maxThreads = 64;
 
-// Keys sort in drawing order: high byte first.
+// Keys sort in drawing order: high byte first. Scripts' depths reach past 16 bits.
 void appendDepth(QByteArray *key, char marker, int depth)
 {
+    const quint32 biased = quint32(depth) ^ 0x80000000u;
     key->append(marker);
-    key->append(static_cast<char>((depth >> 8) & 0xff));
-    key->append(static_cast<char>(depth & 0xff));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key->append(static_cast<char>((biased >> shift) & 0xff));
 }
 
 // The movie-level depth a leaf belongs to.
 int topDepth(const QByteArray &key)
 {
-    return key.size() >= 3 ? (quint8(key[1]) << 8) | quint8(key[2]) : 0;
+    if (key.size() < 5)
+        return 0;
+    quint32 biased = 0;
+    for (int i = 1; i <= 4; ++i)
+        biased = (biased << 8) | quint8(key[i]);
+    return int(biased ^ 0x80000000u);
+}
+
+// What a clip's drawing methods drew, beneath its children.
+const ShapeGeometryPtr *drawingOf(const TimelineState &state)
+{
+    return state.drawing && state.drawing->geometry() ? &state.drawing->geometry() : nullptr;
 }
 
 constexpr int noChange = std::numeric_limits<int>::max();
@@ -221,6 +234,16 @@ void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransfo
     walk.ops.append(std::move(op));
 }
 
+void MovieRenderer::addDrawing(const TimelineState &state, const QTransform &toDevice, Walk &walk,
+                               const QByteArray &key)
+{
+    if (const ShapeGeometryPtr *drawn = drawingOf(state)) {
+        QByteArray drawingKey = key;
+        appendDepth(&drawingKey, 'a', 0); // 'a' sorts before the children's 'd'
+        addGeometry(*drawn, toDevice, walk, drawingKey);
+    }
+}
+
 void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                                 QVector<ClipShape> *shapes, quint64 *signature, int nesting)
 {
@@ -244,14 +267,25 @@ void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &t
             object.sprite ? object.sprite.get() : staticSprite(object.characterId, library);
         if (!state)
             return;
+        if (const ShapeGeometryPtr *drawn = drawingOf(*state))
+            geometry = *drawn;
         for (const auto &[depth, child] : state->objects) {
             if (child.clipDepth == 0)
                 collectMask(child, child.matrix * toDevice, walk, shapes, signature, nesting + 1);
         }
-        return;
+        break;
     }
     default:
-        return;
+        if (!object.sprite)
+            return;
+        // An empty clip made by a script: only what it drew, and its children.
+        if (const ShapeGeometryPtr *drawn = drawingOf(*object.sprite))
+            geometry = *drawn;
+        for (const auto &[depth, child] : object.sprite->objects) {
+            if (child.clipDepth == 0)
+                collectMask(child, child.matrix * toDevice, walk, shapes, signature, nesting + 1);
+        }
+        break;
     }
     if (!geometry)
         return;
@@ -412,6 +446,7 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             }
             grid = sliceFor(object.characterId, object.matrix, toDevice, bounds, library);
         }
+        addDrawing(*state, toDevice, walk, key);
         walkList(*state, toDevice, walk, key, nesting + 1, grid ? &*grid : nullptr);
         break;
     }
@@ -449,6 +484,10 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         break;
     }
     default:
+        if (object.sprite) { // an empty clip made by a script
+            addDrawing(*object.sprite, toDevice, walk, key);
+            walkList(*object.sprite, toDevice, walk, key, nesting + 1);
+        }
         break;
     }
     if (tinted) {
@@ -530,6 +569,7 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     Walk walk {*m_library, {}, {}, {}, {}, 0, 1};
     walk.stageScale = std::sqrt(std::abs(m_view.determinant())) * 20;
     walk.leaves.reserve(m_leaves.size());
+    addDrawing(timeline.root(), m_view, walk, QByteArray());
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
 
     const QRect full(QPoint(0, 0), size);

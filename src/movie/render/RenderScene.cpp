@@ -87,6 +87,8 @@ MovieScene::Request RenderScene::pointer(const QPointF &stage, bool over, bool p
     if (!m_timeline)
         return {};
     m_changed = true;
+    if (over)
+        m_timeline->setPointer(stage);
     return toRequest(m_buttons.pointer(*m_timeline, stage, over, pressed));
 }
 

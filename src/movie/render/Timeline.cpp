@@ -1,5 +1,8 @@
 #include "movie/render/Timeline.h"
 
+#include "movie/render/TimelineClips.h"
+#include "movie/render/TimelineStep.h"
+
 #include "movie/script/ActionInterpreter.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
@@ -24,6 +27,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , buttonState(other.buttonState)
     , blendMode(other.blendMode)
     , filters(other.filters)
+    , scripted(other.scripted)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
 { }
 
@@ -67,36 +71,7 @@ int countObjects(const TimelineState &state)
     return count;
 }
 
-// Work of one tick or one replayed frame.
-struct MovieTimeline::Step
-{
-    int allowance = 0; // new objects still allowed
-    bool collectRoot = false; // the movie's own actions are reported (not during replays)
-    FrameActions root;
-    bool touchedSprites = false; // the movie's actions changed a sprite (a replay would not)
-    bool collectSounds = false; // frames entered now are heard (not replays)
-    QVector<SoundEvent> sounds;
-    QVector<const TimelineState *> chain; // timelines being walked: never seek these
-    bool live = false; // scripts may trace and open pages (not during replays)
-};
-
 namespace {
-
-class ChainGuard
-{
-public:
-    ChainGuard(QVector<const TimelineState *> &chain, const TimelineState *state)
-        : m_chain(chain)
-    {
-        m_chain.append(state);
-    }
-    ~ChainGuard() { m_chain.removeLast(); }
-    ChainGuard(const ChainGuard &) = delete;
-    ChainGuard &operator=(const ChainGuard &) = delete;
-
-private:
-    QVector<const TimelineState *> &m_chain;
-};
 
 constexpr int maxChain = 64;
 
@@ -161,6 +136,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
                                  int nesting, QSet<const TimelineState *> *fresh)
 {
     auto it = state.objects.find(command.depth);
+    if (it != state.objects.end() && it->second.scripted)
+        return; // a script's clip: the timeline no longer owns that depth
     if (command.remove) {
         if (it != state.objects.end())
             state.objects.erase(it);
@@ -225,9 +202,11 @@ void MovieTimeline::runPendingActions(TimelineState &state, Step &step, int nest
         if (child != was || !child->firstActionsPending)
             continue;
         child->firstActionsPending = false;
+        WalkGuard walk(step.walked, depth);
         const TimelineScript *script = scriptOf(*child);
         if (script && child->frame >= 0 && child->frame < script->frameCount())
-            runActions(*child, script->frames[child->frame].actions, step, nesting + 1);
+            runActions(*child, script->frames[child->frame].actions, step, nesting + 1,
+                       step.walked);
         const auto again = state.objects.find(depth);
         if (again != state.objects.end() && again->second.sprite.get() == child)
             runPendingActions(*child, step, nesting + 1);
@@ -246,7 +225,7 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
             tickChildren(state, step, nesting, {});
             return nullptr; // a one-frame timeline stays where it is
         }
-        state.objects.clear();
+        TimelineClips::clearTimelineObjects(state);
         next = 0;
     }
     QSet<const TimelineState *> fresh;
@@ -267,9 +246,18 @@ void MovieTimeline::tickChildren(TimelineState &state, Step &step, int nesting,
                                  const QSet<const TimelineState *> &fresh)
 {
     ChainGuard guard(step.chain, &state);
+    // Scripts may change the list as they run: each sprite is looked up again before its turn.
+    QVector<std::pair<int, TimelineState *>> sprites;
     for (auto &[depth, object] : state.objects) {
         if (object.sprite && !fresh.contains(object.sprite.get()))
-            tickSprite(*object.sprite, step, nesting + 1);
+            sprites.append({depth, object.sprite.get()});
+    }
+    for (const auto &[depth, sprite] : sprites) {
+        const auto it = state.objects.find(depth);
+        if (it != state.objects.end() && it->second.sprite.get() == sprite) {
+            WalkGuard walk(step.walked, depth);
+            tickSprite(*sprite, step, nesting + 1);
+        }
     }
 }
 
@@ -281,7 +269,7 @@ void MovieTimeline::tickSprite(TimelineState &state, Step &step, int nesting)
     if (state.playing && script && script->frameCount() > 1) {
         ChainGuard guard(step.chain, &state);
         if (const ActionBlocks *actions = stepTimeline(state, step, nesting))
-            runActions(state, *actions, step, nesting);
+            runActions(state, *actions, step, nesting, step.walked);
         runPendingActions(state, step, nesting);
     } else {
         tickChildren(state, step, nesting, {});
@@ -299,7 +287,7 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         return;
     ChainGuard guard(step.chain, &state);
     if (frame < state.frame) {
-        state.objects.clear();
+        TimelineClips::clearTimelineObjects(state);
         state.frame = -1;
     }
     const bool collectSounds = step.collectSounds;
@@ -321,7 +309,13 @@ public:
         , m_step(step)
         , m_nesting(nesting)
         , m_fromRoot(fromRoot)
+        , m_clips(timeline, step, nesting)
     { }
+    ~ScriptBridge() override { m_clips.finish(); }
+    ScriptBridge(const ScriptBridge &) = delete;
+    ScriptBridge &operator=(const ScriptBridge &) = delete;
+
+    ClipDisplay *clipDisplay() override { return &m_clips; }
 
     bool clipExists(const ClipPath &clip) override { return m_timeline.stateAt(clip) != nullptr; }
 
@@ -332,7 +326,8 @@ public:
         if (!state || name.isEmpty())
             return std::nullopt;
         for (const auto &[depth, object] : state->objects) {
-            if (object.sprite && object.name.compare(name, cs) == 0)
+            if (object.sprite && object.name.size() == name.size() &&
+                object.name.compare(name, cs) == 0)
                 return depth;
         }
         return std::nullopt;
@@ -382,6 +377,12 @@ public:
             return object ? object->colorTransform.alphaMult * 100.0 / 256.0 : 100.0;
         case 7:
             return object ? object->visible : true;
+        case 8:
+        case 9:
+        case 14:
+        case 20:
+        case 21:
+            return m_clips.property(clip, index);
         case 10:
             return std::atan2(matrix.m12(), matrix.m11()) * 180.0 / M_PI;
         case 11: {
@@ -395,12 +396,13 @@ public:
         case 15:
             return QString();
         case 16:
+            return m_timeline.m_globals.highQuality;
         case 17:
-            return 1;
+            return m_timeline.m_globals.focusRect;
         case 18:
-            return 5;
+            return m_timeline.m_globals.soundBufferTime;
         case 19:
-            return QStringLiteral("HIGH");
+            return m_timeline.m_globals.quality;
         default:
             return 0;
         }
@@ -408,6 +410,10 @@ public:
 
     void setProperty(const ClipPath &clip, int index, const ScriptValue &value) override
     {
+        if (index >= 16 && index <= 19) {
+            m_clips.setGlobalProperty(index, value);
+            return;
+        }
         DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
         if (!object || !object->sprite)
             return;
@@ -448,6 +454,11 @@ public:
             break;
         case 7:
             object->visible = numbers.toBoolean(value);
+            break;
+        case 8:
+        case 9:
+            if (finite)
+                m_clips.setSize(clip, index == 8, number);
             break;
         case 10:
             if (finite)
@@ -570,6 +581,7 @@ private:
     Step &m_step;
     int m_nesting;
     bool m_fromRoot;
+    TimelineClips m_clips;
 };
 
 TimelineState *MovieTimeline::stateAt(const ClipPath &path)
@@ -578,32 +590,6 @@ TimelineState *MovieTimeline::stateAt(const ClipPath &path)
         return &m_root;
     DisplayObject *object = objectAt(path);
     return object ? object->sprite.get() : nullptr;
-}
-
-namespace {
-
-bool findPath(const TimelineState &at, const TimelineState &wanted, ClipPath &path)
-{
-    if (&at == &wanted)
-        return true;
-    for (const auto &[depth, object] : at.objects) {
-        if (!object.sprite)
-            continue;
-        path.append(depth);
-        if (findPath(*object.sprite, wanted, path))
-            return true;
-        path.removeLast();
-    }
-    return false;
-}
-
-} // namespace
-
-ClipPath MovieTimeline::pathOf(const TimelineState &state) const
-{
-    ClipPath path;
-    findPath(m_root, state, path);
-    return path;
 }
 
 void MovieTimeline::runEnterFrameHandlers(Step &step)
@@ -634,20 +620,24 @@ void MovieTimeline::runEnterFrameHandlers(Step &step)
 }
 
 void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
-                               int nesting)
+                               int nesting, const std::optional<ClipPath> &known)
 {
     if (actions.isEmpty())
         return;
-    const ClipPath path = pathOf(self);
-    if (!path.isEmpty() && !stateAt(path))
-        return;
+    // Scripts may move the timeline to another depth, or remove it, between blocks.
+    const auto locate = [&](const std::optional<ClipPath> &hint) {
+        return hint && stateAt(*hint) == &self ? hint : TimelineClips::pathIn(m_root, self);
+    };
+    std::optional<ClipPath> path = locate(known);
+    if (!path)
+        return; // a removed timeline runs nothing
     ScriptBridge bridge(*this, step, nesting, &self == &m_root);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
     for (const ActionBlock &block : actions) {
-        if (!stateAt(path))
-            break; // the timeline went away
-        interpreter.run(block, path);
+        if (!(path = locate(path)))
+            break;
+        interpreter.run(block, *path);
     }
     --m_runningScripts;
     if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
@@ -698,6 +688,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     m_pure = false;
+    m_removed.clear();
     return step.root;
 }
 
@@ -729,17 +720,19 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runEnterFrameHandlers(step);
         m_soundEvents = std::move(step.sounds);
+        m_removed.clear();
         return {};
     }
     step.collectRoot = true;
     stepRoot(step);
     runEnterFrameHandlers(step);
     m_soundEvents = std::move(step.sounds);
-    if (m_root.frame == 0)
-        m_pure = true; // looping starts over from an empty list
+    if (m_root.frame == 0) // looping starts over from an empty list, but for scripts' clips
+        m_pure = !TimelineClips::holdsScriptedObjects(m_root);
     if (step.touchedSprites)
         m_pure = false;
     maybeSnapshot();
+    m_removed.clear();
     return step.root;
 }
 
@@ -752,6 +745,8 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     frame = std::clamp(frame, 0, count - 1);
     const int before = m_root.frame;
     if (!m_pure || frame < m_root.frame) {
+        // What scripts made outlives the rebuild, as it outlives the timeline's own changes.
+        TimelineState kept = TimelineClips::takeScripted(m_root);
         auto it = m_snapshots.upper_bound(frame);
         if (it != m_snapshots.begin()) {
             --it;
@@ -759,7 +754,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         } else {
             m_root = TimelineState {};
         }
-        m_pure = true;
+        m_pure = !TimelineClips::restoreScripted(m_root, std::move(kept));
     }
     Step step;
     m_soundEvents.clear();
@@ -786,5 +781,6 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (step.touchedSprites)
         m_pure = false;
     m_soundEvents = std::move(step.sounds);
+    m_removed.clear();
     return runActions ? step.root : FrameActions {};
 }

@@ -6,6 +6,7 @@
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ScriptValue.h"
 
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QTransform>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 
+class ScriptDrawing;
 struct PlaceCommand;
 struct ScriptRuntime;
 struct TimelineState;
@@ -34,6 +36,7 @@ struct DisplayObject
     quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
+    bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();
@@ -56,6 +59,8 @@ struct TimelineState
     std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
     // The timeline's script variables; kept states share them (scripts are not replayed).
     ObjectPtr variables;
+    // What its drawing methods drew, beneath its children; shared by kept states until changed.
+    std::shared_ptr<ScriptDrawing> drawing;
 };
 
 // What the movie's own frame actions ask of the clock, resolved to a frame number.
@@ -108,6 +113,10 @@ public:
     FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
+    // The pointer on the stage (twips), as the player last saw it: _xmouse, _ymouse and drags.
+    void setPointer(const QPointF &stage);
+    QPointF pointer() const { return m_pointer; }
+
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
     int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
@@ -121,6 +130,7 @@ public:
 private:
     struct Step;
     class ScriptBridge;
+    friend class TimelineClips;
 
     const TimelineScript *scriptOf(const TimelineState &state) const;
     const ActionBlocks *stepTimeline(TimelineState &state, Step &step, int nesting);
@@ -130,10 +140,11 @@ private:
     void applyCommand(TimelineState &state, const PlaceCommand &command, Step &step, int nesting,
                       QSet<const TimelineState *> *fresh);
     void startSprite(DisplayObject &object, Step &step, int nesting);
-    void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting);
+    // `known`: where self stands, when the caller knows (saves a search of the lists).
+    void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting,
+                    const std::optional<ClipPath> &known = std::nullopt);
     void runPendingActions(TimelineState &state, Step &step, int nesting);
     TimelineState *stateAt(const ClipPath &path);
-    ClipPath pathOf(const TimelineState &state) const;
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
     void stepRoot(Step &step);
     void maybeSnapshot();
@@ -155,6 +166,26 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
+    QPointF m_pointer;
+    struct Drag
+    {
+        bool active = false;
+        ClipPath clip;
+        bool lockCenter = false;
+        QPointF grab; // the clip's origin less the pointer, in its parent's space
+        std::optional<QRectF> limits; // twips, in the parent's space
+        QString dropTarget; // slash path of the clip under the pointer, kept after the drag
+    } m_drag;
+    // Objects scripts removed: kept until no walk of the lists can still refer to them.
+    std::vector<DisplayObject> m_removed;
+    std::vector<std::weak_ptr<ScriptDrawing>> m_drawn; // drawings to finish after a script
+    struct GlobalProperties
+    {
+        ScriptValue highQuality = 1;
+        ScriptValue focusRect = 1;
+        ScriptValue soundBufferTime = 5;
+        ScriptValue quality = QStringLiteral("HIGH");
+    } m_globals;
 };
 
 int countObjects(const TimelineState &state);

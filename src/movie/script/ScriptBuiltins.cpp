@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptMovieClip.h"
 
 #include <QRandomGenerator>
 
@@ -463,4 +464,5 @@ ScriptRuntime::ScriptRuntime()
                                        false);
                return ScriptValue();
            });
+    installMovieClipMethods(*this);
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class ClipDisplay;
+
 // What a script may ask of the movie around it. Clips are addressed by their paths of depths;
 // a path that leads nowhere is simply not found.
 class ScriptHost
@@ -38,4 +40,7 @@ public:
     virtual void trace(const QString &text) = 0;
     virtual void openUrl(const QString &url, const QString &window) = 0;
     virtual qint64 elapsedMs() = 0;
+
+    // Display-list edits and geometry for the MovieClip methods; null when there is no list.
+    virtual ClipDisplay *clipDisplay() { return nullptr; }
 };
