@@ -22,63 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-constexpr int px = 20;
-
-// 400 gradient shapes with strokes on an 800 x 600 stage at 30 fps, of which `moving` move
-// every frame (the topmost ones); with `stopped` the first frame stops the movie.
-SwfBuilder gradientMovie(int moving, bool stopped)
-{
-    using Fill = SwfWriter::Fill;
-    using Line = SwfWriter::Line;
-    using Shape = SwfWriter::Shape;
-    QRandomGenerator random(400);
-    SwfBuilder b(10, QSize(800, 600), 30);
-    b.setBackground(QColor(230, 240, 255));
-    constexpr int shapes = 400;
-    for (int id = 1; id <= shapes; ++id) {
-        const int size = 30 + random.bounded(90);
-        const QRect box(-size * px / 2, -size * px / 2, size * px, size * px);
-        const QColor a = QColor::fromHsv(random.bounded(360), 200, 240);
-        const QVector<SwfWriter::GradientStop> stops {{0, a}, {255, a.darker(170)}};
-        const Fill fill = id % 2 ? Fill::radial(Fill::gradientBox(box), stops)
-                                 : Fill::linear(Fill::gradientBox(box), stops);
-        Shape shape({fill}, {Line {40, Qt::black}});
-        shape.setFill0(1).setLine(1);
-        if (id % 3)
-            shape.ellipse(box);
-        else
-            shape.rectangle(box);
-        b.defineShape(quint16(id), shape, 3);
-    }
-    const int frames = stopped ? 2 : 90;
-    for (int frame = 0; frame < frames; ++frame) {
-        for (int i = 0; i < shapes; ++i) {
-            if (frame > 0 && i < shapes - moving)
-                continue; // the top ones move
-            const double t = frame * 0.05 + i;
-            const QTransform matrix = QTransform::fromTranslate(
-                (400 + 330 * std::cos(t * 1.1 + i)) * px, (300 + 250 * std::sin(t * 0.7 + i)) * px);
-            if (frame == 0)
-                b.placeObject2(quint16(i + 1), quint16(i + 1), matrix);
-            else
-                b.moveObject2(quint16(i + 1), matrix);
-        }
-        if (stopped && frame == 0)
-            b.stop();
-        b.showFrame();
-    }
-    return b;
-}
 
 // utime + stime of a process, in clock ticks; -1 once it is gone.
 qint64 cpuTicks(qint64 pid)
@@ -180,9 +130,11 @@ int main(int argc, char **argv)
     };
     const QVector<Movie> all {
         {"moving", "a movie of 30 moving shapes", BenchMovies::movingMovie(fps, 120)},
-        {"still", "a stopped movie of 400 gradient shapes", gradientMovie(0, true)},
-        {"few", "a 30 fps movie of 400 gradient shapes, 5 moving", gradientMovie(5, false)},
-        {"all", "a 30 fps movie of 400 gradient shapes, all moving", gradientMovie(400, false)},
+        {"still", "a stopped movie of 400 gradient shapes", BenchMovies::gradientMovie(0, true)},
+        {"few", "a 30 fps movie of 400 gradient shapes, 5 moving",
+         BenchMovies::gradientMovie(5, false)},
+        {"all", "a 30 fps movie of 400 gradient shapes, all moving",
+         BenchMovies::gradientMovie(400, false)},
     };
     const QStringList chosen =
         argument(args, QStringLiteral("--movies"), QStringLiteral("moving,still,few,all"))

@@ -3,6 +3,7 @@
 //
 //   bench_render [frames]
 
+#include "BenchMovies.h"
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
 
@@ -32,60 +33,6 @@ QTextStream &out()
     return stream;
 }
 
-// A shape with a gradient fill and a stroke: an ellipse or a rounded-off square.
-void defineGradientShape(SwfBuilder &b, quint16 id, int size, QRandomGenerator &random)
-{
-    const QColor a = QColor::fromHsv(random.bounded(360), 200, 240);
-    const QColor c = QColor::fromHsv(random.bounded(360), 220, 160, 200 + random.bounded(56));
-    const QRect box(-size * px / 2, -size * px / 2, size * px, size * px);
-    const QVector<SwfWriter::GradientStop> stops {{0, a}, {160, c}, {255, a.darker(150)}};
-    const Fill fill = random.bounded(2) ? Fill::radial(Fill::gradientBox(box), stops)
-                                        : Fill::linear(Fill::gradientBox(box), stops);
-    Shape shape({fill}, {Line {static_cast<quint16>(20 + random.bounded(60)), Qt::black}});
-    shape.setFill0(1).setLine(1);
-    if (random.bounded(2))
-        shape.ellipse(box);
-    else
-        shape.rectangle(box);
-    b.defineShape(id, shape, 3);
-}
-
-// (a) 1,500 gradient shapes with strokes on 1280 x 720, every one moving every frame.
-QByteArray denseMovie(int frames)
-{
-    QRandomGenerator random(1500);
-    SwfBuilder b(10, QSize(1280, 720), 30);
-    b.setBackground(Qt::white);
-    constexpr int kinds = 60;
-    for (int id = 1; id <= kinds; ++id)
-        defineGradientShape(b, static_cast<quint16>(id), 30 + random.bounded(50), random);
-    struct Mover
-    {
-        double x, y, dx, dy, angle, spin;
-    };
-    QVector<Mover> movers;
-    for (int i = 0; i < 1500; ++i) {
-        movers.append({random.bounded(1280.0), random.bounded(720.0), random.bounded(6.0) - 3,
-                       random.bounded(6.0) - 3, random.bounded(360.0), random.bounded(8.0) - 4});
-    }
-    for (int f = 0; f < frames; ++f) {
-        for (int i = 0; i < movers.size(); ++i) {
-            Mover &m = movers[i];
-            const QTransform matrix = QTransform().translate(m.x * px, m.y * px).rotate(m.angle);
-            if (f == 0)
-                b.placeObject2(static_cast<quint16>(i + 1), static_cast<quint16>(1 + i % kinds),
-                               matrix);
-            else
-                b.moveObject2(static_cast<quint16>(i + 1), matrix);
-            m.x = std::fmod(m.x + m.dx + 1280, 1280);
-            m.y = std::fmod(m.y + m.dy + 720, 720);
-            m.angle += m.spin;
-        }
-        b.showFrame();
-    }
-    return b.bytes();
-}
-
 // (b) A detailed still background (400 gradient shapes) and five small objects moving over it.
 QByteArray typicalMovie(int frames)
 {
@@ -93,9 +40,10 @@ QByteArray typicalMovie(int frames)
     SwfBuilder b(10, QSize(800, 600), 30);
     b.setBackground(QColor(230, 240, 255));
     for (int id = 1; id <= 400; ++id)
-        defineGradientShape(b, static_cast<quint16>(id), 40 + random.bounded(120), random);
+        BenchMovies::defineGradientShape(b, static_cast<quint16>(id), 40 + random.bounded(120),
+                                         random);
     for (int id = 401; id <= 405; ++id)
-        defineGradientShape(b, static_cast<quint16>(id), 40, random);
+        BenchMovies::defineGradientShape(b, static_cast<quint16>(id), 40, random);
     for (int i = 0; i < 400; ++i) {
         b.placeObject2(static_cast<quint16>(i + 1), static_cast<quint16>(i + 1),
                        QTransform()
@@ -193,19 +141,20 @@ double cpuMs()
 // Whole frames at High on 1, 4, 8 and all threads: wall time and processor time per frame.
 // The processor time shows what the bands cost in all; the wall time what a busy machine
 // leaves of the speed-up.
-void threadScaling(const QByteArray &swf, QSize size, int frames)
+void threadScaling(const QByteArray &swf, QSize size, int frames, bool outlines)
 {
     RenderHarness h(swf, size);
     if (!h.ok())
         return;
     QVector<int> counts {1, 4, 8, QThread::idealThreadCount()};
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-    out() << "  whole frames at High by threads (" << QThread::idealThreadCount()
-          << " cores here):";
+    out() << "  whole frames at High by threads (" << QThread::idealThreadCount() << " cores here, "
+          << (outlines ? "strokes from kept outlines" : "stroked every time") << "):";
     for (const int threads : counts) {
         MovieRenderer renderer;
         renderer.setDirtyRegions(false);
         renderer.setThreadCount(threads);
+        static_cast<PainterBackend &>(renderer.backend()).setStrokeOutlines(outlines);
         renderer.setView(MovieRenderer::showAll(h.library().movie().header.frameSize, size), size);
         h.timeline().seek(0);
         QVector<double> wall, cpu;
@@ -373,9 +322,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(2, QString::fromLatin1(argv[1]).toInt()) : 60;
-    const QByteArray dense = denseMovie(frames + 5);
+    const QByteArray dense = BenchMovies::denseMovie(frames + 5);
     compare("(a) dense: everything moves", dense, QSize(1280, 720), frames, false);
-    threadScaling(dense, QSize(1280, 720), frames);
+    threadScaling(dense, QSize(1280, 720), frames, false);
+    threadScaling(dense, QSize(1280, 720), frames, true);
     compare("(b) typical: a few objects over a still background", typicalMovie(frames + 5),
             QSize(800, 600), frames, true);
     seekBack(5000);

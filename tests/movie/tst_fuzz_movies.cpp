@@ -250,6 +250,45 @@ QByteArray clipScriptMovie()
     return b.bytes();
 }
 
+// The built-in objects' ways to go wrong: a sort whose compare function throws or never
+// returns, a getter that reads itself, intervals of 0 ms, dates out of range, super outside a
+// class: the seed for damage around the built-ins.
+QByteArray builtinsMovie()
+{
+    SwfBuilder b(8, QSize(100, 100), 12);
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push \"a\" 3 1 2 3; initarray; setvar; "
+        "try \"e\" { function \"\" \"x\" \"y\" { push \"bad\"; throw }; push 1 \"a\"; getvar; "
+        "push \"sort\"; callmethod; pop } catch { push \"e\"; getvar; trace }; "
+        "push 2 1 3 \"a\"; getvar; push \"splice\"; callmethod; trace; "
+        "push \"age\" 1 \"a\"; getvar; push \"sortOn\"; callmethod; pop; "
+        "push \"o\" 0; initobject; setvar; push 0 \"o\"; getvar; push \"v\" 3 \"_global\"; getvar; "
+        "push \"watch\"; callmethod; "
+        "pop; push \"o.v\" 1; setvar; "
+        "function \"\" { push \"n\" \"n\"; getvar; increment; setvar }; push 0; swap; push 2 "
+        "\"setInterval\"; callfunction; pop; "
+        "push 0 \"Math\"; getvar; push 1 \"setTimeout\"; callfunction; pop; "
+        "push 1e300 1 \"Date\"; new; trace; push 5 4 3 2 1 2000 6 \"Date\"; new; push 0; "
+        "swap; push \"getDay\"; callmethod; trace; "
+        "push 0 \"super\"; callfunction; pop; push 7 0 null \"_global\"; getvar; push 4 "
+        "\"ASSetPropFlags\"; callfunction; pop; "
+        "push \"snd\" 0 \"Sound\"; new; setvar; push \"beep\" 1 \"snd\"; getvar; "
+        "push \"attachSound\"; callmethod; pop; push 1e9 -5 2 \"snd\"; getvar; push \"start\"; "
+        "callmethod; pop; push 1e9 1 \"snd\"; getvar; push \"setVolume\"; callmethod; pop; "
+        "push 16711680 1 \"clip\" 1 \"Color\"; new; push \"setRGB\"; callmethod; pop; "
+        "push \"end\"; trace")));
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push \"o\" 0; initobject; setvar; push null; function \"\" { push \"this\"; getvar; "
+        "push \"x\"; getmember; return }; push \"x\" 3 \"o\"; getvar; push \"addProperty\"; "
+        "callmethod; pop; push \"o\"; getvar; push \"x\"; getmember; trace")));
+    b.showFrame();
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push \"a\" 3 1 2 3; initarray; setvar; function \"\" \"x\" \"y\" { loop: jump loop }; "
+        "push 1 \"a\"; getvar; push \"sort\"; callmethod; pop; push \"after\"; trace")));
+    b.showFrame();
+    return b.bytes();
+}
+
 // Sounds of every kind the mixer meets, an MP3 stream and a video stream: the seed for damage
 // in media records.
 QByteArray mediaMovie()
@@ -390,13 +429,24 @@ void TestFuzzMovies::damagedGeneratedMovies()
                                [&lines](const QString &line) { lines.append(line); });
         QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("true"));
     }
+    {
+        // So does the built-ins' seed, up to the sort that never ends.
+        RenderHarness h(builtinsMovie());
+        QVERIFY(h.ok());
+        QStringList lines;
+        MovieTimeline timeline(h.timeline().libraryPtr(),
+                               [&lines](const QString &line) { lines.append(line); });
+        timeline.tick(true);
+        QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("bad 1,3 Invalid Date 3 end"));
+    }
     // Damaged scripts often loop until their budget ends them: fewer rounds of those.
     const QVector<std::pair<QByteArray, int>> seeds {
         {uncompressed(RenderFixtures::featureMovie()), 1500},
         {uncompressed(RenderFixtures::animatedMovie()), 1500},
         {uncompressed(EffectFixtures::effectMovie()), 1500},
         {scriptMovie(), 300},
-        {clipScriptMovie(), 100}};
+        {clipScriptMovie(), 100},
+        {builtinsMovie(), 100}};
     Mutator mutator(20261231);
     int drawn = 0;
     for (const auto &[seed, rounds] : seeds) {

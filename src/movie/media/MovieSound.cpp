@@ -60,15 +60,24 @@ void MovieSound::play(const QVector<SoundEvent> &events)
             playBlock(event);
             continue;
         }
-        const SoundInfo &info = event.command->info;
-        const quint16 id = event.command->soundId;
+        const SoundCommand &command = *event.command;
+        const SoundInfo &info = command.info;
+        const quint16 id = command.soundId;
+        if (command.gainOnly) {
+            m_mixer.setGain(id, command.leftGain, command.rightGain);
+            continue;
+        }
         if (info.syncStop) {
             m_mixer.stopSound(id);
             continue;
         }
         if (info.syncNoMultiple && m_mixer.isPlaying(id))
             continue;
-        m_mixer.startSound(id, definedSound(id), info);
+        const SoundMixer::SoundPtr sound = definedSound(id);
+        SoundInfo started = info;
+        if (sound && command.startSeconds > 0)
+            started.inPoint = quint32(std::min(command.startSeconds * sound->rate, 4e9));
+        m_mixer.startSound(id, sound, started, command.leftGain, command.rightGain);
     }
 }
 

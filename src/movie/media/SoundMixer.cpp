@@ -26,7 +26,8 @@ double stepOf(const PcmBuffer &sound)
 
 } // namespace
 
-void SoundMixer::startSound(quint16 id, SoundPtr sound, const SoundInfo &info)
+void SoundMixer::startSound(quint16 id, SoundPtr sound, const SoundInfo &info, double leftGain,
+                            double rightGain)
 {
     QMutexLocker lock(&m_mutex);
     if (info.syncStop) {
@@ -48,10 +49,23 @@ void SoundMixer::startSound(quint16 id, SoundPtr sound, const SoundInfo &info)
         return;
     voice.loopsLeft = std::max(1, info.loops);
     voice.envelope = info.envelope;
+    voice.leftGain = std::clamp(leftGain, 0.0, 1.0);
+    voice.rightGain = std::clamp(rightGain, 0.0, 1.0);
     voice.sound = std::move(sound);
     if (static_cast<int>(m_voices.size()) >= maxVoices)
         m_voices.erase(m_voices.begin());
     m_voices.push_back(std::move(voice));
+}
+
+void SoundMixer::setGain(quint16 id, double leftGain, double rightGain)
+{
+    QMutexLocker lock(&m_mutex);
+    for (Voice &voice : m_voices) {
+        if (voice.id == id) {
+            voice.leftGain = std::clamp(leftGain, 0.0, 1.0);
+            voice.rightGain = std::clamp(rightGain, 0.0, 1.0);
+        }
+    }
 }
 
 void SoundMixer::stopSound(quint16 id)
@@ -194,6 +208,10 @@ bool SoundMixer::mixVoice(Voice &voice, int *left, int *right)
     if (!voice.envelope.isEmpty()) {
         l = static_cast<int>(std::lround(l * envelopeGain(voice, false)));
         r = static_cast<int>(std::lround(r * envelopeGain(voice, true)));
+    }
+    if (voice.leftGain != 1 || voice.rightGain != 1) {
+        l = static_cast<int>(std::lround(l * voice.leftGain));
+        r = static_cast<int>(std::lround(r * voice.rightGain));
     }
     *left += l;
     *right += r;

@@ -27,7 +27,10 @@ public:
 
     // Starts (or, by its info, stops or leaves alone) an event sound. `id` names the sound for
     // "no multiple" and stop.
-    void startSound(quint16 id, SoundPtr sound, const SoundInfo &info);
+    void startSound(quint16 id, SoundPtr sound, const SoundInfo &info, double leftGain = 1,
+                    double rightGain = 1);
+    // The loudness (0 to 1 per side) of the event sounds of `id` that play (a script's Sound).
+    void setGain(quint16 id, double leftGain, double rightGain);
     void stopSound(quint16 id);
     bool isPlaying(quint16 id) const;
     int voiceCount() const;
@@ -59,6 +62,8 @@ private:
         double position = 0; // source frame, from `first`
         qint64 played = 0; // output frames since the start, for the envelope
         QVector<SoundInfo::EnvelopePoint> envelope;
+        double leftGain = 1;
+        double rightGain = 1;
     };
     struct Stream
     {

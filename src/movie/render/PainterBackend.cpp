@@ -27,7 +27,9 @@ size_t qHash(const PainterBackend::ImageKey &key, size_t seed)
                       t.greenAdd, t.blueAdd, t.alphaAdd);
 }
 
-PainterBackend::PainterBackend() = default;
+PainterBackend::PainterBackend()
+    : m_outlines(std::make_shared<StrokeOutlines>())
+{ }
 
 PainterBackend::PainterBackend(const PainterBackend *owner)
     : m_owner(owner)
@@ -46,6 +48,12 @@ void PainterBackend::resize(const QSize &size)
     m_image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::white);
     m_base = QImage();
+}
+
+void PainterBackend::setStrokeOutlines(bool enabled)
+{
+    if (enabled != bool(m_outlines))
+        m_outlines = enabled ? std::make_shared<StrokeOutlines>() : nullptr;
 }
 
 std::unique_ptr<RenderBackend> PainterBackend::newBand()
@@ -234,6 +242,12 @@ void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevic
     }
     QPainterPath copy;
     m_painter->setTransform(toDevice);
+    StrokeOutlines *outlines = m_owner ? m_owner->m_outlines.get() : m_outlines.get();
+    if (outlines && !pen.isCosmetic()) {
+        const StrokeOutlines::Outline outline = outlines->outline(part, pen);
+        m_painter->fillPath(pathFor(*outline, &copy), pen.brush());
+        return;
+    }
     m_painter->strokePath(pathFor(part.path, &copy), pen);
 }
 

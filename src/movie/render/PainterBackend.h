@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/render/RenderBackend.h"
+#include "movie/render/StrokeOutlines.h"
 
 #include <QHash>
 #include <QPainter>
@@ -11,6 +12,7 @@
 // The first backend: QPainter on a QImage (premultiplied ARGB). Its bands paint the same
 // image through painters of their own, on paths copied for the band (a path caches what the
 // painter derives from it on first use, so one shared by threads would be written at once).
+// Strokes are filled from outlines stroked once (StrokeOutlines), which the bands share.
 class PainterBackend : public RenderBackend
 {
 public:
@@ -43,6 +45,11 @@ public:
     std::unique_ptr<RenderBackend> newBand() override;
     void prepareBands() override;
 
+    // Strokes whose width scales are filled from outlines kept between frames (on by default;
+    // off strokes every time, for comparisons). Its bands share the owner's outlines.
+    void setStrokeOutlines(bool enabled);
+    const StrokeOutlines *strokeOutlines() const { return m_outlines.get(); }
+
     // A copy that shares nothing with `path`: what a band draws.
     static QPainterPath privateCopy(const QPainterPath &path);
 
@@ -54,6 +61,7 @@ private:
     void setSmoothing(bool smooth);
 
     const PainterBackend *m_owner = nullptr; // set on a band
+    std::shared_ptr<StrokeOutlines> m_outlines; // the owner's; null when off
     uchar *m_bandTarget = nullptr; // the owner's pixels, fixed by prepareBands
     QImage m_image; // a band's: a view of the owner's pixels while begun
     QImage m_base;

@@ -553,6 +553,61 @@ public:
         return script->frames[frame].actions;
     }
 
+    QSizeF stageSize() override
+    {
+        return QSizeF(m_timeline.m_library->movie().header.frameSize.size()) / 20.0;
+    }
+
+    std::optional<SwfColorTransform> colorTransform(const ClipPath &clip) override
+    {
+        const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        return object ? std::optional(object->colorTransform) : std::nullopt;
+    }
+
+    void setColorTransform(const ClipPath &clip, const SwfColorTransform &transform) override
+    {
+        DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+        if (!object)
+            return;
+        object->colorTransform = transform;
+        changedSprite();
+    }
+
+    std::optional<quint16> exportedCharacter(const QString &name, Qt::CaseSensitivity cs) override
+    {
+        const SwfMovie &movie = m_timeline.m_library->movie();
+        for (const SwfTag &tag : movie.tags) {
+            if (tag.code != 56) // ExportAssets
+                continue;
+            SwfStream in(movie.payload(tag));
+            const int count = in.readU16();
+            for (int i = 0; i < count && in.ok(); ++i) {
+                const quint16 id = in.readU16();
+                if (in.readString(movie.header.version).compare(name, cs) == 0 && in.ok())
+                    return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void requestSound(const ScriptSoundRequest &request) override
+    {
+        if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
+            return;
+        SoundCommand command;
+        command.soundId = request.soundId;
+        command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
+        command.info.loops = std::clamp(request.loops, 1, 65535);
+        command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command.startSeconds = std::isfinite(request.startSeconds)
+            ? std::clamp(request.startSeconds, 0.0, 86400.0)
+            : 0.0;
+        command.leftGain = request.leftGain;
+        command.rightGain = request.rightGain;
+        m_timeline.m_scriptSounds.push_back(command);
+        m_step.sounds.append(SoundEvent {&m_timeline.m_scriptSounds.back(), nullptr, nullptr, 0});
+    }
+
     void trace(const QString &text) override
     {
         if (m_step.live && m_timeline.m_trace)
@@ -617,6 +672,41 @@ void MovieTimeline::runEnterFrameHandlers(Step &step)
             m_pure = false;
     }
     --m_runningScripts;
+}
+
+FrameActions MovieTimeline::runTimers()
+{
+    ScriptTimers &timers = m_scripts->timers;
+    if (timers.count() == 0)
+        return {};
+    const std::vector<ScriptTimers::Timer> due =
+        timers.takeDue(TimeSource::current().elapsedMs() - m_startedMs);
+    if (due.empty())
+        return {};
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    for (const ScriptTimers::Timer &timer : due) {
+        if (timer.repeat && !timers.contains(timer.id))
+            continue; // cleared by an earlier call
+        interpreter.runCallback(timer.clip, timer.swfVersion, [&timer](ActionInterpreter &vm) {
+            if (timer.function.isUndefined())
+                vm.callMethod(timer.object, timer.method, timer.args);
+            else
+                vm.call(timer.function, ScriptValue(), timer.args);
+        });
+    }
+    --m_runningScripts;
+    m_pure = false;
+    m_soundEvents += step.sounds;
+    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
+        collectScriptObjects();
+    return step.root;
 }
 
 void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
@@ -711,6 +801,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
+    m_scriptSounds.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -721,12 +812,17 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         runEnterFrameHandlers(step);
         m_soundEvents = std::move(step.sounds);
         m_removed.clear();
-        return {};
+        return runTimers();
     }
     step.collectRoot = true;
     stepRoot(step);
     runEnterFrameHandlers(step);
     m_soundEvents = std::move(step.sounds);
+    const FrameActions fromTimers = runTimers();
+    if (fromTimers.gotoFrame)
+        step.root.gotoFrame = fromTimers.gotoFrame;
+    if (fromTimers.playing)
+        step.root.playing = fromTimers.playing;
     if (m_root.frame == 0) // looping starts over from an empty list, but for scripts' clips
         m_pure = !TimelineClips::holdsScriptedObjects(m_root);
     if (step.touchedSprites)
@@ -758,6 +854,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     }
     Step step;
     m_soundEvents.clear();
+    m_scriptSounds.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;

@@ -6,11 +6,14 @@
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ScriptValue.h"
 
+#include "movie/render/TimelineScript.h"
+
 #include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QTransform>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -156,6 +159,8 @@ private:
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();
     void runEnterFrameHandlers(Step &step);
+    // The scripts' intervals and time-outs that are due, between frames.
+    FrameActions runTimers();
     TraceSink m_trace;
     qint64 m_startedMs = 0;
     TimelineState m_root;
@@ -166,6 +171,7 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
+    std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
     QPointF m_pointer;
     struct Drag
     {

@@ -39,6 +39,12 @@ struct SoundCommand
     SoundInfo info; // Start
     qsizetype offset = 0; // StreamBlock: the block's payload in the movie's body
     qsizetype length = 0;
+    // A script's Sound object: where to start (seconds into the sound), the loudness of each
+    // side (0 to 1), and whether it only changes the loudness of what plays.
+    double startSeconds = 0;
+    double leftGain = 1;
+    double rightGain = 1;
+    bool gainOnly = false;
 };
 
 struct FrameScript

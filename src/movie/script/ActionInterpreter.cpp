@@ -109,6 +109,9 @@ struct ActionInterpreter::Context
     std::optional<ClipPath> target; // nullopt: a SetTarget found nothing
     ScriptValue thisValue;
     ObjectPtr activation; // function locals
+    ObjectPtr home; // where the running method was found: `super` starts above it
+    bool superSuppressed = false;
+    ScriptValue superValue; // made on first use
     bool finished = false; // Return or End
     ScriptValue result;
 };
@@ -116,16 +119,25 @@ struct ActionInterpreter::Context
 ScriptRuntime::~ScriptRuntime()
 {
     releaseAll();
+    timers.clear();
+    m_registeredClasses.clear();
     // Break the cycles between the prototypes and their methods.
     for (const ObjectPtr &object :
          {global, objectPrototype, functionPrototype, arrayPrototype, stringPrototype,
           numberPrototype, booleanPrototype, clipPrototype}) {
-        if (!object)
-            continue;
-        for (const QString &name : object->ownNames())
-            object->remove(name, Qt::CaseSensitive);
-        object->prototype.reset();
+        if (object)
+            object->clear();
     }
+    for (const ObjectPtr &object : builtins)
+        object->clear();
+}
+
+void ScriptRuntime::registerClass(const QString &exportName, ObjectPtr constructor)
+{
+    if (constructor)
+        m_registeredClasses.insert(exportName, std::move(constructor));
+    else
+        m_registeredClasses.remove(exportName);
 }
 
 void ScriptRuntime::adopt(const ObjectPtr &object)
@@ -141,6 +153,10 @@ void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
          {global, objectPrototype, functionPrototype, arrayPrototype, stringPrototype,
           numberPrototype, booleanPrototype, clipPrototype})
         pending.push_back(object);
+    pending.insert(pending.end(), builtins.begin(), builtins.end());
+    for (const ObjectPtr &constructor : std::as_const(m_registeredClasses))
+        pending.push_back(constructor);
+    timers.forEachReference([&pending](const ObjectPtr &object) { pending.push_back(object); });
     while (!pending.empty()) {
         const ObjectPtr object = std::move(pending.back());
         pending.pop_back();
@@ -166,6 +182,8 @@ void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
 
 void ScriptRuntime::releaseAll()
 {
+    timers.clear();
+    m_registeredClasses.clear();
     for (const std::weak_ptr<ScriptObject> &weak : m_adopted) {
         if (const ObjectPtr object = weak.lock())
             object->clear();
@@ -181,6 +199,18 @@ ActionInterpreter::ActionInterpreter(ScriptRuntime &runtime, ScriptHost &host)
 int ActionInterpreter::version() const
 {
     return m_contexts.empty() ? 6 : m_contexts.back()->version;
+}
+
+ClipPath ActionInterpreter::currentClip() const
+{
+    return m_contexts.empty() ? ClipPath() : m_contexts.back()->self;
+}
+
+std::optional<ClipPath> ActionInterpreter::targetClip(const ScriptValue &target)
+{
+    if (m_contexts.empty())
+        return std::nullopt;
+    return resolveTarget(*m_contexts.back(), target);
 }
 
 Qt::CaseSensitivity ActionInterpreter::caseRule() const
@@ -216,6 +246,28 @@ void ActionInterpreter::run(const ActionBlock &block, const ClipPath &self)
     } catch (const Thrown &) {
         // Nothing caught it: the block ends.
     }
+    m_contexts.clear();
+}
+
+void ActionInterpreter::runCallback(const ClipPath &self, int swfVersion,
+                                    const std::function<void(ActionInterpreter &)> &work)
+{
+    m_aborted = false;
+    m_steps = 0;
+    m_depth = 0;
+    m_clock.start();
+    Context ctx;
+    ctx.version = swfVersion;
+    ctx.cs = swfVersion >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    ctx.self = self;
+    ctx.target = self;
+    ctx.thisValue = ScriptValue::clip(self);
+    m_contexts.push_back(&ctx);
+    try {
+        work(*this);
+    } catch (const Abort &) {
+        m_aborted = true;
+    } catch (const Thrown &) { }
     m_contexts.clear();
 }
 
@@ -484,17 +536,76 @@ bool ActionInterpreter::instanceOf(const ScriptValue &object, const ScriptValue 
     const ScriptValue prototype = member(constructor, QStringLiteral("prototype"));
     if (!prototype.isObject())
         return false;
-    ObjectPtr at = object.object()->prototype;
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-        if (at == prototype.object())
-            return true;
-    }
-    return false;
+    return implementsInterface(object.object()->prototype, prototype.object(), 0);
 }
 
 // ---- members ----
 
+ScriptValue ActionInterpreter::readProperty(const ScriptObject::Property &property,
+                                            const ScriptValue &self)
+{
+    if (!property.isAccessor())
+        return property.value;
+    const ObjectPtr getter = property.getter; // the call may change the object
+    return getter ? call(ScriptValue(getter), self, {}) : ScriptValue();
+}
+
+ScriptValue ActionInterpreter::findInChain(const ObjectPtr &start, const QString &name,
+                                           const ScriptValue &self, ObjectPtr *holder)
+{
+    const Qt::CaseSensitivity cs = caseRule();
+    ObjectPtr at = start;
+    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+        if (const ScriptObject::Property *found = at->ownProperty(name, cs)) {
+            if (holder)
+                *holder = at;
+            return readProperty(*found, self);
+        }
+    }
+    return {};
+}
+
+void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &name,
+                                      const ScriptValue &value, const ScriptValue &self)
+{
+    const Qt::CaseSensitivity cs = caseRule();
+    ScriptValue stored = value;
+    if (!object->watchers.empty()) {
+        const auto watcher = std::find_if(
+            object->watchers.begin(), object->watchers.end(),
+            [&](const ScriptObject::Watcher &w) { return w.name.compare(name, cs) == 0; });
+        if (watcher != object->watchers.end()) {
+            const ObjectPtr callback = watcher->callback;
+            const ScriptValue userData = watcher->userData;
+            const ScriptValue old = findInChain(object, name, self, nullptr);
+            stored = call(ScriptValue(callback), self, {name, old, value, userData});
+        }
+    }
+    // An own plain property hides accessors further up the chain.
+    ObjectPtr at = object;
+    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+        const ScriptObject::Property *found = at->ownProperty(name, cs);
+        if (!found)
+            continue;
+        if (found->isAccessor()) {
+            const ObjectPtr setter = found->setter;
+            if (setter)
+                call(ScriptValue(setter), self, {stored});
+            return;
+        }
+        if (at == object)
+            break;
+    }
+    object->set(name, stored, cs);
+}
+
 ScriptValue ActionInterpreter::member(const ScriptValue &object, const QString &name)
+{
+    return member(object, name, nullptr);
+}
+
+ScriptValue ActionInterpreter::member(const ScriptValue &object, const QString &name,
+                                      ObjectPtr *holder)
 {
     const Qt::CaseSensitivity cs = caseRule();
     if (object.isClip())
@@ -513,19 +624,9 @@ ScriptValue ActionInterpreter::member(const ScriptValue &object, const QString &
         }
         if (name.compare(QLatin1String("__proto__"), cs) == 0)
             return ScriptValue(self->prototype);
-        ObjectPtr at = self;
-        for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-            if (const ScriptValue *found = at->own(name, cs))
-                return *found;
-        }
-        return {};
+        return findInChain(self, name, object, holder);
     }
-    ObjectPtr at = prototypeOf(object);
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-        if (const ScriptValue *found = at->own(name, cs))
-            return *found;
-    }
-    return {};
+    return findInChain(prototypeOf(object), name, object, holder);
 }
 
 void ActionInterpreter::setMember(const ScriptValue &object, const QString &name,
@@ -560,7 +661,7 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
         self->prototype = value.isObject() ? value.object() : nullptr;
         return;
     }
-    self->set(name, value, cs);
+    writeProperty(self, name, value, object);
 }
 
 ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &name)
@@ -577,17 +678,12 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
         name.compare(QLatin1String("_level0"), cs) == 0)
         return ScriptValue::clip({});
     if (const ObjectPtr variables = m_host.variables(clip)) {
-        if (const ScriptValue *found = variables->own(name, cs))
-            return *found;
+        if (const ScriptObject::Property *found = variables->ownProperty(name, cs))
+            return readProperty(*found, ScriptValue::clip(clip));
     }
     if (const std::optional<int> depth = m_host.childNamed(clip, name, cs))
         return ScriptValue::clip(clip + ClipPath {*depth});
-    ObjectPtr at = m_runtime.clipPrototype;
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-        if (const ScriptValue *found = at->own(name, cs))
-            return *found;
-    }
-    return {};
+    return findInChain(m_runtime.clipPrototype, name, ScriptValue::clip(clip), nullptr);
 }
 
 void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
@@ -598,8 +694,25 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
         m_host.setProperty(clip, index, value);
         return;
     }
-    if (const ObjectPtr variables = m_host.variables(clip))
-        variables->set(name, value, caseRule());
+    if (const ObjectPtr variables = m_host.variables(clip)) {
+        // Accessors on the clip prototype's chain apply to every clip.
+        const ScriptObject::Property *own = variables->ownProperty(name, caseRule());
+        if (!own && variables->watchers.empty()) {
+            ObjectPtr at = m_runtime.clipPrototype;
+            for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+                const ScriptObject::Property *found = at->ownProperty(name, caseRule());
+                if (found && found->isAccessor()) {
+                    const ObjectPtr setter = found->setter;
+                    if (setter)
+                        call(ScriptValue(setter), ScriptValue::clip(clip), {value});
+                    return;
+                }
+                if (found)
+                    break;
+            }
+        }
+        writeProperty(variables, name, value, ScriptValue::clip(clip));
+    }
 }
 
 QString ActionInterpreter::clipDotPath(const ClipPath &clip)
@@ -674,13 +787,16 @@ ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
         return ScriptValue::clip({});
     if (ctx.version >= 6 && name.compare(QLatin1String("_global"), cs) == 0)
         return ScriptValue(m_runtime.global);
+    if (ctx.activation && name.compare(QLatin1String("super"), cs) == 0 &&
+        !ctx.activation->own(name, cs))
+        return superOf(ctx);
     for (auto it = ctx.scopes.crbegin(); it != ctx.scopes.crend(); ++it) {
         if (it->object) {
-            ObjectPtr at = it->object;
-            for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-                if (const ScriptValue *found = at->own(name, cs))
-                    return *found;
-            }
+            ObjectPtr holder;
+            const ScriptValue found =
+                findInChain(it->object, name, ScriptValue(it->object), &holder);
+            if (holder)
+                return found;
             if (it->object->isArray() && name.compare(QLatin1String("length"), cs) == 0)
                 return double(it->object->elements.size());
         } else if (it->clip) {
@@ -694,8 +810,8 @@ ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
         if (!found.isUndefined())
             return found;
     }
-    if (const ScriptValue *found = m_runtime.global->own(name, cs))
-        return *found;
+    if (const ScriptObject::Property *found = m_runtime.global->ownProperty(name, cs))
+        return readProperty(*found, ScriptValue(m_runtime.global));
     return {};
 }
 
@@ -704,7 +820,7 @@ void ActionInterpreter::assign(Context &ctx, const QString &name, const ScriptVa
     const Qt::CaseSensitivity cs = ctx.cs;
     for (auto it = ctx.scopes.crbegin(); it != ctx.scopes.crend(); ++it) {
         if (it->object && it->object->own(name, cs)) {
-            it->object->set(name, value, cs);
+            writeProperty(it->object, name, value, ScriptValue(it->object));
             return;
         }
         if (it->clip) {
@@ -791,7 +907,7 @@ bool ActionInterpreter::enumerate(Context &ctx, const ScriptValue &object)
     QStringList names;
     if (object.isClip()) {
         if (const ObjectPtr variables = m_host.variables(object.clipPath()))
-            names = variables->ownNames();
+            names = variables->enumerableNames();
     } else if (object.isObject()) {
         QSet<const ScriptObject *> seen;
         for (ObjectPtr at = object.object(); at && !seen.contains(at.get()); at = at->prototype) {
@@ -802,7 +918,7 @@ bool ActionInterpreter::enumerate(Context &ctx, const ScriptValue &object)
             QStringList own;
             for (size_t i = 0; i < at->elements.size(); ++i)
                 own.append(QString::number(i));
-            own += at->ownNames();
+            own += at->enumerableNames();
             for (const QString &name : own) {
                 if (!isHiddenName(name) && !names.contains(name, ctx.cs))
                     names.append(name);
@@ -962,21 +1078,91 @@ ScriptValue ActionInterpreter::defineFunction(Context &ctx, QByteArrayView paylo
 ScriptValue ActionInterpreter::call(const ScriptValue &function, const ScriptValue &self,
                                     const QVector<ScriptValue> &args)
 {
+    const ObjectPtr home = std::move(m_nextHome);
+    m_nextHome.reset();
     if (!function.isObject() || !function.object()->isFunction())
         return {};
     const ObjectPtr object = function.object();
     DepthGuard guard(m_depth);
     if (m_depth > maxDepth)
         abort();
+    if (object->boundThis) {
+        // super(...): the superclass constructor on the same object, one class further up.
+        const ScriptValue *constructor =
+            object->own(QStringLiteral("__constructor__"), Qt::CaseSensitive);
+        if (!constructor)
+            return {};
+        const ScriptValue superclass = *constructor;
+        const ScriptValue boundThis = *object->boundThis;
+        m_nextHome = object->prototype;
+        return call(superclass, boundThis, args);
+    }
     if (object->native)
         return object->native(*this, self, args);
     if (object->code)
-        return callCode(object, self, args);
+        return callCode(object, self, args, home);
     return {};
 }
 
+ScriptValue ActionInterpreter::callMethod(const ScriptValue &object, const QString &name,
+                                          const QVector<ScriptValue> &args)
+{
+    ObjectPtr holder;
+    const ScriptValue method = member(object, name, &holder);
+    const bool isSuper = object.isObject() && object.object()->boundThis;
+    m_nextHome = holder;
+    return call(method, isSuper ? *object.object()->boundThis : object, args);
+}
+
+ScriptValue ActionInterpreter::superOf(Context &ctx)
+{
+    if (ctx.superSuppressed)
+        return {};
+    if (!ctx.superValue.isUndefined())
+        return ctx.superValue;
+    ObjectPtr home = ctx.home;
+    if (!home && ctx.thisValue.isObject())
+        home = ctx.thisValue.object()->prototype;
+    if (!home)
+        return {};
+    ObjectPtr super = newObject(ScriptObject::Kind::Function);
+    super->prototype = home->prototype;
+    super->boundThis = std::make_unique<ScriptValue>(ctx.thisValue);
+    ScriptValue constructor;
+    if (const ScriptValue *own = home->own(QStringLiteral("__constructor__"), Qt::CaseSensitive))
+        constructor = *own;
+    else if (home->prototype)
+        constructor =
+            findInChain(home->prototype, QStringLiteral("constructor"), ctx.thisValue, nullptr);
+    super->set(QStringLiteral("__constructor__"), constructor, Qt::CaseSensitive);
+    ctx.superValue = ScriptValue(super);
+    return ctx.superValue;
+}
+
+bool ActionInterpreter::implementsInterface(const ObjectPtr &prototype, const ObjectPtr &wanted,
+                                            int depth)
+{
+    if (depth > 8)
+        return false;
+    ObjectPtr at = prototype;
+    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+        if (at == wanted)
+            return true;
+        const ScriptValue *interfaces =
+            at->own(QStringLiteral("__interfaces__"), Qt::CaseSensitive);
+        if (!interfaces || !interfaces->isObject())
+            continue;
+        for (const ScriptValue &interface : interfaces->object()->elements) {
+            const ScriptValue its = member(interface, QStringLiteral("prototype"));
+            if (its.isObject() && implementsInterface(its.object(), wanted, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
 ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptValue &self,
-                                        const QVector<ScriptValue> &args)
+                                        const QVector<ScriptValue> &args, const ObjectPtr &home)
 {
     const FunctionCode &code = *function->code;
     Context ctx;
@@ -993,6 +1179,8 @@ ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptV
     ctx.activation->prototype.reset();
     ctx.scopes = code.scopes;
     ctx.scopes.append(ScriptScope {ctx.activation, std::nullopt});
+    ctx.home = home;
+    ctx.superSuppressed = code.second && (code.flags & 0x2000);
 
     const ObjectPtr arguments = newArray(args);
     arguments->set(QStringLiteral("callee"), ScriptValue(function), Qt::CaseSensitive);
@@ -1012,7 +1200,8 @@ ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptV
             code.clip.isEmpty() ? code.clip : code.clip.mid(0, code.clip.size() - 1);
         preload(0x0100, ctx.thisValue);
         preload(0x0400, ScriptValue(arguments));
-        preload(0x1000, ScriptValue()); // super is not modelled yet
+        if (flags & 0x1000)
+            preload(0x1000, superOf(ctx));
         preload(0x4000, ScriptValue::clip({}));
         preload(0x8000, code.clip.isEmpty() ? ScriptValue() : ScriptValue::clip(parent));
         preload(0x0001, ScriptValue(m_runtime.global));
@@ -1045,6 +1234,9 @@ ScriptValue ActionInterpreter::construct(const ScriptValue &constructor,
     const ScriptValue prototype = member(constructor, QStringLiteral("prototype"));
     object->prototype = prototype.isObject() ? prototype.object() : m_runtime.objectPrototype;
     object->set(QStringLiteral("__constructor__"), constructor, Qt::CaseSensitive);
+    object->changeFlags(QStringLiteral("__constructor__"), ScriptObject::DontEnum, 0,
+                        Qt::CaseSensitive);
+    m_nextHome = object->prototype;
     const ScriptValue result = call(constructor, ScriptValue(object), args);
     if (constructor.object()->native && result.isObject())
         return result;
@@ -1276,10 +1468,16 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         push(ctx, instanceOf(object, constructor) ? object : ScriptValue::null());
         break;
     }
-    case 0x2C: { // ImplementsOp: interfaces are not checked
-        pop(ctx);
+    case 0x2C: { // ImplementsOp: instanceof and CastOp then accept the interfaces
+        const ScriptValue constructor = pop(ctx);
         const QVector<ScriptValue> interfaces = popArgs(ctx);
-        Q_UNUSED(interfaces);
+        const ScriptValue prototype = member(constructor, QStringLiteral("prototype"));
+        if (!prototype.isObject())
+            break;
+        prototype.object()->set(QStringLiteral("__interfaces__"), ScriptValue(newArray(interfaces)),
+                                Qt::CaseSensitive);
+        prototype.object()->changeFlags(QStringLiteral("__interfaces__"), ScriptObject::DontEnum, 0,
+                                        Qt::CaseSensitive);
         break;
     }
     case 0x30: {
@@ -1464,7 +1662,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         if (method.isEmpty())
             push(ctx, call(object, ScriptValue(), args));
         else
-            push(ctx, call(member(object, method), object, args));
+            push(ctx, callMethod(object, method, args));
         break;
     }
     case 0x53: { // NewMethod

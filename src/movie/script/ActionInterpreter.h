@@ -2,9 +2,11 @@
 
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ScriptHost.h"
+#include "movie/script/ScriptTimers.h"
 #include "movie/script/ScriptValue.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -62,6 +64,18 @@ struct ScriptRuntime
     ObjectPtr numberPrototype;
     ObjectPtr booleanPrototype;
     ObjectPtr clipPrototype;
+    // Built-in objects beyond the prototypes above (Date, Sound, ...): released with the runtime.
+    std::vector<ObjectPtr> builtins;
+
+    // Object.registerClass: the export name of a library symbol to its class (a constructor),
+    // for the clips attachMovie makes. Export names are case-sensitive.
+    ObjectPtr registeredClass(const QString &exportName) const
+    {
+        return m_registeredClasses.value(exportName);
+    }
+    void registerClass(const QString &exportName, ObjectPtr constructor);
+    // setInterval and setTimeout.
+    ScriptTimers timers;
 
     // Objects made by scripts, for the collector.
     void adopt(const ObjectPtr &object);
@@ -74,6 +88,7 @@ struct ScriptRuntime
 
 private:
     std::vector<std::weak_ptr<ScriptObject>> m_adopted;
+    QHash<QString, ObjectPtr> m_registeredClasses;
 };
 
 // Runs action bytecode of SWF 4 to 7. A block that misbehaves (bad jump, runaway loop or
@@ -88,6 +103,10 @@ public:
     // Calls the clip's handler property `name` (onEnterFrame, ...) with the clip as `this`;
     // false when it has none.
     bool runHandler(const ClipPath &clip, const QString &name, int swfVersion);
+    // Runs `work` within the budgets of one run, as a handler runs (timers, listeners): an
+    // uncaught throw or a runaway ends it and nothing else.
+    void runCallback(const ClipPath &self, int swfVersion,
+                     const std::function<void(ActionInterpreter &)> &work);
     bool lastRunAborted() const { return m_aborted; }
 
     // Budgets of one run.
@@ -103,10 +122,20 @@ public:
     ScriptHost &host() { return m_host; }
     int version() const;
     Qt::CaseSensitivity caseRule() const;
+    // The timeline of the innermost running block or function.
+    ClipPath currentClip() const;
+    // A clip named by a value as the target actions take it (a clip, or a path from the
+    // current target); nullopt when there is none.
+    std::optional<ClipPath> targetClip(const ScriptValue &target);
     ScriptValue call(const ScriptValue &function, const ScriptValue &self,
                      const QVector<ScriptValue> &args);
     ScriptValue construct(const ScriptValue &constructor, const QVector<ScriptValue> &args);
     ScriptValue member(const ScriptValue &object, const QString &name);
+    // `holder`: the object of the chain that has it.
+    ScriptValue member(const ScriptValue &object, const QString &name, ObjectPtr *holder);
+    // object.name(args), with `super` and the method's place in the chain as a call gives them.
+    ScriptValue callMethod(const ScriptValue &object, const QString &name,
+                           const QVector<ScriptValue> &args);
     void setMember(const ScriptValue &object, const QString &name, const ScriptValue &value);
     QString toString(const ScriptValue &value);
     double toNumber(const ScriptValue &value);
@@ -171,7 +200,15 @@ private:
     ScriptValue defineFunction(Context &ctx, QByteArrayView payload, qsizetype bodyStart,
                                bool second, qsizetype *bodyEnd);
     ScriptValue callCode(const ObjectPtr &function, const ScriptValue &self,
-                         const QVector<ScriptValue> &args);
+                         const QVector<ScriptValue> &args, const ObjectPtr &home);
+    ScriptValue superOf(Context &ctx);
+    bool implementsInterface(const ObjectPtr &prototype, const ObjectPtr &wanted, int depth);
+    // Properties: accessors run, watchers see writes, read-only ones keep their value.
+    ScriptValue readProperty(const ScriptObject::Property &property, const ScriptValue &self);
+    ScriptValue findInChain(const ObjectPtr &start, const QString &name, const ScriptValue &self,
+                            ObjectPtr *holder);
+    void writeProperty(const ObjectPtr &object, const QString &name, const ScriptValue &value,
+                       const ScriptValue &self);
 
     ScriptRuntime &m_runtime;
     ScriptHost &m_host;
@@ -180,6 +217,7 @@ private:
     int m_depth = 0;
     bool m_aborted = false;
     std::vector<Context *> m_contexts; // running, innermost last
+    ObjectPtr m_nextHome; // handed from a method lookup to the call that follows it
 };
 
 // Property numbers by name (_x 0 ... _ymouse 21); -1 for other names.

@@ -1,5 +1,6 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptMovieClip.h"
+#include "movie/script/ScriptNatives.h"
 
 #include <QRandomGenerator>
 
@@ -464,5 +465,13 @@ ScriptRuntime::ScriptRuntime()
                                        false);
                return ScriptValue();
            });
+
+    installObjectExtras(*this);
+    installArrayExtras(*this);
+    installStringExtras(*this);
+    installDate(*this);
+    installTimers(*this);
+    installStageAndColor(*this);
+    installSound(*this);
     installMovieClipMethods(*this);
 }

@@ -1,10 +1,25 @@
 #pragma once
 
+#include "movie/SwfStream.h"
 #include "movie/script/ScriptValue.h"
+
+#include <QSizeF>
 
 #include <optional>
 
 class ClipDisplay;
+
+// A script's Sound object asks for a defined sound to start, stop or change its loudness.
+struct ScriptSoundRequest
+{
+    enum class Action { Start, Stop, Gain };
+    Action action = Action::Start;
+    quint16 soundId = 0;
+    double startSeconds = 0;
+    int loops = 1;
+    double leftGain = 1; // 0 to 1
+    double rightGain = 1;
+};
 
 // What a script may ask of the movie around it. Clips are addressed by their paths of depths;
 // a path that leads nowhere is simply not found.
@@ -36,6 +51,29 @@ public:
     virtual int frameOfLabel(const ClipPath &clip, const QString &label) = 0;
     // The frame's action blocks, for Call.
     virtual QVector<struct ActionBlock> frameActions(const ClipPath &clip, int frame) = 0;
+
+    // The stage in pixels, as the movie's header gives it.
+    virtual QSizeF stageSize() { return {}; }
+    // A clip's colour transform (Color); nullopt for the movie's own timeline or a missing clip.
+    virtual std::optional<SwfColorTransform> colorTransform(const ClipPath &clip)
+    {
+        Q_UNUSED(clip);
+        return std::nullopt;
+    }
+    virtual void setColorTransform(const ClipPath &clip, const SwfColorTransform &transform)
+    {
+        Q_UNUSED(clip);
+        Q_UNUSED(transform);
+    }
+
+    // The character a library symbol's export name stands for (attachSound, attachMovie).
+    virtual std::optional<quint16> exportedCharacter(const QString &name, Qt::CaseSensitivity cs)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(cs);
+        return std::nullopt;
+    }
+    virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
 
     virtual void trace(const QString &text) = 0;
     virtual void openUrl(const QString &url, const QString &window) = 0;

@@ -52,36 +52,79 @@ ScriptObject::~ScriptObject()
     --s_live;
 }
 
-const ScriptValue *ScriptObject::own(const QString &name, Qt::CaseSensitivity cs) const
+const ScriptObject::Property *ScriptObject::ownProperty(const QString &name,
+                                                        Qt::CaseSensitivity cs) const
 {
     for (const Property &property : m_properties) {
         if (property.name.compare(name, cs) == 0)
-            return &property.value;
+            return &property;
     }
     return nullptr;
+}
+
+ScriptObject::Property *ScriptObject::ownProperty(const QString &name, Qt::CaseSensitivity cs)
+{
+    for (Property &property : m_properties) {
+        if (property.name.compare(name, cs) == 0)
+            return &property;
+    }
+    return nullptr;
+}
+
+const ScriptValue *ScriptObject::own(const QString &name, Qt::CaseSensitivity cs) const
+{
+    const Property *property = ownProperty(name, cs);
+    return property ? &property->value : nullptr;
 }
 
 ScriptValue *ScriptObject::own(const QString &name, Qt::CaseSensitivity cs)
 {
-    for (Property &property : m_properties) {
-        if (property.name.compare(name, cs) == 0)
-            return &property.value;
-    }
-    return nullptr;
+    Property *property = ownProperty(name, cs);
+    return property ? &property->value : nullptr;
 }
 
 void ScriptObject::set(const QString &name, const ScriptValue &value, Qt::CaseSensitivity cs)
 {
-    if (ScriptValue *existing = own(name, cs))
-        *existing = value;
-    else
-        m_properties.push_back({name, value});
+    if (Property *existing = ownProperty(name, cs)) {
+        if (!(existing->flags & ReadOnly))
+            existing->value = value;
+    } else {
+        m_properties.push_back({name, value, 0, nullptr, nullptr});
+    }
+}
+
+void ScriptObject::setAccessor(const QString &name, ObjectPtr getter, ObjectPtr setter,
+                               Qt::CaseSensitivity cs)
+{
+    Property *property = ownProperty(name, cs);
+    if (!property) {
+        m_properties.push_back({name, ScriptValue(), 0, nullptr, nullptr});
+        property = &m_properties.back();
+    }
+    property->value = ScriptValue();
+    property->getter = std::move(getter);
+    property->setter = std::move(setter);
+}
+
+void ScriptObject::changeFlags(const QString &name, quint8 set, quint8 clear,
+                               Qt::CaseSensitivity cs)
+{
+    if (Property *property = ownProperty(name, cs))
+        property->flags = quint8((property->flags & ~clear) | set);
+}
+
+void ScriptObject::changeAllFlags(quint8 set, quint8 clear)
+{
+    for (Property &property : m_properties)
+        property.flags = quint8((property.flags & ~clear) | set);
 }
 
 bool ScriptObject::remove(const QString &name, Qt::CaseSensitivity cs)
 {
     for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
         if (it->name.compare(name, cs) == 0) {
+            if (it->flags & DontDelete)
+                return false;
             m_properties.erase(it);
             return true;
         }
@@ -97,6 +140,16 @@ QStringList ScriptObject::ownNames() const
     return names;
 }
 
+QStringList ScriptObject::enumerableNames() const
+{
+    QStringList names;
+    for (const Property &property : m_properties) {
+        if (!(property.flags & DontEnum))
+            names.append(property.name);
+    }
+    return names;
+}
+
 void ScriptObject::forEachReference(const std::function<void(const ObjectPtr &)> &visit) const
 {
     if (prototype)
@@ -104,7 +157,19 @@ void ScriptObject::forEachReference(const std::function<void(const ObjectPtr &)>
     for (const Property &property : m_properties) {
         if (property.value.isObject())
             visit(property.value.object());
+        if (property.getter)
+            visit(property.getter);
+        if (property.setter)
+            visit(property.setter);
     }
+    for (const Watcher &watcher : watchers) {
+        if (watcher.callback)
+            visit(watcher.callback);
+        if (watcher.userData.isObject())
+            visit(watcher.userData.object());
+    }
+    if (boundThis && boundThis->isObject())
+        visit(boundThis->object());
     for (const ScriptValue &element : elements) {
         if (element.isObject())
             visit(element.object());
@@ -123,6 +188,10 @@ void ScriptObject::clear()
     elements.clear();
     prototype.reset();
     code.reset();
+    native = nullptr;
+    watchers.clear();
+    boundThis.reset();
+    internal.reset();
 }
 
 namespace ScriptConvert {

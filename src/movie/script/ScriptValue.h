@@ -74,6 +74,12 @@ using NativeFunction = std::function<ScriptValue(ActionInterpreter &, const Scri
                                                  const QVector<ScriptValue> &args)>;
 struct FunctionCode;
 
+// The hidden state of a built-in object; each kind derives its own.
+struct ScriptInternal
+{
+    virtual ~ScriptInternal() = default;
+};
+
 // An object of the script world. Functions and arrays are objects too; properties keep their
 // order of creation, as enumeration shows them.
 class ScriptObject
@@ -86,6 +92,26 @@ public:
     ScriptObject(const ScriptObject &) = delete;
     ScriptObject &operator=(const ScriptObject &) = delete;
 
+    // Property attributes, as ASSetPropFlags sets them.
+    enum Flag : quint8 { DontEnum = 1, DontDelete = 2, ReadOnly = 4 };
+    struct Property
+    {
+        QString name;
+        ScriptValue value;
+        quint8 flags = 0;
+        // addProperty: read and written through these functions instead of `value`.
+        ObjectPtr getter;
+        ObjectPtr setter;
+        bool isAccessor() const { return getter || setter; }
+    };
+    // watch(): called with (name, old, new, userData) before a write; its result is stored.
+    struct Watcher
+    {
+        QString name;
+        ObjectPtr callback;
+        ScriptValue userData;
+    };
+
     Kind kind() const { return m_kind; }
     bool isFunction() const { return m_kind == Kind::Function; }
     bool isArray() const { return m_kind == Kind::Array; }
@@ -93,9 +119,20 @@ public:
     // Own properties only; `cs` is the case rule of the running code's version.
     const ScriptValue *own(const QString &name, Qt::CaseSensitivity cs) const;
     ScriptValue *own(const QString &name, Qt::CaseSensitivity cs);
+    const Property *ownProperty(const QString &name, Qt::CaseSensitivity cs) const;
+    Property *ownProperty(const QString &name, Qt::CaseSensitivity cs);
+    // A read-only property keeps its value.
     void set(const QString &name, const ScriptValue &value, Qt::CaseSensitivity cs);
+    void setAccessor(const QString &name, ObjectPtr getter, ObjectPtr setter,
+                     Qt::CaseSensitivity cs);
+    // Names that are not there are left alone.
+    void changeFlags(const QString &name, quint8 set, quint8 clear, Qt::CaseSensitivity cs);
+    void changeAllFlags(quint8 set, quint8 clear);
+    // A DontDelete property stays.
     bool remove(const QString &name, Qt::CaseSensitivity cs);
     QStringList ownNames() const;
+    // Without the DontEnum ones.
+    QStringList enumerableNames() const;
     // Every value the object holds (properties, elements, captured scopes), for the collector.
     void forEachReference(const std::function<void(const ObjectPtr &)> &visit) const;
     // Drops everything it holds: how the collector breaks cycles of unreachable objects.
@@ -106,15 +143,15 @@ public:
     // Functions: bytecode with its captured scopes, or native code.
     std::shared_ptr<const FunctionCode> code;
     NativeFunction native;
+    std::vector<Watcher> watchers;
+    // `super`: method lookups start at its prototype, calls run with this `this`.
+    std::unique_ptr<ScriptValue> boundThis;
+    // Built-in objects that carry a hidden value (a Date's time, a Sound's target ...).
+    std::shared_ptr<ScriptInternal> internal;
 
     static qint64 liveCount() { return s_live; }
 
 private:
-    struct Property
-    {
-        QString name;
-        ScriptValue value;
-    };
     Kind m_kind;
     std::vector<Property> m_properties;
     static inline qint64 s_live = 0; // every object counts against the script memory cap
