@@ -2,9 +2,13 @@
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
 
+#include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
 #include "movie/render/Timeline.h"
+#include "platform/TimeSource.h"
 
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace RenderFixtures;
@@ -77,6 +81,14 @@ QByteArray clipsMovie(int version, const QStringList &scripts, int frames = 1)
     return b.bytes();
 }
 
+// Pictures to look at, into the folder ZEVRA_DUMP names (none: not kept).
+void save(const QImage &image, const QString &name)
+{
+    const QString dumpDir = qEnvironmentVariable("ZEVRA_DUMP");
+    if (!dumpDir.isEmpty())
+        image.save(QStringLiteral("%1/%2.png").arg(dumpDir, name));
+}
+
 struct Traced
 {
     QStringList lines;
@@ -101,6 +113,7 @@ private slots:
     void pointerPositionAndDrags_data();
     void pointerPositionAndDrags();
     void dropTargetIsTheClipUnderTheDraggedOne();
+    void thePlayersPointerDragsAClip();
     void scriptsClipsOutliveSeeksAndLoops();
     void scriptsRemovingTheirOwnClipOrParentEndCleanly();
     void drawingsShowBeneathTheChildren();
@@ -193,6 +206,13 @@ void TestScriptClips::traces_data()
             "trace; " + call("clip", "swapDepths", {"30"}) + call("clip", "getDepth", {}, true) +
             "trace; " + call("clip", "removeMovieClip") + "push \"clip\"; getvar; typeof; trace"
         << "9|5|20|30|undefined|box:a|box:b";
+    QTest::newRow("this follows its clip to a new depth") << 6
+                                                          << attachA +
+            "push \"a\"; getvar; push \"f\"; function \"\" { push 20 1 \"this\"; getvar; "
+            "push \"swapDepths\"; callmethod; pop; push 0 \"this\"; getvar; "
+            "push \"getDepth\"; callmethod; trace; push \"this\"; getvar; push \"_name\"; "
+            "getmember; trace }; setmember; push 0 \"a\"; getvar; push \"f\"; callmethod; pop"
+                                                          << "20|a|box:a";
     QTest::newRow("bounds in own and stage space")
         << 6
         << attachA + setOf("a._x", "50") + setOf("a._y", "60") +
@@ -320,6 +340,34 @@ void TestScriptClips::dropTargetIsTheClipUnderTheDraggedOne()
     QCOMPARE(run.joined(), QStringLiteral("/b|/b|"));
 }
 
+void TestScriptClips::thePlayersPointerDragsAClip()
+{
+    VirtualTimeSource time;
+    QTemporaryDir dir;
+    const QString path =
+        SwfBuilder::saveBytes(dir.path(), QStringLiteral("drag.swf"),
+                              clipsMovie(6,
+                                         {call("this", "attachMovie", {"\"box\"", "\"a\"", "5"}) +
+                                          call("a", "startDrag", {"true"}) + "stop"}));
+    MoviePlayer player;
+    player.resize(200, 200);
+    QVERIFY(player.load(path));
+    const auto moveTo = [&player](QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), player.mapToGlobal(QPointF(at)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&player, &event);
+    };
+    moveTo(QPoint(120, 140));
+    QImage shown = player.grab().toImage();
+    save(shown, "dragged");
+    COMPARE_COLOR(shown.pixelColor(130, 150), QColor(Qt::red), 2); // the box's corner follows
+    COMPARE_COLOR(shown.pixelColor(115, 135), QColor(Qt::white), 2);
+    moveTo(QPoint(40, 60));
+    shown = player.grab().toImage();
+    COMPARE_COLOR(shown.pixelColor(50, 70), QColor(Qt::red), 2);
+    COMPARE_COLOR(shown.pixelColor(130, 150), QColor(Qt::white), 2);
+}
+
 void TestScriptClips::scriptsClipsOutliveSeeksAndLoops()
 {
     // Three frames without scripts: what a button's script made is no replay's to make.
@@ -413,12 +461,6 @@ QString rectangle(const QString &clip, int x, int y, int w, int h)
         call(clip, "lineTo", {QString::number(x + w), QString::number(y)}) +
         call(clip, "lineTo", {QString::number(x + w), QString::number(y + h)}) +
         call(clip, "lineTo", {QString::number(x), QString::number(y + h)});
-}
-
-void save(const QImage &image, const QString &name)
-{
-    QDir().mkpath(QStringLiteral("/tmp/clips"));
-    image.save(QStringLiteral("/tmp/clips/%1.png").arg(name));
 }
 
 } // namespace
@@ -548,5 +590,5 @@ void TestScriptClips::partialRedrawsAndBandsMatchWholeFrames()
     QVERIFY2(drawn > 300, qPrintable(QString::number(drawn)));
 }
 
-QTEST_GUILESS_MAIN(TestScriptClips)
+QTEST_MAIN(TestScriptClips)
 #include "tst_script_clips.moc"

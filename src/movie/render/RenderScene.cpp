@@ -64,9 +64,9 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
     // not even walked again.
     const auto &objects = m_timeline->root().objects;
     const bool standing = !advanceRoot || m_timeline->frameCount() <= 1;
-    if (!standing || std::any_of(objects.begin(), objects.end(), [](const auto &entry) {
-            return bool(entry.second.sprite);
-        }))
+    if (!standing || m_timeline->root().drawing ||
+        std::any_of(objects.begin(), objects.end(),
+                    [](const auto &entry) { return bool(entry.second.sprite); }))
         m_changed = true;
     // The display list moved under a pointer standing still: buttons may come or go under it.
     return followButtons(toRequest(m_timeline->tick(advanceRoot)));

@@ -726,6 +726,39 @@ QString ActionInterpreter::clipDotPath(const ClipPath &clip)
     return path;
 }
 
+void ActionInterpreter::clipsSwapped(const ClipPath &a, const ClipPath &b)
+{
+    const auto startsWith = [](const ClipPath &path, const ClipPath &prefix) {
+        return path.size() >= prefix.size() &&
+            std::equal(prefix.begin(), prefix.end(), path.begin());
+    };
+    const auto moved = [&](const ClipPath &path) {
+        if (startsWith(path, a))
+            return b + path.mid(a.size());
+        if (startsWith(path, b))
+            return a + path.mid(b.size());
+        return path;
+    };
+    const auto movedValue = [&](ScriptValue &value) {
+        if (value.isClip())
+            value = ScriptValue::clip(moved(value.clipPath()));
+    };
+    for (Context *ctx : m_contexts) {
+        ctx->self = moved(ctx->self);
+        if (ctx->target)
+            ctx->target = moved(*ctx->target);
+        movedValue(ctx->thisValue);
+        for (ScriptValue &value : ctx->stack)
+            movedValue(value);
+        for (ScriptValue &value : ctx->registers)
+            movedValue(value);
+        for (ScriptScope &scope : ctx->scopes) {
+            if (scope.clip)
+                scope.clip = moved(*scope.clip);
+        }
+    }
+}
+
 // ---- names and paths ----
 
 ClipPath ActionInterpreter::currentTarget(const Context &ctx) const

@@ -248,8 +248,11 @@ void installMovieClipMethods(ScriptRuntime &runtime)
         } else {
             depth = call.depth(target);
         }
-        if (depth)
-            call.display->swapDepths(call.clip, *depth);
+        if (!depth)
+            return ScriptValue();
+        const std::optional<ClipPath> moved = call.display->swapDepths(call.clip, *depth);
+        if (moved && *moved != call.clip)
+            vm.clipsSwapped(call.clip, *moved);
         return ScriptValue();
     });
     method("getDepth", [](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
