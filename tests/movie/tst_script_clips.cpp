@@ -530,6 +530,27 @@ void TestScriptClips::drawingsTakeColourTransformsAndMasks()
         harness.render();
         COMPARE_COLOR(harness.pixel(40, 40), QColor(128, 128, 128), 3);
     }
+    {
+        // setMask: a clip drawn by a script cuts another and is not drawn itself.
+        RenderHarness harness(clipsMovie(
+            6,
+            {call("this", "attachMovie", {"\"box\"", "\"b\"", "1"}) + setOf("b._xscale", "1000") +
+             setOf("b._yscale", "1000") + call("this", "createEmptyMovieClip", {"\"m\"", "2"}) +
+             call("m", "beginFill", {"0"}) + rectangle("m", 50, 50, 50, 50) + call("m", "endFill") +
+             "push \"m\"; getvar; push 1 \"b\"; getvar; push \"setMask\"; callmethod; pop"}));
+        save(harness.render(), "setmask");
+        COMPARE_COLOR(harness.pixel(75, 75), QColor(Qt::red), 2);
+        COMPARE_COLOR(harness.pixel(150, 150), QColor(Qt::white), 2);
+        COMPARE_COLOR(harness.pixel(15, 15), QColor(Qt::blue), 2); // the timeline's clip
+        ActionBlock block;
+        block.swfVersion = 6;
+        block.code = ActionAssembler::assemble(
+            "push null 1 \"b\"; getvar; push \"setMask\"; callmethod; pop");
+        harness.timeline().runButtonActions({1}, block);
+        harness.render();
+        COMPARE_COLOR(harness.pixel(75, 75), QColor(Qt::black), 2); // shown again
+        COMPARE_COLOR(harness.pixel(150, 150), QColor(Qt::red), 2);
+    }
     SwfBuilder b = stage(6);
     SwfSpriteBuilder mask;
     mask.doAction(ActionAssembler::assemble(call("this", "beginFill", {"0"}) +

@@ -5,11 +5,13 @@
 #include "movie/render/ScriptDrawing.h"
 
 #include <QSemaphore>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -112,6 +114,9 @@ struct MovieRenderer::Walk
     double stageScale = 1;
     int reach = 0; // device pixels the filters in force reach
     int groups = 0; // layers open
+    const TimelineState *root = nullptr;
+    QTransform rootToDevice;
+    QSet<QByteArray> scriptMasks; // keys of the clips scripts made masks: not drawn
 };
 
 struct MovieRenderer::Slice
@@ -327,11 +332,46 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
             walk.ops.append(std::move(op));
             continue;
         }
-        if (object.visible)
-            walkObject(object, world, walk, childKey, nesting, slice);
+        if (!walk.scriptMasks.isEmpty() && walk.scriptMasks.contains(childKey))
+            continue;
+        if (!object.visible)
+            continue;
+        const quint64 outerClip = walk.clip;
+        const bool masked = object.scriptMask && pushScriptMask(*object.scriptMask, walk);
+        walkObject(object, world, walk, childKey, nesting, slice);
+        if (masked) {
+            walk.ops.append(Op::marker(Op::Kind::PopClip));
+            walk.clip = outerClip;
+        }
     }
     while (!masks.isEmpty())
         closeMask();
+}
+
+bool MovieRenderer::pushScriptMask(const ClipPath &mask, Walk &walk)
+{
+    const TimelineState *state = walk.root;
+    const DisplayObject *object = nullptr;
+    QTransform toDevice = walk.rootToDevice;
+    for (int depth : mask) {
+        if (!state)
+            return false;
+        const auto it = state->objects.find(depth);
+        if (it == state->objects.end())
+            return false; // the mask is gone: drawn unmasked
+        object = &it->second;
+        toDevice = object->matrix * toDevice;
+        state = object->sprite.get();
+    }
+    if (!object)
+        return false;
+    Op op;
+    op.kind = Op::Kind::PushClip;
+    quint64 signature = 0;
+    collectMask(*object, toDevice, walk, &op.clip, &signature, 0);
+    walk.clip = qHashMulti(walk.clip, signature, 0x5c);
+    walk.ops.append(std::move(op));
+    return true;
 }
 
 void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
@@ -566,9 +606,26 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         m_fullRedraw = true;
     }
 
-    Walk walk {*m_library, {}, {}, {}, {}, 0, 1};
+    Walk walk {*m_library, {}, {}, {}, {}, 0, 1, 0, 0, nullptr, {}, {}};
     walk.stageScale = std::sqrt(std::abs(m_view.determinant())) * 20;
     walk.leaves.reserve(m_leaves.size());
+    walk.root = &timeline.root();
+    walk.rootToDevice = m_view;
+    // Clips that scripts made masks are found first: they may stand below what they mask.
+    std::function<void(const TimelineState &, int)> findMasks = [&](const TimelineState &state,
+                                                                    int nesting) {
+        for (const auto &[depth, object] : state.objects) {
+            if (object.scriptMask) {
+                QByteArray maskKey;
+                for (int at : *object.scriptMask)
+                    appendDepth(&maskKey, 'd', at);
+                walk.scriptMasks.insert(maskKey);
+            }
+            if (object.sprite && nesting < MovieTimeline::maxNesting)
+                findMasks(*object.sprite, nesting + 1);
+        }
+    };
+    findMasks(timeline.root(), 0);
     addDrawing(timeline.root(), m_view, walk, QByteArray());
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
 

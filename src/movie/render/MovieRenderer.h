@@ -70,6 +70,7 @@ private:
                             const Slice &slice);
     void addGeometry(const ShapeGeometryPtr &geometry, const QTransform &toDevice, Walk &walk,
                      const QByteArray &key);
+    bool pushScriptMask(const ClipPath &mask, Walk &walk);
     void addDrawing(const TimelineState &state, const QTransform &toDevice, Walk &walk,
                     const QByteArray &key);
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,

@@ -28,6 +28,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , blendMode(other.blendMode)
     , filters(other.filters)
     , scripted(other.scripted)
+    , scriptMask(other.scriptMask)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
 { }
 

@@ -40,6 +40,7 @@ struct DisplayObject
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
     bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
+    std::optional<ClipPath> scriptMask; // setMask: shown only where that clip shows
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();

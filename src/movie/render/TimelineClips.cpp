@@ -481,6 +481,15 @@ void TimelineClips::draw(const ClipPath &clip, const DrawCommand &command)
     changed();
 }
 
+void TimelineClips::setMask(const ClipPath &clip, const std::optional<ClipPath> &mask)
+{
+    DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
+    if (!object || (mask && (mask->isEmpty() || !m_timeline.objectAt(*mask))))
+        return;
+    object->scriptMask = mask;
+    changed();
+}
+
 ScriptValue TimelineClips::property(const ClipPath &clip, int index)
 {
     switch (index) {

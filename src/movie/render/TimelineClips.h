@@ -32,6 +32,7 @@ public:
     void startDrag(const ClipPath &clip, bool lockCenter, std::optional<QRectF> limits) override;
     void stopDrag() override;
     void draw(const ClipPath &clip, const DrawCommand &command) override;
+    void setMask(const ClipPath &clip, const std::optional<ClipPath> &mask) override;
 
     // Properties kept here: _width, _height, _droptarget, _xmouse, _ymouse.
     ScriptValue property(const ClipPath &clip, int index);

@@ -62,4 +62,6 @@ public:
     virtual void stopDrag() = 0;
 
     virtual void draw(const ClipPath &clip, const DrawCommand &command) = 0;
+    // The clip shows only where `mask` shows, and the mask itself is not drawn; none: unmasked.
+    virtual void setMask(const ClipPath &clip, const std::optional<ClipPath> &mask) = 0;
 };

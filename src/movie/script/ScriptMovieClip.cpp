@@ -412,6 +412,15 @@ void installMovieClipMethods(ScriptRuntime &runtime)
         draw(vm, self, command);
         return ScriptValue();
     });
+    method("setMask", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+        Call call(vm, self);
+        if (!call)
+            return ScriptValue(false);
+        const ScriptValue mask = arg(args, 0);
+        const bool clip = mask.isClip() && vm.host().clipExists(mask.clipPath());
+        call.display->setMask(call.clip, clip ? std::optional(mask.clipPath()) : std::nullopt);
+        return ScriptValue(true);
+    });
     method("clear", [draw](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
         DrawCommand command;
         command.kind = DrawCommand::Kind::Clear;
