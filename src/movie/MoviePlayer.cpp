@@ -6,6 +6,8 @@
 #include "platform/TimeSource.h"
 #include "platform/VbTimer.h"
 
+#include "movie/MovieKeys.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -550,7 +552,9 @@ void MoviePlayer::sendPointer(const QPointF &position, bool over)
 
 void MoviePlayer::showPointerShape()
 {
-    if (m_scene && m_movie && m_scene->pointerOverButton())
+    if (m_scene && m_movie && m_scene->pointerHidden())
+        setCursor(Qt::BlankCursor);
+    else if (m_scene && m_movie && m_scene->pointerOverButton())
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
@@ -591,14 +595,34 @@ void MoviePlayer::leaveEvent(QEvent *event)
 void MoviePlayer::keyPressEvent(QKeyEvent *event)
 {
     const int code = buttonKeyCode(*event);
+    const int scriptCode = MovieKeys::keyCode(*event);
     bool handled = false;
-    if (code && m_scene && m_movie) {
+    if ((code || scriptCode) && m_scene && m_movie) {
         const int before = m_frame;
-        apply(m_scene->key(code, &handled));
+        // The scripts hear the key go down before the buttons and clips waiting for it.
+        if (scriptCode)
+            apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), true));
+        if (code)
+            apply(m_scene->key(code, &handled));
         playButtonSounds();
         notifyFrame(before);
+        showPointerShape();
         update();
     }
     if (!handled)
         QWidget::keyPressEvent(event);
+}
+
+void MoviePlayer::keyReleaseEvent(QKeyEvent *event)
+{
+    const int scriptCode = MovieKeys::keyCode(*event);
+    if (!scriptCode || event->isAutoRepeat() || !m_scene || !m_movie) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    const int before = m_frame;
+    apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), false));
+    notifyFrame(before);
+    showPointerShape();
+    update();
 }

@@ -64,8 +64,19 @@ public:
         *handled = false;
         return {};
     }
+    // A key went down or up, for the movie's scripts: its key code as they number keys, and
+    // its character code (0: none).
+    virtual Request keyChange(int keyCode, int ascii, bool down)
+    {
+        Q_UNUSED(keyCode);
+        Q_UNUSED(ascii);
+        Q_UNUSED(down);
+        return {};
+    }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
+    // The movie's scripts hid the pointer.
+    virtual bool pointerHidden() const { return false; }
     // After ticks: brings the frame drawn for `view` up to date and returns the part of the
     // viewport that changed, empty when nothing did, so that only that is painted again.
     // Without a kept frame, everything may have.

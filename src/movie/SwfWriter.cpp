@@ -421,6 +421,8 @@ void SwfTimelineWriter::placeObject2(quint16 depth, const Place &place)
         flags |= 0x02;
     if (place.move)
         flags |= 0x01;
+    if (!place.clipActions.isEmpty())
+        flags |= 0x80;
     SwfBitWriter w;
     w.writeU8(flags);
     w.writeU16(depth);
@@ -436,6 +438,30 @@ void SwfTimelineWriter::placeObject2(quint16 depth, const Place &place)
         w.writeString(*place.name);
     if (place.clipDepth)
         w.writeU16(*place.clipDepth);
+    if (!place.clipActions.isEmpty()) {
+        const bool wide = place.swfVersion >= 6;
+        auto writeFlags = [&w, wide](quint32 events) {
+            if (wide)
+                w.writeU32(events);
+            else
+                w.writeU16(quint16(events));
+        };
+        quint32 all = 0;
+        for (const Place::ClipAction &action : place.clipActions)
+            all |= action.events;
+        w.writeU16(0);
+        writeFlags(all);
+        for (const Place::ClipAction &action : place.clipActions) {
+            writeFlags(action.events);
+            const bool key = action.events & 0x20000; // KeyPress carries its key
+            w.writeU32(quint32(action.actions.size() + 1 + (key ? 1 : 0)));
+            if (key)
+                w.writeU8(action.keyCode);
+            w.writeBytes(action.actions);
+            w.writeU8(0);
+        }
+        writeFlags(0);
+    }
     addTag(26, w.data());
 }
 

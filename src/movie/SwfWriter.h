@@ -79,6 +79,16 @@ public:
         std::optional<quint16> ratio;
         std::optional<QString> name;
         std::optional<quint16> clipDepth;
+        // Event handlers of a sprite instance. The file's version sets how wide the event
+        // flags are written: 16 bits up to SWF 5, 32 from SWF 6.
+        struct ClipAction
+        {
+            quint32 events = 0;
+            quint8 keyCode = 0; // with the KeyPress event
+            QByteArray actions; // action records without the closing 0
+        };
+        QVector<ClipAction> clipActions;
+        int swfVersion = 6;
     };
 
     void addTag(quint16 code, QByteArrayView payload = {}, bool longForm = false);

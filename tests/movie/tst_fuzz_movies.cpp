@@ -150,6 +150,7 @@ int exercise(const QByteArray &bytes, Mutator &random)
         buttons.pointer(h.timeline(), at, true, i % 2 == 1);
         bool handled = false;
         buttons.key(h.timeline(), 'a', &handled);
+        h.timeline().sendKey(i % 2 == 0, 37 + i % 4, 0);
     }
     buttons.refresh(h.timeline());
     h.render();
@@ -246,6 +247,69 @@ QByteArray clipScriptMovie()
     b.doAction(ActionAssembler::assemble(QStringLiteral(
         "push 0 \"_root\"; getvar; push \"getNextHighestDepth\"; callmethod; push \"e\" 2 "
         "\"_root\"; getvar; push \"createEmptyMovieClip\"; callmethod; pop; gotoframe 0; play")));
+    b.showFrame();
+    return b.bytes();
+}
+
+// Clip actions of every event on sprites, nested and removed, with handler properties and
+// listeners: the seed for damage in clip events. `version` sets the width of the event flags.
+QByteArray clipEventMovie(int version)
+{
+    SwfBuilder b(version, QSize(100, 100), 12);
+    b.defineShapeRect(1, QRect(0, 0, 1000, 1000), Qt::red);
+    auto handlers = [version](const QStringList &scripts) {
+        SwfTimelineWriter::Place place;
+        place.swfVersion = version;
+        quint32 event = 1;
+        for (const QString &script : scripts) {
+            SwfTimelineWriter::Place::ClipAction action;
+            action.events = event | (event << 9);
+            action.keyCode = 'a';
+            action.actions = ActionAssembler::assemble(script);
+            place.clipActions.append(action);
+            event <<= 1;
+        }
+        return place;
+    };
+    SwfSpriteBuilder inner;
+    inner.placeObject2(1, 1);
+    inner.doInitAction(3, ActionAssembler::assemble(QStringLiteral("push \"inner init\"; trace")));
+    inner.showFrame();
+    inner.removeObject2(1);
+    inner.showFrame();
+    b.defineSprite(3, inner);
+    SwfSpriteBuilder outer;
+    SwfTimelineWriter::Place nested = handlers(
+        {QStringLiteral("push \"_parent._x\" 3; setvar"), QStringLiteral("gotoframe 1; play")});
+    nested.characterId = 3;
+    nested.name = QStringLiteral("inner");
+    outer.placeObject2(1, nested);
+    outer.showFrame();
+    outer.showFrame();
+    b.defineSprite(2, outer);
+    SwfTimelineWriter::Place place = handlers(
+        {QStringLiteral("push \"n\" \"n\"; getvar; increment; setvar"),
+         QStringLiteral("push \"this\"; getvar; push \"onPress\"; function \"\" { push \"_x\" "
+                        "10; setvar }; setmember"),
+         QStringLiteral("push \"/:gone\" 1; setvar; gotoframe 0"),
+         QStringLiteral("push 0 \"Key\"; getvar; push \"getCode\"; callmethod; trace"),
+         QStringLiteral("push \"this\"; getvar; push 1 \"Mouse\"; getvar; push \"addListener\"; "
+                        "callmethod; pop"),
+         QStringLiteral("push \"this\"; getvar; push \"onMouseDown\"; function \"\" { push "
+                        "\"this\"; getvar; push 1 \"Key\"; getvar; push \"addListener\"; "
+                        "callmethod }; setmember"),
+         QStringLiteral("push 0 \"Mouse\"; getvar; push \"hide\"; callmethod; pop"),
+         QStringLiteral("push 37 1 \"Key\"; getvar; push \"isDown\"; callmethod; trace"),
+         QStringLiteral("push \"data\"; trace")});
+    place.characterId = 2;
+    place.name = QStringLiteral("clip");
+    b.placeObject2(1, place);
+    b.doInitAction(2, ActionAssembler::assemble(QStringLiteral("push \"init\"; trace")));
+    b.showFrame();
+    b.removeObject2(1);
+    b.showFrame();
+    place.characterId = 2;
+    b.placeObject2(1, place);
     b.showFrame();
     return b.bytes();
 }
@@ -446,6 +510,8 @@ void TestFuzzMovies::damagedGeneratedMovies()
         {uncompressed(EffectFixtures::effectMovie()), 1500},
         {scriptMovie(), 300},
         {clipScriptMovie(), 100},
+        {clipEventMovie(5), 300},
+        {clipEventMovie(6), 300},
         {builtinsMovie(), 100}};
     Mutator mutator(20261231);
     int drawn = 0;

@@ -100,9 +100,34 @@ bool hitButton(CharacterLibrary &library, const ButtonDefinition &button, const 
     return false;
 }
 
-bool findButton(CharacterLibrary &library, const TimelineState &state, const QTransform &toStage,
+// What a sprite shows now.
+bool hitState(CharacterLibrary &library, const TimelineState &state, const QTransform &toStage,
+              const QPointF &stage, int nesting)
+{
+    if (nesting > MovieTimeline::maxNesting)
+        return false;
+    for (const auto &[depth, object] : state.objects) {
+        if (!object.visible || object.clipDepth > 0)
+            continue;
+        const QTransform world = object.matrix * toStage;
+        if (object.sprite) {
+            if (hitState(library, *object.sprite, world, stage, nesting + 1))
+                return true;
+        } else if (library.kind(object.characterId) == CharacterLibrary::Kind::Button) {
+            const ButtonDefinition *button = library.button(object.characterId);
+            if (button && hitButton(library, *button, world, stage, nesting))
+                return true;
+        } else if (hitCharacter(library, object.characterId, world, stage, nesting + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTransform &toStage,
                 const QPointF &stage, int nesting, ButtonInput::Target *found)
 {
+    CharacterLibrary &library = timeline.library();
     if (nesting > MovieTimeline::maxNesting)
         return false;
     for (auto it = state.objects.rbegin(); it != state.objects.rend(); ++it) {
@@ -111,7 +136,16 @@ bool findButton(CharacterLibrary &library, const TimelineState &state, const QTr
             continue;
         const QTransform world = object.matrix * toStage;
         found->path.append(it->first);
-        if (object.sprite && findButton(library, *object.sprite, world, stage, nesting + 1, found))
+        if (object.sprite && timeline.actsAsButton(object)) {
+            // The clip takes the pointer over all it shows, its own buttons included.
+            if (hitState(library, *object.sprite, world, stage, nesting + 1)) {
+                found->characterId = object.characterId;
+                return true;
+            }
+            found->path.removeLast();
+            continue;
+        }
+        if (object.sprite && findButton(timeline, *object.sprite, world, stage, nesting + 1, found))
             return true;
         if (library.kind(object.characterId) == CharacterLibrary::Kind::Button) {
             const ButtonDefinition *button = library.button(object.characterId);
@@ -148,12 +182,37 @@ void merge(FrameActions *into, const FrameActions &more)
         into->playing = more.playing;
 }
 
+// The event a sprite acting as a push button hears on a transition.
+quint32 clipEventOf(quint16 condition)
+{
+    switch (condition) {
+    case ButtonCondition::IdleToOverUp:
+        return ClipEvent::RollOver;
+    case ButtonCondition::OverUpToIdle:
+        return ClipEvent::RollOut;
+    case ButtonCondition::OverUpToOverDown:
+        return ClipEvent::Press;
+    case ButtonCondition::OverDownToOverUp:
+        return ClipEvent::Release;
+    case ButtonCondition::OverDownToOutDown:
+    case ButtonCondition::OverDownToIdle:
+        return ClipEvent::DragOut;
+    case ButtonCondition::OutDownToOverDown:
+    case ButtonCondition::IdleToOverDown:
+        return ClipEvent::DragOver;
+    case ButtonCondition::OutDownToIdle:
+        return ClipEvent::ReleaseOutside;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 ButtonInput::Target ButtonInput::buttonAt(MovieTimeline &timeline, const QPointF &stage)
 {
     Target found;
-    if (!findButton(timeline.library(), timeline.root(), QTransform(), stage, 0, &found))
+    if (!findButton(timeline, timeline.root(), QTransform(), stage, 0, &found))
         return {};
     return found;
 }
@@ -175,6 +234,11 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
     m_shown.removeIf([&](const Shown &shown) { return shown.target == target; });
     if (state != State::Idle)
         m_shown.append({target, state});
+    if (object->sprite) {
+        if (const quint32 event = clipEventOf(condition))
+            merge(result, timeline.sendClipEvent(target.path, event));
+        return;
+    }
     const ButtonDefinition *button = timeline.library().button(target.characterId);
     if (!button)
         return;
@@ -194,9 +258,17 @@ FrameActions ButtonInput::pointer(MovieTimeline &timeline, const QPointF &stage,
     FrameActions result;
     const bool pressEdge = pressed && !m_pressed;
     const bool releaseEdge = !pressed && m_pressed;
+    const bool moved = over && (!m_over || stage != m_position);
     m_position = stage;
     m_over = over;
     m_pressed = pressed;
+    // The scripts hear the pointer anywhere over the movie, before the buttons under it.
+    if (moved)
+        merge(&result, timeline.sendMouse(ClipEvent::MouseMove));
+    if (pressEdge)
+        merge(&result, timeline.sendMouse(ClipEvent::MouseDown));
+    if (releaseEdge)
+        merge(&result, timeline.sendMouse(ClipEvent::MouseUp));
     const Target hit = over ? buttonAt(timeline, stage) : Target {};
 
     if (!m_captured.path.isEmpty()) {
@@ -307,5 +379,8 @@ FrameActions ButtonInput::key(MovieTimeline &timeline, int code, bool *handled)
                 merge(&result, timeline.runButtonActions(target.path, entry.actions));
         }
     }
+    bool clipHandled = false;
+    merge(&result, timeline.sendKeyPress(code, &clipHandled));
+    *handled = *handled || clipHandled;
     return result;
 }

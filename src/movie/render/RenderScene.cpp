@@ -40,8 +40,8 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
         m_timeline.reset();
         return {};
     }
-    m_timeline =
-        std::make_unique<MovieTimeline>(std::make_shared<CharacterLibrary>(std::move(movie)));
+    m_timeline = std::make_unique<MovieTimeline>(
+        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace);
     return toRequest(m_timeline->initialActions());
 }
 
@@ -99,6 +99,19 @@ MovieScene::Request RenderScene::key(int code, bool *handled)
         return {};
     m_changed = true;
     return toRequest(m_buttons.key(*m_timeline, code, handled));
+}
+
+MovieScene::Request RenderScene::keyChange(int keyCode, int ascii, bool down)
+{
+    if (!m_timeline)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->sendKey(down, keyCode, ascii));
+}
+
+bool RenderScene::pointerHidden() const
+{
+    return m_timeline && m_timeline->pointerHidden();
 }
 
 MovieScene::Request RenderScene::seek(int frame, bool runActions)

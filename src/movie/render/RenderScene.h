@@ -25,7 +25,11 @@ public:
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;
+    Request keyChange(int keyCode, int ascii, bool down) override;
     bool pointerOverButton() const override { return m_buttons.overButton(); }
+    bool pointerHidden() const override;
+    // Where the trace output of the movies set afterwards goes (none: dropped).
+    void setTraceSink(MovieTimeline::TraceSink sink) { m_trace = std::move(sink); }
 
     const MovieTimeline *timeline() const { return m_timeline.get(); }
     MovieRenderer &renderer() { return m_renderer; }
@@ -44,5 +48,6 @@ private:
     std::unique_ptr<MovieTimeline> m_timeline;
     MovieRenderer m_renderer;
     ButtonInput m_buttons;
+    MovieTimeline::TraceSink m_trace;
     bool m_changed = true;
 };

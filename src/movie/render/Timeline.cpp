@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <deque>
 
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
@@ -29,6 +30,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , filters(other.filters)
     , scripted(other.scripted)
     , scriptMask(other.scriptMask)
+    , clipActions(other.clipActions)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
 { }
 
@@ -93,6 +95,7 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
     step.collectSounds = true;
     step.live = true;
     stepRoot(step);
+    runQueued(step, true);
     m_initialActions = step.root;
     m_soundEvents = std::move(step.sounds);
 }
@@ -140,8 +143,10 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (it != state.objects.end() && it->second.scripted)
         return; // a script's clip: the timeline no longer owns that depth
     if (command.remove) {
-        if (it != state.objects.end())
+        if (it != state.objects.end()) {
+            queueUnload(state, it->first, it->second, step);
             state.objects.erase(it);
+        }
         return;
     }
     if (!command.characterId) {
@@ -156,6 +161,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     --step.allowance;
     DisplayObject object;
     object.characterId = *command.characterId;
+    if (it != state.objects.end())
+        queueUnload(state, it->first, it->second, step);
     if (command.move && it != state.objects.end()) {
         // A replaced object hands its placement to its successor unless the tag gives one.
         object.matrix = it->second.matrix;
@@ -169,6 +176,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     object.applyPlacement(command);
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
     if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
+        placed.clipActions = command.clipActions;
         startSprite(placed, step, nesting);
         if (placed.sprite)
             fresh->insert(placed.sprite.get());
@@ -182,6 +190,7 @@ void MovieTimeline::startSprite(DisplayObject &object, Step &step, int nesting)
     object.sprite = std::make_unique<TimelineState>();
     object.sprite->spriteId = object.characterId;
     TimelineState &child = *object.sprite;
+    queueLoad(child, object, step); // before the clips its first frame places
     if (stepTimeline(child, step, nesting + 1))
         child.firstActionsPending = true; // run once the parent's own have run
 }
@@ -203,11 +212,9 @@ void MovieTimeline::runPendingActions(TimelineState &state, Step &step, int nest
         if (child != was || !child->firstActionsPending)
             continue;
         child->firstActionsPending = false;
-        WalkGuard walk(step.walked, depth);
         const TimelineScript *script = scriptOf(*child);
         if (script && child->frame >= 0 && child->frame < script->frameCount())
-            runActions(*child, script->frames[child->frame].actions, step, nesting + 1,
-                       step.walked);
+            queueScripts(*child, script->frames[child->frame].actions, step);
         const auto again = state.objects.find(depth);
         if (again != state.objects.end() && again->second.sprite.get() == child)
             runPendingActions(*child, step, nesting + 1);
@@ -226,11 +233,19 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
             tickChildren(state, step, nesting, {});
             return nullptr; // a one-frame timeline stays where it is
         }
+        for (const auto &[depth, object] : state.objects) {
+            if (!object.scripted)
+                queueUnload(state, depth, object, step);
+        }
         TimelineClips::clearTimelineObjects(state);
         next = 0;
     }
+    // Before the init code of the sprites this frame places.
+    const FrameScript &entered = script->frames[next];
+    if (!entered.initActions.isEmpty() && m_initialized.insert({state.spriteId, next}).second)
+        step.inits.push_back(entered.initActions);
     QSet<const TimelineState *> fresh;
-    for (const PlaceCommand &command : script->frames[next].commands)
+    for (const PlaceCommand &command : entered.commands)
         applyCommand(state, command, step, nesting, &fresh);
     state.frame = next;
     if (step.collectSounds) {
@@ -255,10 +270,8 @@ void MovieTimeline::tickChildren(TimelineState &state, Step &step, int nesting,
     }
     for (const auto &[depth, sprite] : sprites) {
         const auto it = state.objects.find(depth);
-        if (it != state.objects.end() && it->second.sprite.get() == sprite) {
-            WalkGuard walk(step.walked, depth);
+        if (it != state.objects.end() && it->second.sprite.get() == sprite)
             tickSprite(*sprite, step, nesting + 1);
-        }
     }
 }
 
@@ -270,7 +283,7 @@ void MovieTimeline::tickSprite(TimelineState &state, Step &step, int nesting)
     if (state.playing && script && script->frameCount() > 1) {
         ChainGuard guard(step.chain, &state);
         if (const ActionBlocks *actions = stepTimeline(state, step, nesting))
-            runActions(state, *actions, step, nesting, step.walked);
+            queueScripts(state, *actions, step);
         runPendingActions(state, step, nesting);
     } else {
         tickChildren(state, step, nesting, {});
@@ -650,29 +663,7 @@ TimelineState *MovieTimeline::stateAt(const ClipPath &path)
 
 void MovieTimeline::runEnterFrameHandlers(Step &step)
 {
-    // Gathered first: the handlers may change the display list.
-    QVector<ClipPath> clips;
-    std::function<void(const TimelineState &, ClipPath)> gather = [&](const TimelineState &state,
-                                                                      ClipPath path) {
-        if (state.variables && clips.size() < maxObjects)
-            clips.append(path);
-        for (const auto &[depth, object] : state.objects) {
-            if (object.sprite && path.size() < maxNesting)
-                gather(*object.sprite, path + ClipPath {depth});
-        }
-    };
-    gather(m_root, {});
-    if (clips.isEmpty())
-        return;
-    ScriptBridge bridge(*this, step, 0, true);
-    ActionInterpreter interpreter(*m_scripts, bridge);
-    const int version = m_library->movie().header.version;
-    ++m_runningScripts;
-    for (const ClipPath &clip : clips) {
-        if (stateAt(clip) && interpreter.runHandler(clip, QStringLiteral("onEnterFrame"), version))
-            m_pure = false;
-    }
-    --m_runningScripts;
+    withScripts(step, [this](ActionInterpreter &vm) { return runEnterFrameEvents(vm); });
 }
 
 FrameActions MovieTimeline::runTimers()
@@ -703,6 +694,7 @@ FrameActions MovieTimeline::runTimers()
         });
     }
     --m_runningScripts;
+    runQueued(step, false);
     m_pure = false;
     m_soundEvents += step.sounds;
     if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
@@ -710,39 +702,18 @@ FrameActions MovieTimeline::runTimers()
     return step.root;
 }
 
-void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step,
-                               int nesting, const std::optional<ClipPath> &known)
+void MovieTimeline::runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int)
 {
     if (actions.isEmpty())
         return;
-    // Scripts may move the timeline to another depth, or remove it, between blocks.
-    const auto locate = [&](const std::optional<ClipPath> &hint) {
-        return hint && stateAt(*hint) == &self ? hint : TimelineClips::pathIn(m_root, self);
-    };
-    std::optional<ClipPath> path = locate(known);
-    if (!path)
-        return; // a removed timeline runs nothing
-    ScriptBridge bridge(*this, step, nesting, &self == &m_root);
-    ActionInterpreter interpreter(*m_scripts, bridge);
-    ++m_runningScripts;
-    for (const ActionBlock &block : actions) {
-        if (!(path = locate(path)))
-            break;
-        interpreter.run(block, *path);
-    }
-    --m_runningScripts;
-    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
-        collectScriptObjects();
+    if (const std::optional<ClipPath> path = findState(&self))
+        runActionsAt(*path, actions, step);
 }
 
 void MovieTimeline::stepRoot(Step &step)
 {
-    if (const ActionBlocks *actions = stepTimeline(m_root, step, 0)) {
-        const FrameScript &frame = m_library->rootScript().frames[m_root.frame];
-        if (!frame.initActions.isEmpty() && m_initialized.insert(m_root.frame).second)
-            runActions(m_root, frame.initActions, step, 0);
-        runActions(m_root, *actions, step, 0);
-    }
+    if (const ActionBlocks *actions = stepTimeline(m_root, step, 0))
+        queueScripts(m_root, *actions, step);
     runPendingActions(m_root, step, 0);
 }
 
@@ -778,6 +749,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     step.collectRoot = true;
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
+    runQueued(step, false);
     m_pure = false;
     m_removed.clear();
     return step.root;
@@ -810,14 +782,14 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         if (hasSprites)
             m_pure = false; // sprites moved on while the movie stood still
         tickChildren(m_root, step, 0, {});
-        runEnterFrameHandlers(step);
+        runQueued(step, true);
         m_soundEvents = std::move(step.sounds);
         m_removed.clear();
         return runTimers();
     }
     step.collectRoot = true;
     stepRoot(step);
-    runEnterFrameHandlers(step);
+    runQueued(step, true);
     m_soundEvents = std::move(step.sounds);
     const FrameActions fromTimers = runTimers();
     if (fromTimers.gotoFrame)
@@ -863,6 +835,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         step.collectSounds = last && runActions;
         step.live = last && runActions;
         stepRoot(step);
+        runQueued(step, false);
         ++m_lastReplayed;
         maybeSnapshot();
     }
@@ -875,10 +848,175 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
             step.sounds.append(SoundEvent {
                 &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame});
         this->runActions(m_root, script.frames[frame].actions, step, 0);
+        runQueued(step, false);
     }
     if (step.touchedSprites)
         m_pure = false;
     m_soundEvents = std::move(step.sounds);
     m_removed.clear();
     return runActions ? step.root : FrameActions {};
+}
+
+std::optional<ClipPath> MovieTimeline::findState(const TimelineState *wanted) const
+{
+    // Compared by address only: `wanted` may be gone already.
+    std::function<bool(const TimelineState &, ClipPath &)> find = [&](const TimelineState &at,
+                                                                      ClipPath &path) {
+        if (&at == wanted)
+            return true;
+        for (const auto &[depth, object] : at.objects) {
+            if (!object.sprite)
+                continue;
+            path.append(depth);
+            if (find(*object.sprite, path))
+                return true;
+            path.removeLast();
+        }
+        return false;
+    };
+    ClipPath path;
+    if (!find(m_root, path))
+        return std::nullopt;
+    return path;
+}
+
+void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const DisplayObject &object,
+                                Step &step)
+{
+    if (!object.sprite)
+        return;
+    // Only sprites with unload handlers cost a look-up of their place.
+    std::function<bool(const DisplayObject &, int)> needed = [&](const DisplayObject &at,
+                                                                 int nesting) {
+        if (!at.sprite || nesting > maxNesting)
+            return false;
+        if ((at.clipActions && answers(at, ClipEvent::Unload)) ||
+            hasHandler(*at.sprite, ClipEvent::handlerName(ClipEvent::Unload)))
+            return true;
+        for (const auto &[d, child] : at.sprite->objects) {
+            if (needed(child, nesting + 1))
+                return true;
+        }
+        return false;
+    };
+    if (!needed(object, 0))
+        return;
+    const std::optional<ClipPath> parentPath = findState(&parent);
+    if (!parentPath)
+        return;
+    std::function<void(const DisplayObject &, const ClipPath &)> gather =
+        [&](const DisplayObject &at, const ClipPath &path) {
+            if (!at.sprite || path.size() > maxNesting || step.unloads.size() >= maxObjects)
+                return;
+            step.unloads.push_back(PendingUnload {path, at.clipActions, at.sprite->variables});
+            for (const auto &[d, child] : at.sprite->objects)
+                gather(child, path + ClipPath {d});
+        };
+    gather(object, *parentPath + ClipPath {depth});
+}
+
+void MovieTimeline::queueLoad(const TimelineState &child, const DisplayObject &object, Step &step)
+{
+    if (answers(object, ClipEvent::Initialize | ClipEvent::Construct | ClipEvent::Load) ||
+        hasHandler(child, ClipEvent::handlerName(ClipEvent::Load)))
+        step.loads.push_back(&child);
+}
+
+void MovieTimeline::queueScripts(const TimelineState &state, const ActionBlocks &actions,
+                                 Step &step)
+{
+    if (!actions.isEmpty())
+        step.scripts.emplace_back(&state, actions);
+}
+
+void MovieTimeline::runActionsAt(const ClipPath &path, const ActionBlocks &actions, Step &step)
+{
+    if (actions.isEmpty() || !stateAt(path))
+        return;
+    ScriptBridge bridge(*this, step, int(path.size()), path.isEmpty());
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    for (const ActionBlock &block : actions) {
+        if (!stateAt(path))
+            break; // the timeline went away
+        interpreter.run(block, path);
+    }
+    --m_runningScripts;
+    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
+        collectScriptObjects();
+}
+
+void MovieTimeline::withScripts(Step &step, const std::function<bool(ActionInterpreter &)> &work)
+{
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    if (work(interpreter))
+        m_pure = false;
+    --m_runningScripts;
+    if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
+        collectScriptObjects();
+}
+
+void MovieTimeline::runQueued(Step &step, bool enterFrame)
+{
+    if (step.draining)
+        return; // the run below this one takes what was queued
+    step.draining = true;
+    // Each queued entry runs once; scripts that keep queueing more end with the cap.
+    constexpr int maxRuns = 20000;
+    int runs = 0;
+    // Clips that went, then the init code of the frames entered (it registers what the new
+    // clips use), then the clips that came.
+    auto runEvents = [&] {
+        while (runs < maxRuns) {
+            if (!step.unloads.empty()) {
+                const PendingUnload gone = std::move(step.unloads.front());
+                step.unloads.pop_front();
+                withScripts(step, [&](ActionInterpreter &vm) { return runUnloadEvents(vm, gone); });
+            } else if (!step.inits.empty()) {
+                const ActionBlocks blocks = std::move(step.inits.front());
+                step.inits.pop_front();
+                runActions(m_root, blocks, step, 0);
+            } else if (!step.loads.empty()) {
+                const TimelineState *child = step.loads.front();
+                step.loads.pop_front();
+                if (const std::optional<ClipPath> path = findState(child); path && !path->isEmpty())
+                    withScripts(step,
+                                [&](ActionInterpreter &vm) { return runLoadEvents(vm, *path); });
+            } else {
+                return;
+            }
+            ++runs;
+        }
+    };
+    runEvents();
+    if (enterFrame)
+        runEnterFrameHandlers(step);
+    while (runs < maxRuns) {
+        runEvents();
+        if (step.scripts.empty())
+            break;
+        const auto [state, blocks] = std::move(step.scripts.front());
+        step.scripts.pop_front();
+        ++runs;
+        if (const std::optional<ClipPath> path = findState(state))
+            runActionsAt(*path, blocks, step);
+    }
+    step.unloads.clear();
+    step.loads.clear();
+    step.inits.clear();
+    step.scripts.clear();
+    step.draining = false;
+}
+
+FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
+{
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.live = true;
+    withScripts(step, work);
+    runQueued(step, false);
+    return step.root;
 }

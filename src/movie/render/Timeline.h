@@ -4,6 +4,7 @@
 #include "movie/media/SoundEvent.h"
 #include "movie/render/CharacterLibrary.h"
 #include "movie/script/ActionBlock.h"
+#include "movie/script/ClipEvents.h"
 #include "movie/script/ScriptValue.h"
 
 #include "movie/render/TimelineScript.h"
@@ -21,6 +22,7 @@
 #include <set>
 
 class ScriptDrawing;
+class ActionInterpreter;
 struct PlaceCommand;
 struct ScriptRuntime;
 struct TimelineState;
@@ -41,6 +43,7 @@ struct DisplayObject
     FilterListPtr filters; // null: none
     bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
     std::optional<ClipPath> scriptMask; // setMask: shown only where that clip shows
+    ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
     std::unique_ptr<TimelineState> sprite;
 
     DisplayObject();
@@ -79,9 +82,11 @@ struct FrameActions
 
 // The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
 // timelines advance with each tick of the movie's clock, also while the movie itself stands
-// still; their frame actions run as they are entered: a timeline's existing sprites before the
-// timeline itself, and a sprite placed on the frame after it. The movie's own actions are only
-// reported (the clock that owns its frame applies them).
+// still. Scripts run once every timeline has advanced: the unload handlers of clips that went,
+// the init code of the frames entered, the load handlers of clips that came, the enter-frame
+// handlers, then the frames' actions (a timeline's existing sprites before the timeline
+// itself, a sprite placed on the frame after it). The movie's own actions are only reported
+// (the clock that owns its frame applies them).
 class MovieTimeline
 {
 public:
@@ -117,6 +122,21 @@ public:
     FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
+    // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
+    // clip that answers them, by clip actions or handler properties, then the listeners of
+    // Mouse; KeyDown and KeyUp reach the clips' clip actions and the listeners of Key, whose
+    // state they update.
+    FrameActions sendMouse(quint32 event);
+    FrameActions sendKey(bool down, int keyCode, int ascii);
+    // A key by its button-condition code to the clips' KeyPress actions; `handled` tells
+    // whether one had it.
+    FrameActions sendKeyPress(int code, bool *handled);
+    // An event of one sprite: a button-like one (Press, Release, ...) or Data.
+    FrameActions sendClipEvent(const ClipPath &path, quint32 event);
+    // A sprite with button-like handlers takes the pointer as a button does.
+    bool actsAsButton(const DisplayObject &object) const;
+    bool pointerHidden() const;
+
     // The pointer on the stage (twips), as the player last saw it: _xmouse, _ymouse and drags.
     void setPointer(const QPointF &stage);
     QPointF pointer() const { return m_pointer; }
@@ -135,6 +155,13 @@ private:
     struct Step;
     class ScriptBridge;
     friend class TimelineClips;
+    // A removed sprite's unload handlers, kept to run once the timelines have advanced.
+    struct PendingUnload
+    {
+        ClipPath path;
+        ClipActionsPtr actions;
+        ObjectPtr variables;
+    };
 
     const TimelineScript *scriptOf(const TimelineState &state) const;
     const ActionBlocks *stepTimeline(TimelineState &state, Step &step, int nesting);
@@ -144,9 +171,7 @@ private:
     void applyCommand(TimelineState &state, const PlaceCommand &command, Step &step, int nesting,
                       QSet<const TimelineState *> *fresh);
     void startSprite(DisplayObject &object, Step &step, int nesting);
-    // `known`: where self stands, when the caller knows (saves a search of the lists).
-    void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting,
-                    const std::optional<ClipPath> &known = std::nullopt);
+    void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting);
     void runPendingActions(TimelineState &state, Step &step, int nesting);
     TimelineState *stateAt(const ClipPath &path);
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
@@ -155,11 +180,31 @@ private:
 
     CharacterLibraryPtr m_library;
     std::unique_ptr<ScriptRuntime> m_scripts;
-    std::set<int> m_initialized; // frames of the movie whose DoInitAction ran
+    std::set<std::pair<int, int>> m_initialized; // (sprite id, frame) whose DoInitAction ran
     int m_runningScripts = 0; // nested runs: collect only when none is running
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();
     void runEnterFrameHandlers(Step &step);
+
+    // Events: queued while the timelines advance, run once they have (runQueued).
+    void queueUnload(const TimelineState &parent, int depth, const DisplayObject &object,
+                     Step &step);
+    void queueLoad(const TimelineState &child, const DisplayObject &object, Step &step);
+    void queueScripts(const TimelineState &state, const ActionBlocks &actions, Step &step);
+    void runQueued(Step &step, bool enterFrame);
+    void runActionsAt(const ClipPath &path, const ActionBlocks &actions, Step &step);
+    std::optional<ClipPath> findState(const TimelineState *state) const;
+    FrameActions runInput(const std::function<bool(ActionInterpreter &)> &work);
+    void withScripts(Step &step, const std::function<bool(ActionInterpreter &)> &work);
+    // TimelineEvents.cpp
+    int swfVersion() const;
+    bool hasHandler(const TimelineState &state, QLatin1StringView name) const;
+    bool answers(const DisplayObject &object, quint32 event) const;
+    QVector<ClipPath> clipsAnswering(quint32 event) const;
+    bool runClipEvent(ActionInterpreter &vm, const ClipPath &path, quint32 event, int keyCode = 0);
+    bool runLoadEvents(ActionInterpreter &vm, const ClipPath &path);
+    bool runUnloadEvents(ActionInterpreter &vm, const PendingUnload &gone);
+    bool runEnterFrameEvents(ActionInterpreter &vm);
     // The scripts' intervals and time-outs that are due, between frames.
     FrameActions runTimers();
     TraceSink m_trace;

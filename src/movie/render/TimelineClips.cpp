@@ -106,23 +106,6 @@ bool startsWith(const ClipPath &path, const ClipPath &prefix)
     return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
 }
 
-bool findPath(const TimelineState &at, const TimelineState &wanted, ClipPath &path, int nesting)
-{
-    if (&at == &wanted)
-        return true;
-    if (nesting > MovieTimeline::maxNesting)
-        return false;
-    for (const auto &[depth, object] : at.objects) {
-        if (!object.sprite)
-            continue;
-        path.append(depth);
-        if (findPath(*object.sprite, wanted, path, nesting + 1))
-            return true;
-        path.removeLast();
-    }
-    return false;
-}
-
 } // namespace
 
 TimelineClips::TimelineClips(MovieTimeline &timeline, MovieTimeline::Step &step, int nesting)
@@ -173,6 +156,7 @@ std::optional<ClipPath> TimelineClips::place(const ClipPath &parent, quint16 id,
     const int key = depth + ClipDisplay::depthOffset;
     const auto it = state->objects.find(key);
     if (it != state->objects.end()) {
+        m_timeline.queueUnload(*state, key, it->second, m_step);
         m_timeline.m_removed.push_back(std::move(it->second));
         state->objects.erase(it);
     }
@@ -233,6 +217,7 @@ bool TimelineClips::remove(const ClipPath &clip)
     if (m_timeline.m_drag.active && startsWith(m_timeline.m_drag.clip, clip))
         m_timeline.m_drag.active = false;
     // Kept until the walk is over: the clip may be the one running this script.
+    m_timeline.queueUnload(*parent, it->first, it->second, m_step);
     m_timeline.m_removed.push_back(std::move(it->second));
     parent->objects.erase(it);
     changed();
@@ -575,7 +560,7 @@ void TimelineClips::finish()
         const TimelineState *created = m_created[i].first;
         std::optional<ClipPath> found = m_created[i].second;
         if (m_timeline.stateAt(*found) != created)
-            found = pathIn(m_timeline.m_root, *created);
+            found = m_timeline.findState(created);
         TimelineState *state = found ? m_timeline.stateAt(*found) : nullptr;
         if (!state || !state->firstActionsPending || m_step.chain.size() >= maxChain)
             continue;
@@ -584,9 +569,10 @@ void TimelineClips::finish()
         // Clips whose first frames make more clips nest here: the chain's cap ends that.
         ChainGuard guard(m_step.chain, state);
         const TimelineScript *script = m_timeline.scriptOf(*state);
+        // Run here, not queued: its path is known, and a first frame that makes more clips
+        // nests no deeper than the chain allows.
         if (script && state->frame >= 0 && state->frame < script->frameCount())
-            m_timeline.runActions(*state, script->frames[state->frame].actions, m_step,
-                                  int(path.size()), path);
+            m_timeline.runActionsAt(path, script->frames[state->frame].actions, m_step);
         if (m_timeline.stateAt(path) == state)
             m_timeline.runPendingActions(*state, m_step, int(path.size()));
     }
@@ -597,15 +583,6 @@ void TimelineClips::finish()
 void TimelineClips::clearTimelineObjects(TimelineState &state)
 {
     std::erase_if(state.objects, [](const auto &entry) { return !entry.second.scripted; });
-}
-
-std::optional<ClipPath> TimelineClips::pathIn(const TimelineState &root,
-                                              const TimelineState &wanted)
-{
-    ClipPath path;
-    if (!findPath(root, wanted, path, 0))
-        return std::nullopt;
-    return path;
 }
 
 bool TimelineClips::holdsScriptedObjects(const TimelineState &state)

@@ -44,7 +44,6 @@ public:
 
     // Drops the timeline's own objects, keeping the scripts'.
     static void clearTimelineObjects(TimelineState &state);
-    static std::optional<ClipPath> pathIn(const TimelineState &root, const TimelineState &wanted);
     static bool holdsScriptedObjects(const TimelineState &state);
     // What scripts gave a timeline (variables, clips, drawing), taken out and put back around a
     // rebuild; restore returns whether any clip or drawing came back.

@@ -70,8 +70,11 @@ bool decodePlaceFields(SwfStream &in, quint16 code, int swfVersion, bool classBe
         command->clipDepth = in.readU16();
     if (!in.ok())
         return false;
-    if (code != 70)
+    if (code != 70) {
+        if (flags & 0x80)
+            command->clipActions = readClipActions(in, swfVersion);
         return true;
+    }
     // Later fields are optional extras: a broken one keeps what came before.
     if (flags2 & 0x01) {
         FilterListPtr filters = readFilterList(in);
@@ -87,6 +90,8 @@ bool decodePlaceFields(SwfStream &in, quint16 code, int swfVersion, bool classBe
         command->visible = in.readU8() != 0;
     if ((flags2 & 0x40) && in.remaining() >= 4)
         in.skip(4); // opaque background
+    if (flags & 0x80)
+        command->clipActions = readClipActions(in, swfVersion);
     return true;
 }
 
@@ -98,6 +103,35 @@ FilterListPtr readFilterList(SwfStream &in)
     if (!Filters::parse(in, filters.get()))
         return nullptr;
     return filters;
+}
+
+ClipActionsPtr readClipActions(SwfStream &in, int swfVersion)
+{
+    const bool wide = swfVersion >= 6;
+    auto readFlags = [&in, wide]() -> quint32 { return wide ? in.readU32() : in.readU16(); };
+    in.readU16(); // reserved
+    readFlags(); // the union of all records' events
+    auto actions = std::make_shared<ClipActions>();
+    while (in.ok() && in.remaining() > 0) {
+        ClipAction action;
+        action.events = readFlags();
+        if (!in.ok() || action.events == 0)
+            break;
+        const quint32 size = in.readU32();
+        if (!in.ok() || size > quint32(in.remaining()))
+            break; // a record that claims more than the tag holds ends the list
+        // The size, not the actions, says where the next record starts.
+        SwfStream record(in.readView(size));
+        if (action.events & ClipEvent::KeyPress)
+            action.keyCode = record.readU8();
+        if (!record.ok())
+            break;
+        action.actions = ActionBlock {record.readBytes(record.remaining()), swfVersion};
+        actions->append(std::move(action));
+    }
+    if (actions->isEmpty())
+        return nullptr;
+    return actions;
 }
 
 bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceCommand *command)
@@ -198,7 +232,7 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
             break;
         }
         case 59: // DoInitAction: the sprite id, then the code
-            if (!avm2 && tagIndex < 0 && payload.size() > 2)
+            if (!avm2 && payload.size() > 2)
                 current.initActions.append(ActionBlock {payload.sliced(2).toByteArray(), version});
             pending = true;
             break;

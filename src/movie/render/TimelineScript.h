@@ -5,6 +5,7 @@
 #include "movie/media/SoundFormat.h"
 #include "movie/render/Filters.h"
 #include "movie/script/ActionBlock.h"
+#include "movie/script/ClipEvents.h"
 
 #include <QHash>
 #include <QTransform>
@@ -27,6 +28,7 @@ struct PlaceCommand
     std::optional<bool> visible;
     std::optional<quint8> blendMode; // as the tag gives it
     std::optional<FilterListPtr> filters; // an empty list removes them
+    ClipActionsPtr clipActions; // handlers of a new sprite instance; null: none
     int tagIndex = 0; // where it stands in the movie's tags: definitions must come before
 };
 
@@ -80,5 +82,8 @@ bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceComm
 bool skipFilterList(SwfStream &in);
 // Reads one; null when it does not read whole.
 FilterListPtr readFilterList(SwfStream &in);
+// CLIPACTIONS: the event flags are 16 bits wide up to SWF 5, 32 from SWF 6. Null when no
+// handler reads whole.
+ClipActionsPtr readClipActions(SwfStream &in, int swfVersion);
 
 } // namespace TimelineTags

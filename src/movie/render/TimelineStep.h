@@ -2,6 +2,8 @@
 
 #include "movie/render/Timeline.h"
 
+#include <deque>
+
 // Work of one tick or one replayed frame.
 struct MovieTimeline::Step
 {
@@ -13,24 +15,12 @@ struct MovieTimeline::Step
     QVector<SoundEvent> sounds;
     QVector<const TimelineState *> chain; // timelines being walked: never seek these
     bool live = false; // scripts may trace and open pages (not during replays)
-    ClipPath walked; // depths down to the timeline being stepped: a hint, checked before use
-};
-
-// Appends a depth to the walked path while in scope.
-class WalkGuard
-{
-public:
-    WalkGuard(ClipPath &walked, int depth)
-        : m_walked(walked)
-    {
-        m_walked.append(depth);
-    }
-    ~WalkGuard() { m_walked.removeLast(); }
-    WalkGuard(const WalkGuard &) = delete;
-    WalkGuard &operator=(const WalkGuard &) = delete;
-
-private:
-    ClipPath &m_walked;
+    // Scripts wait here while the timelines advance, then run in this order (runQueued).
+    std::deque<PendingUnload> unloads;
+    std::deque<ActionBlocks> inits; // DoInitAction, on the movie's timeline
+    std::deque<const TimelineState *> loads; // new instances with load handlers
+    std::deque<std::pair<const TimelineState *, ActionBlocks>> scripts;
+    bool draining = false;
 };
 
 // Keeps a timeline on the chain of those being walked while in scope.

@@ -271,7 +271,14 @@ void ActionInterpreter::runCallback(const ClipPath &self, int swfVersion,
     m_contexts.clear();
 }
 
-bool ActionInterpreter::runHandler(const ClipPath &clip, const QString &name, int swfVersion)
+bool ActionInterpreter::runHandler(const ClipPath &clip, const QString &name, int swfVersion,
+                                   const QVector<ScriptValue> &args)
+{
+    return runMethod(ScriptValue::clip(clip), name, args, swfVersion);
+}
+
+bool ActionInterpreter::runMethod(const ScriptValue &object, const QString &name,
+                                  const QVector<ScriptValue> &args, int swfVersion)
 {
     m_aborted = false;
     m_steps = 0;
@@ -280,21 +287,50 @@ bool ActionInterpreter::runHandler(const ClipPath &clip, const QString &name, in
     Context ctx; // gives the lookup its version's rules
     ctx.version = swfVersion;
     ctx.cs = swfVersion >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    ctx.self = clip;
-    ctx.target = clip;
+    if (object.isClip()) {
+        ctx.self = object.clipPath();
+        ctx.target = object.clipPath();
+    }
     m_contexts.push_back(&ctx);
     bool ran = false;
     try {
-        const ScriptValue handler = clipMember(clip, name);
+        const ScriptValue handler =
+            object.isClip() ? clipMember(object.clipPath(), name) : member(object, name);
         if (handler.isObject() && handler.object()->isFunction()) {
             ran = true;
-            call(handler, ScriptValue::clip(clip), {});
+            call(handler, object, args);
         }
     } catch (const Abort &) {
         m_aborted = true;
     } catch (const Thrown &) { }
     m_contexts.clear();
     return ran;
+}
+
+bool ActionInterpreter::runFunction(const ScriptValue &function, const ScriptValue &self,
+                                    int swfVersion)
+{
+    if (!function.isObject() || !function.object()->isFunction())
+        return false;
+    m_aborted = false;
+    m_steps = 0;
+    m_depth = 0;
+    m_clock.start();
+    Context ctx;
+    ctx.version = swfVersion;
+    ctx.cs = swfVersion >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (self.isClip()) {
+        ctx.self = self.clipPath();
+        ctx.target = self.clipPath();
+    }
+    m_contexts.push_back(&ctx);
+    try {
+        call(function, self, {});
+    } catch (const Abort &) {
+        m_aborted = true;
+    } catch (const Thrown &) { }
+    m_contexts.clear();
+    return true;
 }
 
 ScriptValue ActionInterpreter::pop(Context &ctx)

@@ -2,6 +2,7 @@
 
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ScriptHost.h"
+#include "movie/script/ScriptInput.h"
 #include "movie/script/ScriptTimers.h"
 #include "movie/script/ScriptValue.h"
 
@@ -64,6 +65,7 @@ struct ScriptRuntime
     ObjectPtr numberPrototype;
     ObjectPtr booleanPrototype;
     ObjectPtr clipPrototype;
+    std::unique_ptr<ScriptInputState> input; // what Key and Mouse know
     // Built-in objects beyond the prototypes above (Date, Sound, ...): released with the runtime.
     std::vector<ObjectPtr> builtins;
 
@@ -102,7 +104,13 @@ public:
     void run(const ActionBlock &block, const ClipPath &self);
     // Calls the clip's handler property `name` (onEnterFrame, ...) with the clip as `this`;
     // false when it has none.
-    bool runHandler(const ClipPath &clip, const QString &name, int swfVersion);
+    bool runHandler(const ClipPath &clip, const QString &name, int swfVersion,
+                    const QVector<ScriptValue> &args = {});
+    // Calls the method `name` of an object or a clip (a listener); false when it has none.
+    bool runMethod(const ScriptValue &object, const QString &name, const QVector<ScriptValue> &args,
+                   int swfVersion);
+    // Calls a function value with `self` as `this` (a handler of a clip already gone).
+    bool runFunction(const ScriptValue &function, const ScriptValue &self, int swfVersion);
     // Runs `work` within the budgets of one run, as a handler runs (timers, listeners): an
     // uncaught throw or a runaway ends it and nothing else.
     void runCallback(const ClipPath &self, int swfVersion,

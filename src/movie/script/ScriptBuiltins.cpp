@@ -69,6 +69,7 @@ ScriptRuntime::ScriptRuntime()
     , numberPrototype(std::make_shared<ScriptObject>())
     , booleanPrototype(std::make_shared<ScriptObject>())
     , clipPrototype(std::make_shared<ScriptObject>())
+    , input(std::make_unique<ScriptInputState>())
 {
     const auto cs = Qt::CaseSensitive;
     functionPrototype->prototype = objectPrototype;
@@ -473,5 +474,6 @@ ScriptRuntime::ScriptRuntime()
     installTimers(*this);
     installStageAndColor(*this);
     installSound(*this);
+    ScriptInput::install(*this);
     installMovieClipMethods(*this);
 }
