@@ -1,5 +1,8 @@
 #include "movie/MoviePlayer.h"
 
+#include "movie/ContentFetcher.h"
+#include "movie/script/ScriptLoading.h"
+
 #include "movie/MovieLoader.h"
 #include "movie/media/MovieSound.h"
 #include "movie/render/RenderScene.h"
@@ -39,10 +42,36 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(m_timer, &VbTimer::Timer, this, &MoviePlayer::advanceClock);
     connect(m_loader.get(), &MovieLoader::progress, this, &MoviePlayer::takeArrivedFrames);
     connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
+    m_fetcher = new ContentFetcher(this);
+    connect(m_fetcher, &ContentFetcher::fetched, this, &MoviePlayer::contentArrived);
     m_view.setViewport(size());
+    watchFrames();
 }
 
-MoviePlayer::~MoviePlayer() = default;
+MoviePlayer::~MoviePlayer()
+{
+    // A frame still being drawn is given up before this widget goes.
+    m_scene.reset();
+}
+
+void MoviePlayer::watchFrames()
+{
+    if (!m_scene)
+        return;
+    // From the drawing thread: handled here, on the widget's own.
+    m_scene->setFrameReadyHandler([this] {
+        QMetaObject::invokeMethod(this, &MoviePlayer::showDrawnFrame, Qt::QueuedConnection);
+    });
+}
+
+void MoviePlayer::showDrawnFrame()
+{
+    if (!m_scene || !m_movie || !isVisible())
+        return;
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF(), 0);
+    if (!changed.isEmpty())
+        update(changed);
+}
 
 void MoviePlayer::setMovie(const QString &pathOrUrl)
 {
@@ -98,6 +127,9 @@ void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
     setPlayingState(m_autoPlay);
     playSounds();
     apply(first);
+    m_fetcher->clear();
+    m_fetcher->setOrigin(m_moviePath);
+    startLoads();
     updateClock(); // a stopped movie with a scene still ticks
 }
 
@@ -148,6 +180,7 @@ void MoviePlayer::unloadMovie()
         m_scene->setMovie(nullptr);
     m_sound->setMovie(nullptr);
     m_loader->clear();
+    m_fetcher->clear();
     m_movie.reset();
     m_frame = -1;
     setPlayingState(false);
@@ -326,6 +359,7 @@ void MoviePlayer::setScene(std::unique_ptr<MovieScene> scene)
     if (m_scene && m_movie)
         m_scene->setMovie(nullptr);
     m_scene = std::move(scene);
+    watchFrames();
     if (m_scene && m_movie) {
         m_scene->setMovie(m_movie);
         if (m_frame > 0)
@@ -364,6 +398,7 @@ bool MoviePlayer::tickOnce()
         m_frame = (m_frame + 1) % std::max(1, total);
     playSounds();
     apply(request);
+    startLoads();
     notifyFrame(before);
     showPointerShape();
     return advance;
@@ -379,7 +414,10 @@ void MoviePlayer::showTicked(bool advanced)
     // Hidden, nothing is drawn: the paint when shown again draws the frame as it then is.
     if (!isVisible())
         return;
-    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF());
+    // A frame drawn quickly shows at once; one that takes longer shows once it is ready,
+    // without holding this thread past the next tick.
+    const int wait = int(std::min(250.0, 1000.0 / frameRate()));
+    const QRegion changed = m_scene->refresh(m_view, m_quality, devicePixelRatioF(), wait);
     if (!changed.isEmpty())
         update(changed);
 }
@@ -470,9 +508,10 @@ QSize MoviePlayer::sizeHint() const
     return QSize(550, 400);
 }
 
-void MoviePlayer::paintEvent(QPaintEvent *)
+void MoviePlayer::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region()); // tells the scene what this paint covers
     painter.fillRect(rect(), m_outsideColor);
     if (!m_movie)
         return;
@@ -544,6 +583,7 @@ void MoviePlayer::sendPointer(const QPointF &position, bool over)
     m_view.setViewport(size()); // also before the first resize event
     const QPointF stage = m_view.viewportToStage().map(position);
     apply(m_scene->pointer(stage, over, m_pointerDown));
+    startLoads();
     playButtonSounds();
     notifyFrame(before);
     showPointerShape();
@@ -572,6 +612,10 @@ void MoviePlayer::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_pointerDown = true;
+    if (m_scene && m_movie) {
+        m_view.setViewport(size());
+        m_scene->focusText(m_view.viewportToStage().map(event->position()));
+    }
     sendPointer(event->position(), true);
 }
 
@@ -594,9 +638,13 @@ void MoviePlayer::leaveEvent(QEvent *event)
 
 void MoviePlayer::keyPressEvent(QKeyEvent *event)
 {
-    const int code = buttonKeyCode(*event);
+    // A key typed into the edit text with the focus is no button's; the scripts still hear it.
+    const bool typed = m_scene && m_movie && m_scene->typeText(event->key(), event->text());
+    const int code = typed ? 0 : buttonKeyCode(*event);
     const int scriptCode = MovieKeys::keyCode(*event);
-    bool handled = false;
+    bool handled = typed;
+    if (typed)
+        update();
     if ((code || scriptCode) && m_scene && m_movie) {
         const int before = m_frame;
         // The scripts hear the key go down before the buttons and clips waiting for it.
@@ -604,6 +652,7 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
             apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), true));
         if (code)
             apply(m_scene->key(code, &handled));
+        startLoads();
         playButtonSounds();
         notifyFrame(before);
         showPointerShape();
@@ -611,6 +660,38 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
     }
     if (!handled)
         QWidget::keyPressEvent(event);
+}
+
+void MoviePlayer::startLoads()
+{
+    if (!m_scene)
+        return;
+    for (const LoadRequest &request : m_scene->takeLoadRequests()) {
+        if (request.kind == LoadRequest::Kind::Unload) {
+            if (request.level > 0)
+                m_scene->levelLoaded(request.level, nullptr);
+        } else {
+            m_fetcher->fetch(request);
+        }
+    }
+}
+
+void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &bytes)
+{
+    if (!m_scene || !m_movie)
+        return;
+    if (request.kind == LoadRequest::Kind::Variables) {
+        const int before = m_frame;
+        apply(m_scene->variablesLoaded(request, ScriptLoading::decodeVariables(bytes)));
+        notifyFrame(before);
+    } else if (request.kind == LoadRequest::Kind::Movie && request.level > 0) {
+        std::optional<SwfMovie> movie = SwfReader::read(bytes);
+        if (!movie)
+            return; // not a movie: nothing is shown
+        m_scene->levelLoaded(request.level, std::make_shared<const SwfMovie>(std::move(*movie)));
+    }
+    startLoads();
+    update();
 }
 
 void MoviePlayer::keyReleaseEvent(QKeyEvent *event)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ContentFetcher;
 class MovieLoader;
 class MovieSound;
 class VbTimer;
@@ -127,6 +128,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void watchFrames();
+    void showDrawnFrame();
     void unloadMovie();
     void showNewMovie(std::shared_ptr<const SwfMovie> movie);
     void takeArrivedFrames();
@@ -145,9 +148,13 @@ private:
     bool tickOnce();
     void showTicked(bool advanced);
     void sendPointer(const QPointF &position, bool over);
+    // What the movie's scripts asked to load starts; what arrives goes to the scene.
+    void startLoads();
+    void contentArrived(const LoadRequest &request, const QByteArray &bytes);
     void showPointerShape();
 
     std::unique_ptr<MovieLoader> m_loader;
+    ContentFetcher *m_fetcher = nullptr;
     std::unique_ptr<MovieScene> m_scene;
     std::unique_ptr<MovieSound> m_sound;
     std::shared_ptr<const SwfMovie> m_movie;

@@ -4,12 +4,14 @@
 #include "movie/SwfMovie.h"
 
 #include "movie/media/SoundEvent.h"
+#include "movie/script/ScriptHost.h"
 #include <QRegion>
 
 #include <QVector>
 
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,17 +77,54 @@ public:
     }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
+    // Edit texts: a press at `stage` (twips) gives the keyboard focus to the field under it,
+    // or takes it away; a key (a Qt key code and its text) goes to the field with the focus.
+    // True when a field took it.
+    virtual bool focusText(const QPointF &stage)
+    {
+        Q_UNUSED(stage);
+        return false;
+    }
+    virtual bool typeText(int key, const QString &text)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(text);
+        return false;
+    }
+    // What the movie's scripts asked to load since the last call, and what arrived for it:
+    // variables for a clip or level, a movie for a level (null unloads it).
+    virtual QVector<LoadRequest> takeLoadRequests() { return {}; }
+    virtual Request variablesLoaded(const LoadRequest &request,
+                                    const QVector<std::pair<QString, QString>> &variables)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(variables);
+        return {};
+    }
+    virtual void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
+    {
+        Q_UNUSED(level);
+        Q_UNUSED(movie);
+    }
     // The movie's scripts hid the pointer.
     virtual bool pointerHidden() const { return false; }
-    // After ticks: brings the frame drawn for `view` up to date and returns the part of the
-    // viewport that changed, empty when nothing did, so that only that is painted again.
-    // Without a kept frame, everything may have.
-    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+    // After ticks, or once a frame is ready: brings the frame drawn for `view` up to date and
+    // returns the part of the viewport that changed, empty when nothing did, so that only that
+    // is painted again. Without a kept frame, everything may have. A scene that draws off the
+    // calling thread waits up to `waitMs` for a frame it starts; one that takes longer is
+    // shown once ready (see setFrameReadyHandler).
+    virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio,
+                            int waitMs)
     {
         (void)quality;
         (void)pixelRatio;
+        (void)waitMs;
         return QRegion(QRect(QPoint(0, 0), view.viewport()));
     }
-    // Draws the current frame; the stage is already filled with the movie's background.
+    // Called, from any thread, when a frame drawn off the calling thread is ready for
+    // refresh(); never once the scene is gone.
+    virtual void setFrameReadyHandler(std::function<void()> ready) { (void)ready; }
+    // Draws the current frame; the stage is already filled with the movie's background. Waits
+    // at most a short while for a frame being drawn: until it is ready, the last one shows.
     virtual void paint(QPainter &painter, const MovieView &view, MovieQuality quality) = 0;
 };

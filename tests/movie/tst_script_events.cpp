@@ -123,8 +123,8 @@ const QPoint inside(60, 60); // on the clip's square
 const QPoint onButton(150, 150); // on the button
 const QPoint away(20, 180);
 
-// 200 x 200 px. "clip" (with the handlers) shows an 80 px square at (40, 40); a button at
-// (130, 130) traces "button press" when pressed. Frame 1 runs `rootScript` and stops.
+// 200 x 200 px. "clip" (with the handlers) shows an 80 px square at (40, 40); the button "btn"
+// at (130, 130) traces "button press" when pressed. Frame 1 runs `rootScript` and stops.
 QByteArray inputMovie(const QString &handlers, const QString &rootScript)
 {
     SwfBuilder b(6, QSize(200, 200), 12);
@@ -144,7 +144,8 @@ QByteArray inputMovie(const QString &handlers, const QString &rootScript)
     place.name = QStringLiteral("clip");
     place.clipActions = handlersOf(handlers);
     b.placeObject2(1, place);
-    b.placeObject2(2, 4, QTransform::fromTranslate(130 * px, 130 * px));
+    b.placeObject2(2, 4, QTransform::fromTranslate(130 * px, 130 * px), {}, {},
+                   QStringLiteral("btn"));
     b.doAction(ActionAssembler::assemble(rootScript));
     b.stop();
     b.showFrame();
@@ -165,6 +166,7 @@ private slots:
     void eventsRunInFrameOrder();
     void initCodeRunsOnceBeforeFrameScripts();
     void dataEventsReachTheClip();
+    void placedClipsTakeTheirRegisteredClass();
     void pointerReachesTheScripts_data();
     void pointerReachesTheScripts();
     void keysReachTheScripts_data();
@@ -335,8 +337,9 @@ void TestScriptEvents::initCodeRunsOnceBeforeFrameScripts()
                            [&lines](const QString &line) { lines.append(line); });
     timeline.tick(true);
     timeline.tick(false); // the sprites loop to their first frame again
-    QCOMPARE(lines.join(QLatin1Char('|')),
-             QStringLiteral("root init|sprite init /|load|root 1|sprite 1|sprite 1|sprite 1|sprite 1"));
+    QCOMPARE(
+        lines.join(QLatin1Char('|')),
+        QStringLiteral("root init|sprite init /|load|root 1|sprite 1|sprite 1|sprite 1|sprite 1"));
 }
 
 void TestScriptEvents::dataEventsReachTheClip()
@@ -351,6 +354,47 @@ void TestScriptEvents::dataEventsReachTheClip()
     timeline.sendClipEvent({1}, ClipEvent::Data);
     timeline.sendClipEvent({7}, ClipEvent::Data); // no clip there
     QCOMPARE(lines.join(QLatin1Char('|')), QStringLiteral("data|on data"));
+}
+
+void TestScriptEvents::placedClipsTakeTheirRegisteredClass()
+{
+    // Init code registers a class for the exported symbol "ball"; both placed instances get
+    // its prototype and run its constructor after their construct handler, before load.
+    SwfBuilder b(7, QSize(100, 100), 12);
+    SwfSpriteBuilder sprite;
+    sprite.showFrame();
+    b.defineSprite(1, sprite);
+    SwfBitWriter exports;
+    exports.writeU16(1);
+    exports.writeU16(1);
+    exports.writeString(QStringLiteral("ball"));
+    b.addTag(56, exports.data());
+    b.doInitAction(
+        1,
+        ActionAssembler::assemble(QStringLiteral(
+            "push \"_global\"; getvar; push \"Ball\"; function \"\" { push \"made \" \"this\"; "
+            "getvar; push \"_name\"; getmember; add2; trace }; setmember; "
+            "push \"_global\"; getvar; push \"Ball\"; getmember; push \"prototype\" 0 "
+            "\"Object\"; new; setmember; "
+            "push \"Ball.prototype\"; getvar; push \"onLoad\"; function \"\" { push \"this\"; "
+            "getvar; push 0 \"this\"; getvar; push \"hello\"; callmethod; pop }; setmember; "
+            "push \"Ball.prototype\"; getvar; push \"hello\"; function \"\" { push \"hello \" "
+            "\"this\"; getvar; push \"_name\"; getmember; add2; trace }; setmember; "
+            "push \"Ball\"; getvar; push \"ball\" 2 \"Object\"; getvar; push \"registerClass\"; "
+            "callmethod; pop")));
+    SwfTimelineWriter::Place place;
+    place.characterId = 1;
+    place.name = QStringLiteral("one");
+    place.swfVersion = 7;
+    place.clipActions = handlersOf(QStringLiteral("construct: push \"construct\"; trace"));
+    b.placeObject2(1, place);
+    b.placeObject2(2, 1, {}, {}, {}, QStringLiteral("two"));
+    b.showFrame();
+    QStringList lines;
+    MovieTimeline timeline(libraryOf(b.bytes()),
+                           [&lines](const QString &line) { lines.append(line); });
+    QCOMPARE(lines.join(QLatin1Char('|')),
+             QStringLiteral("construct|made one|hello one|made two|hello two"));
 }
 
 void TestScriptEvents::pointerReachesTheScripts_data()
@@ -433,6 +477,15 @@ void TestScriptEvents::pointerReachesTheScripts_data()
         << ""
         << "button down up"
         << "clip down|button press";
+    QTest::newRow("a button's handler properties after its own actions")
+        << ""
+        << QStringLiteral("push \"btn._x\"; getvar; trace; ") +
+            setHandler(QStringLiteral("btn"), QStringLiteral("onPress"),
+                       QStringLiteral("on press")) +
+            setHandler(QStringLiteral("btn"), QStringLiteral("onRelease"),
+                       QStringLiteral("on release"))
+        << "button down up"
+        << "130|button press|on press|on release";
 }
 
 void TestScriptEvents::pointerReachesTheScripts()

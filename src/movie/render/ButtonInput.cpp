@@ -250,6 +250,12 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
         if (entry.conditions & condition)
             merge(result, timeline.runButtonActions(target.path, entry.actions));
     }
+    // Then the handler properties scripts gave the instance (onRelease, ...).
+    const DisplayObject *after = timeline.objectAt(target.path);
+    if (after && after->characterId == target.characterId && after->variables) {
+        if (const quint32 event = clipEventOf(condition))
+            merge(result, timeline.sendClipEvent(target.path, event));
+    }
 }
 
 FrameActions ButtonInput::pointer(MovieTimeline &timeline, const QPointF &stage, bool over,

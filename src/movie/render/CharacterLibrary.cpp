@@ -5,6 +5,7 @@
 #include "movie/render/ShapeParser.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -442,9 +443,22 @@ ShapeGeometryPtr CharacterLibrary::geometry(quint16 id)
     const auto cached = m_geometry.constFind(id);
     if (cached != m_geometry.constEnd())
         return cached.value();
+    const auto building = m_building.find(id);
+    if (building != m_building.end()) {
+        if (building->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return nullptr;
+        ShapeGeometryPtr geometry = building->get();
+        m_building.erase(building);
+        m_geometry.insert(id, geometry);
+        return geometry;
+    }
     // Insert first: a text whose font lookup comes back here cannot recurse.
     m_geometry.insert(id, nullptr);
     ShapeGeometryPtr geometry = decodeGeometry(id);
+    if (m_building.contains(id)) {
+        m_geometry.remove(id);
+        return nullptr;
+    }
     m_geometry.insert(id, geometry);
     return geometry;
 }
@@ -461,6 +475,17 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
         ShapeOutline outline;
         // A shape that breaks off midway keeps the edges read before the break.
         ShapeParser::parseDefineShape(payload, tag->code, bitmapLookup(), &decodedId, &outline);
+        if (outline.edges.size() > largeShapeEdges) {
+            // Chaining a million edges into contours takes more than a second. The task owns
+            // the outline, so it may outlive the library.
+            auto build = std::make_shared<std::packaged_task<ShapeGeometryPtr()>>(
+                [outline = std::move(outline)] {
+                    return std::make_shared<const ShapeGeometry>(buildShapeGeometry(outline));
+                });
+            m_building.insert(id, build->get_future().share());
+            QThreadPool::globalInstance()->start([build] { (*build)(); });
+            return nullptr;
+        }
         return std::make_shared<ShapeGeometry>(buildShapeGeometry(outline));
     }
     case Kind::Text: {
@@ -470,21 +495,8 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
             buildTextGeometry(text, [this](quint16 fontId) { return font(fontId); }));
     }
     case Kind::EditText: {
-        EditText edit;
-        if (!EditText::parse(payload, m_movie->header.version, &decodedId, &edit))
-            return nullptr;
-        // Without the outlines flag the field is drawn with the system's fonts, even when it
-        // names a font the movie defines: that font gives only the face's name and style.
-        const Font *named = edit.hasFont ? font(edit.fontId) : nullptr;
-        const Font *embedded = edit.useOutlines ? named : nullptr;
-        const DeviceFace device =
-            named ? DeviceFace {named->name, named->bold, named->italic} : DeviceFace {};
-        return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
-            edit, embedded,
-            [this](const QString &name, bool bold, bool italic) {
-                return fontNamed(name, bold, italic);
-            },
-            device));
+        const EditText *edit = editText(id);
+        return edit ? editTextGeometry(*edit) : nullptr;
     }
     case Kind::Bitmap: {
         const QImage image = bitmap(id);
@@ -506,6 +518,40 @@ ShapeGeometryPtr CharacterLibrary::decodeGeometry(quint16 id)
     default:
         return nullptr;
     }
+}
+
+const EditText *CharacterLibrary::editText(quint16 id)
+{
+    const auto cached = m_editTexts.constFind(id);
+    if (cached != m_editTexts.constEnd())
+        return cached.value().get();
+    std::shared_ptr<EditText> edit;
+    const SwfTag *tag = definitionTag(id);
+    if (tag && kindOfTag(tag->code) == Kind::EditText) {
+        quint16 decodedId = 0;
+        edit = std::make_shared<EditText>();
+        if (!EditText::parse(m_movie->payload(*tag), m_movie->header.version, &decodedId,
+                             edit.get()))
+            edit.reset();
+    }
+    m_editTexts.insert(id, edit);
+    return edit.get();
+}
+
+ShapeGeometryPtr CharacterLibrary::editTextGeometry(const EditText &edit, TextLayout *layout)
+{
+    // Without the outlines flag the field is drawn with the system's fonts, even when it
+    // names a font the movie defines: that font gives only the face's name and style.
+    const Font *named = edit.hasFont ? font(edit.fontId) : nullptr;
+    const Font *embedded = edit.useOutlines ? named : nullptr;
+    const DeviceFace device =
+        named ? DeviceFace {named->name, named->bold, named->italic} : DeviceFace {};
+    return std::make_shared<ShapeGeometry>(buildEditTextGeometry(
+        edit, embedded,
+        [this](const QString &name, bool bold, bool italic) {
+            return fontNamed(name, bold, italic);
+        },
+        device, layout));
 }
 
 ShapeGeometryPtr CharacterLibrary::morphGeometry(quint16 id, quint16 ratio)

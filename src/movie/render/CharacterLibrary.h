@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -93,12 +94,20 @@ public:
     int definitionIndex(quint16 id) const { return m_definitions.value(id, -1); }
 
     // Shapes, static and edit texts and bitmaps as paths with styles; null when the id is none
-    // of these or does not decode.
+    // of these or does not decode. A shape of more edges than this is made into paths on the
+    // thread pool: null until that is done, so that no caller waits for it.
+    static constexpr int largeShapeEdges = 20000;
     ShapeGeometryPtr geometry(quint16 id);
+    // Shapes still being made into paths: asking for them again picks up those done.
+    bool isBuilding() const { return !m_building.isEmpty(); }
     // A morph shape at ratio 0..65535.
     ShapeGeometryPtr morphGeometry(quint16 id, quint16 ratio);
     QImage bitmap(quint16 id);
     const Font *font(quint16 id);
+    // A DefineEditText as it stands in the movie; null when the id is none.
+    const EditText *editText(quint16 id);
+    // The drawing of an edit text whose text or look scripts or typing changed.
+    ShapeGeometryPtr editTextGeometry(const EditText &edit, TextLayout *layout = nullptr);
     // An embedded font with outlines of that name (any case) and style; null when none.
     const Font *fontNamed(const QString &name, bool bold, bool italic);
     const ButtonDefinition *button(quint16 id);
@@ -143,9 +152,11 @@ private:
     int m_jpegTables = -1;
 
     QHash<quint16, ShapeGeometryPtr> m_geometry;
+    QHash<quint16, std::shared_future<ShapeGeometryPtr>> m_building;
     QHash<quint16, MorphEntry> m_morphs;
     QHash<quint16, QImage> m_bitmaps;
     QHash<quint16, std::shared_ptr<Font>> m_fonts;
+    QHash<quint16, std::shared_ptr<EditText>> m_editTexts;
     QHash<quint16, std::shared_ptr<ButtonDefinition>> m_buttons;
     QHash<quint16, std::shared_ptr<TimelineScript>> m_sprites;
     VideoDecoder *videoDecoder(quint16 id);

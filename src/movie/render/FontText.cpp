@@ -188,11 +188,14 @@ bool EditText::parse(QByteArrayView payload, int swfVersion, quint16 *id, EditTe
     edit->wordWrap = first & 0x40;
     edit->multiline = first & 0x20;
     edit->password = first & 0x10;
+    edit->readOnly = first & 0x08;
     const bool hasColor = first & 0x04;
     const bool hasMaxLength = first & 0x02;
     edit->hasFont = first & 0x01;
     const bool hasFontClass = second & 0x80;
+    edit->autoSize = second & 0x40;
     const bool hasLayout = second & 0x20;
+    edit->noSelect = second & 0x10;
     edit->border = second & 0x08;
     edit->html = second & 0x02;
     edit->useOutlines = second & 0x01;
@@ -205,7 +208,7 @@ bool EditText::parse(QByteArrayView payload, int swfVersion, quint16 *id, EditTe
     if (hasColor)
         edit->color = in.readRgba();
     if (hasMaxLength)
-        in.readU16();
+        edit->maxLength = in.readU16();
     if (hasLayout) {
         edit->align = in.readU8();
         edit->leftMargin = in.readU16();
@@ -213,7 +216,7 @@ bool EditText::parse(QByteArrayView payload, int swfVersion, quint16 *id, EditTe
         edit->indent = in.readU16();
         edit->leading = in.readS16();
     }
-    in.readString(swfVersion); // variable name
+    edit->variableName = in.readString(swfVersion);
     if (hasText)
         edit->text = in.readString(swfVersion);
     return in.ok();
@@ -279,21 +282,25 @@ QFont deviceFont(const QString &family, double pixels, bool bold, bool italic)
 }
 
 ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, const FontLookup &fonts,
-                                    const DeviceFace &device)
+                                    const DeviceFace &device, TextLayout *layout)
 {
     ShapeGeometry geometry;
     constexpr double padding = 40; // two pixels inside the field
+    if (edit.border || edit.background) {
+        QPainterPath box;
+        box.addRect(edit.bounds);
+        addPart(&geometry, box, edit.backgroundColor);
+    }
     if (edit.border) {
         QPainterPath box;
         box.addRect(edit.bounds);
-        addPart(&geometry, box, Qt::white);
         ShapePart frame;
         frame.kind = ShapePart::Kind::Stroke;
         frame.path = box;
         frame.line.width = 20;
         frame.line.join = Qt::MiterJoin;
         frame.line.startCap = frame.line.endCap = Qt::SquareCap;
-        frame.brush = QBrush(Qt::black);
+        frame.brush = QBrush(edit.borderColor);
         geometry.bounds |= edit.bounds.adjusted(-20, -20, 20, 20);
         geometry.parts.append(frame);
     }
@@ -306,8 +313,15 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
     base.italic = outlines ? font->italic : device.italic;
     QVector<TextStyle> styles {base}; // the first style is the field's own
     const QVector<StyledParagraph> paragraphs = edit.paragraphs(base, &styles);
-    if (paragraphs.size() == 1 && paragraphs.first().text.isEmpty())
+    if (paragraphs.size() == 1 && paragraphs.first().text.isEmpty() && !layout)
         return geometry;
+    // Where each paragraph starts in the plain text.
+    QHash<const StyledParagraph *, qsizetype> paragraphStart;
+    qsizetype plainLength = 0;
+    for (const StyledParagraph &paragraph : paragraphs) {
+        paragraphStart.insert(&paragraph, plainLength);
+        plainLength += paragraph.text.size() + 1;
+    }
 
     // Per style: the embedded font that draws it (the field's own unless HTML names another
     // that the movie has), or a device font.
@@ -441,6 +455,7 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
         }
         joined.append(all);
         lines = {{&joined.first(), 0, all.text.size(), true}};
+        paragraphStart.insert(&joined.first(), 0);
     }
 
     QVector<QPainterPath> paths(styles.size()); // one per style, merged by colour below
@@ -462,6 +477,14 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
         }
         baseline += n == 0 ? ascent : previousDescent + edit.leading + ascent;
         previousDescent = descent;
+        if (layout) {
+            if (n == 0) {
+                layout->firstLineTop = baseline - ascent;
+                layout->lineHeight = ascent + descent + edit.leading;
+            }
+            layout->height = baseline + descent - layout->firstLineTop;
+            layout->lines = int(n + 1);
+        }
 
         const double width = widthOf(p, line.from, line.to);
         const double start = left + (line.first ? edit.indent : 0);
@@ -471,6 +494,20 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
             x = right - width;
         else if (align == 2)
             x = start + (right - start - width) / 2;
+        if (layout) {
+            layout->width = std::max(layout->width, width);
+            const qsizetype first = paragraphStart.value(&p);
+            double at = x;
+            for (qsizetype i = line.from; i < line.to; ++i) {
+                const double advance = advanceOf(p.text[i], p.styles[i]);
+                const Face &face = faces[p.styles[i]];
+                layout->glyphs.append(
+                    {first + i, at, advance, baseline, face.ascent, face.descent});
+                at += advance;
+            }
+            if (line.to == line.from || line.to == p.text.size())
+                layout->glyphs.append({first + line.to, at, 0, baseline, ascent, descent});
+        }
         for (qsizetype i = line.from; i < line.to; ++i) {
             const QChar c = p.text[i];
             const int style = p.styles[i];

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 // Glyph outlines of DefineFont, DefineFont2 or DefineFont3, with the code table and layout
 // when the font carries them. Glyph paths are in font units (emSize to the em square).
@@ -67,6 +68,12 @@ struct EditText
     double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;
     bool wordWrap = false, multiline = false, password = false, border = false, html = false;
     bool useOutlines = false;
+    bool readOnly = false, noSelect = false, autoSize = false;
+    std::optional<int> maxLength;
+    QColor borderColor = Qt::black;
+    QColor backgroundColor = Qt::white;
+    bool background = false; // filled without a border (scripts set it)
+    QString variableName;
     QString text;
 
     static bool parse(QByteArrayView payload, int swfVersion, quint16 *id, EditText *edit);
@@ -90,7 +97,29 @@ struct DeviceFace
     bool bold = false;
     bool italic = false;
 };
+// Where an edit text's characters were laid out (twips, in the field's space): the caret and
+// the text's measures come from it. Characters count through the paragraphs of the plain text,
+// one for each paragraph break.
+struct TextLayout
+{
+    struct Glyph
+    {
+        qsizetype index = 0;
+        double x = 0;
+        double advance = 0;
+        double baseline = 0;
+        double ascent = 0;
+        double descent = 0;
+    };
+    QVector<Glyph> glyphs; // in order of lines, then characters
+    double width = 0; // of the widest line
+    double height = 0; // from the first line's top to the last one's bottom
+    int lines = 0;
+    double firstLineTop = 0;
+    double lineHeight = 0; // of the first line, leading included
+};
 ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font,
-                                    const FontLookup &fonts = {}, const DeviceFace &device = {});
+                                    const FontLookup &fonts = {}, const DeviceFace &device = {},
+                                    TextLayout *layout = nullptr);
 // A system font for a face name the movie gives, `pixels` high (twips in text space).
 QFont deviceFont(const QString &family, double pixels, bool bold, bool italic);

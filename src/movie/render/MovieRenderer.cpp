@@ -1,17 +1,24 @@
 #include "movie/render/MovieRenderer.h"
 
+#include "movie/render/EditTextBinding.h"
+
 #include "movie/render/PainterBackend.h"
 #include "movie/render/ScalingGrid.h"
 #include "movie/render/ScriptDrawing.h"
 
+#include <QRunnable>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -125,6 +132,70 @@ struct MovieRenderer::Slice
     QTransform toDevice; // of the character whose grid it is
 };
 
+struct MovieRenderer::Canvas
+{
+    std::unique_ptr<RenderBackend> backend;
+    std::vector<std::unique_ptr<RenderBackend>> bands; // empty when the backend has none
+    bool bandsWork = true; // false once the backend gave no band
+};
+
+struct MovieRenderer::Step
+{
+    enum class Kind { Resize, DropBase, Draw, KeepBase };
+    Kind kind = Kind::Draw;
+    QRect area; // Resize: the new size
+    Start start = Start::Clear;
+    int first = 0;
+    int last = -1;
+};
+
+// Everything a frame's drawing reads is its own or shared and never changed, so it may run
+// on while the renderer plans nothing new, or is gone.
+struct MovieRenderer::Job
+{
+    std::shared_ptr<Canvas> canvas;
+    QVector<Op> ops;
+    QVector<Step> steps;
+    QRegion drawn;
+    RenderQuality quality = RenderQuality::High;
+    QColor background;
+    double stageScale = 1;
+    int threads = 1;
+    std::atomic<bool> cancelled {false};
+
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false; // under mutex
+    std::function<void()> onDrawn; // under mutex
+
+    void run();
+    void finish();
+    void drawArea(const Step &step);
+    void drawBand(RenderBackend &backend, const QRect &area, const Step &step) const;
+    void drawOps(RenderBackend &backend, const QRect &area, int first, int last) const;
+    QVector<QRect> splitRows(const QRect &area) const;
+};
+
+namespace {
+
+// A band handed to the pool; the drawing thread takes it back to draw itself when no thread
+// of the pool has started it.
+class BandTask : public QRunnable
+{
+public:
+    explicit BandTask(std::function<void()> draw)
+        : m_draw(std::move(draw))
+    {
+        setAutoDelete(false);
+    }
+    void run() override { m_draw(); }
+
+private:
+    std::function<void()> m_draw;
+};
+
+} // namespace
+
 bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
 {
     return geometry == other.geometry && image == other.image && toDevice == other.toDevice &&
@@ -132,12 +203,16 @@ bool MovieRenderer::Leaf::sameLook(const Leaf &other) const
 }
 
 MovieRenderer::MovieRenderer(std::unique_ptr<RenderBackend> backend)
-    : m_backend(backend ? std::move(backend) : std::make_unique<PainterBackend>())
+    : m_canvas(std::make_shared<Canvas>())
 {
+    m_canvas->backend = backend ? std::move(backend) : std::make_unique<PainterBackend>();
     setThreadCount(QThread::idealThreadCount());
 }
 
-MovieRenderer::~MovieRenderer() = default;
+MovieRenderer::~MovieRenderer()
+{
+    abandon();
+}
 
 void MovieRenderer::setThreadCount(int threads)
 {
@@ -417,8 +492,19 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             addGeometry(library.geometry(object.characterId), toDevice, walk, key);
         break;
     case CharacterLibrary::Kind::Text:
-    case CharacterLibrary::Kind::EditText:
         addGeometry(library.geometry(object.characterId), toDevice, walk, key);
+        break;
+    case CharacterLibrary::Kind::Missing: // fields that scripts made
+    case CharacterLibrary::Kind::EditText:
+        if (object.sprite) { // an empty clip made by a script
+            addDrawing(*object.sprite, toDevice, walk, key);
+            walkList(*object.sprite, toDevice, walk, key, nesting + 1);
+            break;
+        }
+        addGeometry(object.textField && object.textField->geometry
+                        ? object.textField->geometry
+                        : library.geometry(object.characterId),
+                    toDevice, walk, key);
         break;
     case CharacterLibrary::Kind::Morph: {
         ShapeGeometryPtr morph = library.morphGeometry(object.characterId, object.ratio);
@@ -587,8 +673,9 @@ ShapeGeometryPtr MovieRenderer::sliced(const ShapeGeometryPtr &geometry, const Q
     return result;
 }
 
-QRegion MovieRenderer::render(const MovieTimeline &timeline)
+std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &timeline)
 {
+    auto job = std::make_shared<Job>();
     if (timeline.libraryPtr() != m_library) {
         m_library = timeline.libraryPtr();
         m_staticSprites.clear();
@@ -601,8 +688,9 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         m_fullRedraw = true;
     }
     const QSize size = m_size.isEmpty() ? QSize(1, 1) : m_size;
-    if (m_backend->size() != size) {
-        m_backend->resize(size);
+    if (m_canvasSize != size) {
+        job->steps.append({Step::Kind::Resize, QRect(QPoint(0, 0), size)});
+        m_canvasSize = size;
         m_fullRedraw = true;
     }
 
@@ -628,11 +716,16 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     findMasks(timeline.root(), 0);
     addDrawing(timeline.root(), m_view, walk, QByteArray());
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
+    job->canvas = m_canvas;
+    job->quality = m_quality;
+    job->background = m_background;
+    job->stageScale = walk.stageScale;
+    job->threads = m_threads;
 
     const QRect full(QPoint(0, 0), size);
     const bool wholeFrame = m_fullRedraw || !m_dirtyRegions;
     if (m_fullRedraw)
-        dropBase();
+        dropBase(*job);
     QVector<QRect> changed;
     int lowestChange = noChange; // the lowest movie-level depth with a change
     if (!wholeFrame) {
@@ -663,15 +756,15 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     // Fast path: everything that changed lies above the kept base layer.
     const int baseOp = m_baseDepth >= 0 ? boundaryOp(walk, m_baseDepth) : -1;
     if (!wholeFrame && baseOp >= 0 && lowestChange >= m_baseDepth) {
-        QRegion area;
         for (const QRect &band : mergeRects(changed, full)) {
-            area += band;
-            drawArea(walk.ops, band, Start::Base, walk.stageScale, baseOp);
+            job->drawn += band;
+            drawArea(*job, band, Start::Base, baseOp);
         }
-        return area;
+        job->ops = std::move(walk.ops);
+        return job;
     }
     if (!wholeFrame && lowestChange < m_baseDepth)
-        dropBase();
+        dropBase(*job);
 
     // Changes kept above one depth two frames running: draw the frame whole once and keep what
     // lies below that depth as the base layer.
@@ -681,28 +774,35 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
         ? boundaryOp(walk, keepDepth)
         : -1;
     if (keepOp > 0) {
-        drawArea(walk.ops, full, Start::Clear, walk.stageScale, 0, keepOp);
-        m_backend->keepAsBase();
+        drawArea(*job, full, Start::Clear, 0, keepOp);
+        job->steps.append({Step::Kind::KeepBase, {}});
         m_baseDepth = keepDepth;
-        drawArea(walk.ops, full, Start::Over, walk.stageScale, keepOp);
-        return QRegion(full);
+        drawArea(*job, full, Start::Over, keepOp);
+        job->drawn = QRegion(full);
+        job->ops = std::move(walk.ops);
+        return job;
     }
 
     // Each band is drawn on its own with a plain rectangular clip: the painter then
     // rasterises every path exactly as a whole redraw does.
     const QVector<QRect> bands = wholeFrame ? QVector<QRect> {full} : mergeRects(changed, full);
-    QRegion area;
     for (const QRect &band : bands) {
-        area += band;
-        drawArea(walk.ops, band, Start::Clear, walk.stageScale);
+        job->drawn += band;
+        drawArea(*job, band, Start::Clear);
     }
-    return area;
+    job->ops = std::move(walk.ops);
+    return job;
 }
 
-void MovieRenderer::dropBase()
+void MovieRenderer::dropBase(Job &job)
 {
     m_baseDepth = -1;
-    m_backend->dropBase();
+    job.steps.append({Step::Kind::DropBase, {}});
+}
+
+void MovieRenderer::drawArea(Job &job, const QRect &area, Start start, int first, int last)
+{
+    job.steps.append({Step::Kind::Draw, area, start, first, last});
 }
 
 int MovieRenderer::boundaryOp(const Walk &walk, int depth)
@@ -743,11 +843,126 @@ QVector<QRect> MovieRenderer::mergeRects(QVector<QRect> rects, const QRect &with
     return merged;
 }
 
-QVector<QRect> MovieRenderer::splitRows(const QRect &area) const
+QRegion MovieRenderer::render(const MovieTimeline &timeline)
+{
+    if (m_job) {
+        waitRendered(-1);
+        takeRendered();
+    }
+    const std::shared_ptr<Job> job = plan(timeline);
+    job->run();
+    return job->drawn;
+}
+
+void MovieRenderer::startRender(const MovieTimeline &timeline, std::function<void()> drawn)
+{
+    if (m_job) {
+        waitRendered(-1);
+        takeRendered();
+    }
+    m_job = plan(timeline);
+    m_job->onDrawn = std::move(drawn);
+    std::shared_ptr<Job> job = m_job;
+    QThreadPool::globalInstance()->start([job] {
+        job->run();
+        job->finish();
+    });
+}
+
+bool MovieRenderer::waitRendered(int ms) const
+{
+    if (!m_job)
+        return true;
+    std::unique_lock lock(m_job->mutex);
+    if (ms < 0) {
+        m_job->finishedChanged.wait(lock, [this] { return m_job->finished; });
+        return true;
+    }
+    return m_job->finishedChanged.wait_for(lock, std::chrono::milliseconds(ms),
+                                           [this] { return m_job->finished; });
+}
+
+QRegion MovieRenderer::takeRendered()
+{
+    if (!m_job || !waitRendered(0))
+        return {};
+    const QRegion drawn = m_job->drawn;
+    m_job.reset();
+    return drawn;
+}
+
+void MovieRenderer::abandon()
+{
+    if (!m_job)
+        return;
+    {
+        std::lock_guard lock(m_job->mutex);
+        m_job->cancelled = true;
+        m_job->onDrawn = nullptr;
+    }
+    std::unique_ptr<RenderBackend> fresh = m_canvas->backend->newCanvas();
+    if (fresh) {
+        // The old canvas stays with the frame given up until it stops.
+        auto canvas = std::make_shared<Canvas>();
+        canvas->backend = std::move(fresh);
+        m_canvas = std::move(canvas);
+    } else {
+        waitRendered(-1);
+    }
+    m_job.reset();
+    m_canvasSize = QSize();
+    m_baseDepth = -1;
+    m_fullRedraw = true;
+}
+
+QImage MovieRenderer::image() const
+{
+    return m_canvas->backend->image();
+}
+
+RenderBackend &MovieRenderer::backend()
+{
+    return *m_canvas->backend;
+}
+
+void MovieRenderer::Job::run()
+{
+    RenderBackend &backend = *canvas->backend;
+    for (const Step &step : std::as_const(steps)) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return;
+        switch (step.kind) {
+        case Step::Kind::Resize:
+            backend.resize(step.area.size());
+            break;
+        case Step::Kind::DropBase:
+            backend.dropBase();
+            break;
+        case Step::Kind::KeepBase:
+            backend.keepAsBase();
+            break;
+        case Step::Kind::Draw:
+            drawArea(step);
+            break;
+        }
+    }
+}
+
+void MovieRenderer::Job::finish()
+{
+    std::lock_guard lock(mutex);
+    finished = true;
+    finishedChanged.notify_all();
+    // Under the lock: once abandon() has returned, this is never called.
+    if (onDrawn)
+        onDrawn();
+}
+
+QVector<QRect> MovieRenderer::Job::splitRows(const QRect &area) const
 {
     const qint64 pixels = qint64(area.width()) * area.height();
     const int count = std::max<int>(
-        1, int(std::min<qint64>({m_threads, area.height() / minBandRows, pixels / minBandPixels})));
+        1, int(std::min<qint64>({threads, area.height() / minBandRows, pixels / minBandPixels})));
     if (count <= 1)
         return {area};
     QVector<QRect> rows;
@@ -760,56 +975,68 @@ QVector<QRect> MovieRenderer::splitRows(const QRect &area) const
     return rows;
 }
 
-void MovieRenderer::drawArea(const QVector<Op> &ops, const QRect &area, Start start,
-                             double stageScale, int first, int last)
+void MovieRenderer::Job::drawArea(const Step &step)
 {
-    if (last < 0 || last > ops.size())
-        last = static_cast<int>(ops.size());
-    const QVector<QRect> rows = splitRows(area);
-    while (m_threads > 1 && m_bandsWork && m_bands.size() < size_t(rows.size())) {
-        m_bands.push_back(m_backend->newBand());
-        m_bandsWork = m_bands.back() != nullptr;
+    RenderBackend &backend = *canvas->backend;
+    const QVector<QRect> rows = splitRows(step.area);
+    auto &bands = canvas->bands;
+    while (threads > 1 && canvas->bandsWork && bands.size() < size_t(rows.size())) {
+        bands.push_back(backend.newBand());
+        canvas->bandsWork = bands.back() != nullptr;
     }
-    if (m_threads == 1 || !m_bandsWork) {
-        drawBand(*m_backend, ops, area, start, stageScale, first, last);
+    if (threads == 1 || !canvas->bandsWork) {
+        drawBand(backend, step.area, step);
         return;
     }
-    m_backend->prepareBands();
+    backend.prepareBands();
     // Each band reads the ops and what they share, and writes only its own rows. All run on
     // the pool the painter itself spreads large fills over, even a single band: from inside
     // it the painter fills on the band's own thread, where handing each fill out to the pool
     // and waiting for it costs more than it saves once every core draws a band.
     QThreadPool *pool = QThreadPool::globalInstance();
     QSemaphore done;
+    std::vector<std::unique_ptr<BandTask>> tasks;
     for (int i = 0; i < rows.size(); ++i) {
-        RenderBackend *band = m_bands[size_t(i)].get();
+        RenderBackend *band = bands[size_t(i)].get();
         const QRect rect = rows[i];
-        pool->start([=, this, &ops, &done] {
-            drawBand(*band, ops, rect, start, stageScale, first, last);
+        tasks.push_back(std::make_unique<BandTask>([=, this, &step, &done] {
+            drawBand(*band, rect, step);
             done.release();
-        });
+        }));
+        pool->start(tasks.back().get());
+    }
+    // A frame drawn on the pool takes back the bands no thread has started: with every
+    // thread of the pool waiting on its bands, none would be left to draw them.
+    if (pool->contains(QThread::currentThread())) {
+        for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
+            if (pool->tryTake(it->get()))
+                (*it)->run();
+        }
     }
     done.acquire(int(rows.size()));
 }
 
-void MovieRenderer::drawBand(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
-                             Start start, double stageScale, int first, int last) const
+void MovieRenderer::Job::drawBand(RenderBackend &backend, const QRect &area, const Step &step) const
 {
-    backend.begin(area, m_quality, stageScale);
-    if (start == Start::Clear)
-        backend.clear(m_background);
-    else if (start == Start::Base)
+    backend.begin(area, quality, stageScale);
+    if (step.start == Start::Clear)
+        backend.clear(background);
+    else if (step.start == Start::Base)
         backend.restoreBase();
-    drawOps(backend, ops, area, first, last);
+    const int last = step.last < 0 || step.last > ops.size() ? int(ops.size()) : step.last;
+    drawOps(backend, area, step.first, last);
     backend.end();
 }
 
-void MovieRenderer::drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
-                            int first, int last)
+void MovieRenderer::Job::drawOps(RenderBackend &backend, const QRect &area, int first,
+                                 int last) const
 {
     // Inside a layer with filters, what lies beyond the area up to their reach counts too.
     QVector<QRect> layerAreas;
     for (int i = first; i < last; ++i) {
+        // A fill cannot be stopped once begun: a frame given up stops between them.
+        if (cancelled.load(std::memory_order_relaxed))
+            return;
         const Op &op = ops[i];
         const QRect &cull = layerAreas.isEmpty() ? area : layerAreas.last();
         switch (op.kind) {

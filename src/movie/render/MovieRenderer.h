@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegion>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,6 +17,10 @@
 // bounds of what moved, appeared, disappeared or changed its look are drawn again. A change of
 // size, view, quality or background redraws everything. A large area is split into bands of
 // whole rows drawn at once on a thread pool, each band exactly as the whole would be drawn.
+//
+// A frame can also be drawn off the calling thread: startRender reads the timeline at once and
+// draws on the pool from what it took (shared, never changed), so the timeline may move on
+// meanwhile. One frame is drawn at a time; the next starts once the last is taken.
 class MovieRenderer
 {
 public:
@@ -24,6 +29,7 @@ public:
 
     // Stage twips -> device pixels, and the device size.
     void setView(const QTransform &stageToDevice, const QSize &deviceSize);
+    const QTransform &view() const { return m_view; }
     void setQuality(RenderQuality quality);
     RenderQuality quality() const { return m_quality; }
     // Off: every frame is drawn whole (for comparisons and measurements).
@@ -37,14 +43,30 @@ public:
 
     // Draws the timeline's current frame; returns the region that was drawn again.
     QRegion render(const MovieTimeline &timeline);
-    QImage image() const { return m_backend->image(); }
-    RenderBackend &backend() { return *m_backend; }
+    // The frame as last drawn; while one is being drawn off the thread, not to be read.
+    QImage image() const;
+    RenderBackend &backend();
+
+    // Starts drawing the timeline's current frame on the pool; `drawn` is called on the
+    // drawing thread once it is done (not after abandon()).
+    void startRender(const MovieTimeline &timeline, std::function<void()> drawn = {});
+    bool isRendering() const { return m_job != nullptr; }
+    // Waits up to `ms` (-1: for ever) for the frame being drawn; whether it is done.
+    bool waitRendered(int ms) const;
+    // The frame started, once done: the region drawn again. image() then shows it.
+    QRegion takeRendered();
+    // Gives up the frame being drawn: it stops before its next shape and its picture is lost,
+    // so the next frame is drawn whole, on a new image when the backend can make one.
+    void abandon();
 
     // The transform that shows the whole stage centred in `device` (scale mode show all).
     static QTransform showAll(const QRect &stageTwips, const QSize &device);
 
 private:
     struct Op;
+    struct Canvas; // the backend and its bands: what a frame is drawn on
+    struct Step; // what the drawing side does, in order
+    struct Job; // one frame being drawn
     struct Leaf
     {
         ShapeGeometryPtr geometry;
@@ -76,22 +98,17 @@ private:
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                      QVector<ClipShape> *shapes, quint64 *signature, int nesting);
     const TimelineState *staticSprite(quint16 id, CharacterLibrary &library);
-    void drawArea(const QVector<Op> &ops, const QRect &area, Start start, double stageScale,
-                  int first = 0, int last = -1);
-    void drawBand(RenderBackend &backend, const QVector<Op> &ops, const QRect &area, Start start,
-                  double stageScale, int first, int last) const;
-    static void drawOps(RenderBackend &backend, const QVector<Op> &ops, const QRect &area,
-                        int first, int last);
-    QVector<QRect> splitRows(const QRect &area) const;
+    std::shared_ptr<Job> plan(const MovieTimeline &timeline);
+    void drawArea(Job &job, const QRect &area, Start start, int first = 0, int last = -1);
     static int boundaryOp(const Walk &walk, int depth);
-    void dropBase();
+    void dropBase(Job &job);
     static QVector<QRect> mergeRects(QVector<QRect> rects, const QRect &within);
     QRect deviceBounds(const QRectF &local, const QTransform &toDevice, double margin) const;
 
-    std::unique_ptr<RenderBackend> m_backend;
-    std::vector<std::unique_ptr<RenderBackend>> m_bands; // empty when the backend has none
+    std::shared_ptr<Canvas> m_canvas;
+    std::shared_ptr<Job> m_job; // the frame being drawn off the thread
+    QSize m_canvasSize; // once the steps planned so far are done
     int m_threads = 1;
-    bool m_bandsWork = true; // false once the backend gave no band
     QTransform m_view;
     QSize m_size;
     RenderQuality m_quality = RenderQuality::High;

@@ -1,6 +1,8 @@
 #include "movie/render/PainterBackend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,6 +63,13 @@ std::unique_ptr<RenderBackend> PainterBackend::newBand()
     return std::make_unique<PainterBackend>(this);
 }
 
+std::unique_ptr<RenderBackend> PainterBackend::newCanvas() const
+{
+    auto canvas = std::make_unique<PainterBackend>();
+    canvas->setStrokeOutlines(bool(m_outlines));
+    return canvas;
+}
+
 void PainterBackend::prepareBands()
 {
     m_bandTarget = m_image.bits(); // detaches here, on the owner's thread, if shared
@@ -76,10 +85,109 @@ QPainterPath PainterBackend::privateCopy(const QPainterPath &path)
     return copy;
 }
 
-const QPainterPath &PainterBackend::pathFor(const QPainterPath &path, QPainterPath *copy) const
+namespace {
+
+// The part of the segment a-b inside `rect`, in length.
+double clippedLength(QPointF a, QPointF b, const QRectF &rect)
 {
-    if (!m_owner)
-        return path;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!clip(-dx, a.x() - rect.left()) || !clip(dx, rect.right() - a.x()) ||
+        !clip(-dy, a.y() - rect.top()) || !clip(dy, rect.bottom() - a.y()))
+        return 0;
+    return std::hypot(dx, dy) * (t1 - t0);
+}
+
+// What each point costs beside its edge, in pixels of edge.
+constexpr double pointWork = 0.25;
+
+} // namespace
+
+double PainterBackend::edgeWork(const QPainterPath &path, const QTransform &toDevice,
+                                const QRectF &frame)
+{
+    const int count = path.elementCount();
+    // Quick bound first: the whole outline at the transform's largest stretch.
+    double local = 0;
+    for (int i = 1; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type != QPainterPath::MoveToElement) {
+            const QPainterPath::Element p = path.elementAt(i - 1);
+            local += std::hypot(e.x - p.x, e.y - p.y);
+        }
+    }
+    const double stretch =
+        std::sqrt(toDevice.m11() * toDevice.m11() + toDevice.m12() * toDevice.m12() +
+                  toDevice.m21() * toDevice.m21() + toDevice.m22() * toDevice.m22());
+    const double bound = local * stretch + count * pointWork;
+    if (!std::isfinite(bound) || bound > maxEdgeWork / 4) {
+        double work = count * pointWork;
+        const QRectF area = frame.adjusted(-1, -1, 1, 1);
+        QPointF previous;
+        for (int i = 0; i < count; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            const QPointF point = toDevice.map(QPointF(e.x, e.y));
+            if (e.type != QPainterPath::MoveToElement)
+                work += clippedLength(previous, point, area);
+            previous = point;
+        }
+        return std::isfinite(work) ? work : std::numeric_limits<double>::max();
+    }
+    return bound;
+}
+
+QPainterPath PainterBackend::thinned(const QPainterPath &path, int step)
+{
+    QPainterPath result;
+    result.setFillRule(path.fillRule());
+    const int count = path.elementCount();
+    int start = 0;
+    while (start < count) {
+        // One outline: a move and what follows it up to the next move.
+        int end = start + 1;
+        while (end < count && path.elementAt(end).type != QPainterPath::MoveToElement)
+            ++end;
+        result.moveTo(path.elementAt(start));
+        int since = 0;
+        for (int i = start + 1; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToDataElement && i + 1 < end &&
+                path.elementAt(i + 1).type == QPainterPath::CurveToDataElement)
+                continue; // the second control point of a cubic
+            if (e.type == QPainterPath::CurveToElement)
+                continue; // the first control point of a cubic
+            if (++since >= step || i == end - 1) {
+                result.lineTo(e);
+                since = 0;
+            }
+        }
+        start = end;
+    }
+    return result;
+}
+
+const QPainterPath &PainterBackend::pathFor(const QPainterPath &path, const QTransform &toDevice,
+                                            QPainterPath *copy, double weight) const
+{
+    const QImage &frame = m_owner ? m_owner->m_image : m_image;
+    const double work =
+        edgeWork(path, toDevice, QRectF(QPointF(0, 0), QSizeF(frame.size()))) * weight;
+    if (work > maxEdgeWork) {
+        // Every band of the frame sees the same work, so all thin the path alike.
+        *copy = thinned(path, int(std::min(std::ceil(work / maxEdgeWork), 1e6)));
+        return *copy;
+    }
+    // Also when drawing alone: the frame may be drawn off the thread that reads the shapes.
     *copy = privateCopy(path);
     return *copy;
 }
@@ -196,7 +304,7 @@ QBrush PainterBackend::brushFor(const QBrush &brush, const FillStyle &style)
 void PainterBackend::fillPath(const ShapePart &part, const QTransform &toDevice)
 {
     QPainterPath copy;
-    const QPainterPath &path = pathFor(part.path, &copy);
+    const QPainterPath &path = pathFor(part.path, toDevice, &copy);
     const bool bitmap = part.fill.type == FillStyle::Type::Bitmap;
     if (!bitmap) {
         m_painter->setTransform(toDevice);
@@ -245,10 +353,11 @@ void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevic
     StrokeOutlines *outlines = m_owner ? m_owner->m_outlines.get() : m_outlines.get();
     if (outlines && !pen.isCosmetic()) {
         const StrokeOutlines::Outline outline = outlines->outline(part, pen);
-        m_painter->fillPath(pathFor(*outline, &copy), pen.brush());
+        m_painter->fillPath(pathFor(*outline, toDevice, &copy), pen.brush());
         return;
     }
-    m_painter->strokePath(pathFor(part.path, &copy), pen);
+    // Stroking outlines the path on both sides before filling that.
+    m_painter->strokePath(pathFor(part.path, toDevice, &copy, 2), pen);
 }
 
 void PainterBackend::drawBitmap(const QImage &image, const QTransform &toDevice, bool smooth)
@@ -283,12 +392,13 @@ void PainterBackend::pushClip(const QVector<ClipShape> &shapes)
     QPainterPath copy;
     if (shapes.size() == 1) {
         m_painter->setTransform(shapes.first().toDevice);
-        m_painter->setClipPath(pathFor(shapes.first().path, &copy), Qt::IntersectClip);
+        m_painter->setClipPath(pathFor(shapes.first().path, shapes.first().toDevice, &copy),
+                               Qt::IntersectClip);
         return;
     }
     QPainterPath area;
     for (const ClipShape &shape : shapes)
-        area = area.united(shape.toDevice.map(pathFor(shape.path, &copy)));
+        area = area.united(shape.toDevice.map(pathFor(shape.path, shape.toDevice, &copy)));
     m_painter->setTransform(QTransform()); // keeps a layer's window
     m_painter->setClipPath(area, Qt::IntersectClip);
 }

@@ -10,8 +10,9 @@
 #include <memory>
 
 // The first backend: QPainter on a QImage (premultiplied ARGB). Its bands paint the same
-// image through painters of their own, on paths copied for the band (a path caches what the
-// painter derives from it on first use, so one shared by threads would be written at once).
+// image through painters of their own. Every path is drawn from a copy of its own (a path
+// caches what the painter derives from it on first use, so one shared by threads would be
+// written at once): the frame and its bands may be drawn off the thread that reads the shapes.
 // Strokes are filled from outlines stroked once (StrokeOutlines), which the bands share.
 class PainterBackend : public RenderBackend
 {
@@ -43,6 +44,7 @@ public:
     void popLayer(const LayerEffect &effect) override;
 
     std::unique_ptr<RenderBackend> newBand() override;
+    std::unique_ptr<RenderBackend> newCanvas() const override;
     void prepareBands() override;
 
     // Strokes whose width scales are filled from outlines kept between frames (on by default;
@@ -53,8 +55,23 @@ public:
     // A copy that shares nothing with `path`: what a band draws.
     static QPainterPath privateCopy(const QPainterPath &path);
 
+    // A fill costs the painter up to a few microseconds per device pixel of edge (most where
+    // edges cross all over the picture), and cannot be stopped once begun. A path with more
+    // edge work than this, within the picture, is drawn with fewer points.
+    static constexpr double maxEdgeWork = 250000;
+    // Device pixels of edge within `frame` (control polygons for curves), plus a little for
+    // every point.
+    static double edgeWork(const QPainterPath &path, const QTransform &toDevice,
+                           const QRectF &frame);
+    // The path keeping every `step`-th point of each outline (its first and last always),
+    // with curves as straight lines.
+    static QPainterPath thinned(const QPainterPath &path, int step);
+
 private:
-    const QPainterPath &pathFor(const QPainterPath &path, QPainterPath *copy) const;
+    // What is drawn for `path`: a private copy, thinned when its edge work (times `weight`,
+    // for strokes) is over the cap.
+    const QPainterPath &pathFor(const QPainterPath &path, const QTransform &toDevice,
+                                QPainterPath *copy, double weight = 1) const;
     const QImage &baseImage() const { return m_owner ? m_owner->m_base : m_base; }
     QBrush brushFor(const QBrush &brush, const FillStyle &style);
     QImage transformedImage(const QImage &image);

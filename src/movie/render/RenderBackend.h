@@ -78,6 +78,9 @@ public:
     // image (and restores from its base layer), each band on its own thread and in its own
     // area of whole rows, between begin and end as above. Null when this backend cannot.
     virtual std::unique_ptr<RenderBackend> newBand() { return {}; }
+    // A backend of the same kind with nothing drawn yet, for a frame drawn from scratch while
+    // this one may still be drawn on elsewhere. Null when this backend cannot make one.
+    virtual std::unique_ptr<RenderBackend> newCanvas() const { return {}; }
     // On this backend's thread, before its bands begin: the image is made ready to be drawn
     // in place, and stays so until this backend is called again.
     virtual void prepareBands() { }

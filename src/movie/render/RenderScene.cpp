@@ -2,12 +2,16 @@
 
 #include "movie/MovieView.h"
 
+#include <QElapsedTimer>
 #include <QPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
-RenderScene::RenderScene() = default;
+RenderScene::RenderScene(std::unique_ptr<RenderBackend> backend)
+    : m_renderer(std::move(backend))
+{ }
 RenderScene::~RenderScene() = default;
 
 RenderQuality RenderScene::renderQuality(MovieQuality quality)
@@ -34,7 +38,11 @@ MovieScene::Request RenderScene::toRequest(const FrameActions &actions)
 MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
 {
     m_changed = true;
+    // The old movie's frame is given up, and never shown for the new one.
+    m_renderer.abandon();
     m_renderer.invalidate();
+    m_shown = QImage();
+    m_unreported = QRegion();
     m_buttons.reset();
     if (!movie) {
         m_timeline.reset();
@@ -67,6 +75,9 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
     if (!standing || m_timeline->root().drawing ||
         std::any_of(objects.begin(), objects.end(),
                     [](const auto &entry) { return bool(entry.second.sprite); }))
+        m_changed = true;
+    // A large shape made ready off the thread shows at the next frame drawn.
+    if (m_timeline->library().isBuilding())
         m_changed = true;
     // The display list moved under a pointer standing still: buttons may come or go under it.
     return followButtons(toRequest(m_timeline->tick(advanceRoot)));
@@ -132,29 +143,70 @@ QSize RenderScene::applyView(const MovieView &view, MovieQuality quality, qreal 
     return pixels;
 }
 
-QRegion RenderScene::renderIfChanged()
+bool RenderScene::needsDrawing() const
 {
-    if (!m_changed && !m_renderer.needsFullRedraw())
-        return {};
-    m_changed = false;
-    return m_renderer.render(*m_timeline);
+    return m_changed || m_renderer.needsFullRedraw();
 }
 
-QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio)
+void RenderScene::startDrawing()
+{
+    m_changed = false;
+    m_waitedOut = false;
+    m_drawingView = m_renderer.view();
+    m_renderer.startRender(*m_timeline, m_ready);
+}
+
+QRegion RenderScene::takeDrawn()
+{
+    if (!m_renderer.isRendering() || !m_renderer.waitRendered(0))
+        return {};
+    const QRegion drawn = m_renderer.takeRendered();
+    const QImage frame = m_renderer.image();
+    m_shownView = m_drawingView;
+    if (m_shown.size() != frame.size() || m_shown.format() != frame.format()) {
+        m_shown = frame.copy();
+        return drawn;
+    }
+    // Only what changed is copied: the drawing side keeps its own image to draw the next on.
+    const int depth = frame.depth() / 8;
+    for (const QRect &rect : drawn) {
+        const QRect area = rect & frame.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(m_shown.scanLine(y) + area.left() * depth,
+                        frame.constScanLine(y) + area.left() * depth, size_t(area.width()) * depth);
+    }
+    return drawn;
+}
+
+QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio,
+                             int waitMs)
 {
     if (!m_timeline || view.viewport().isEmpty() || pixelRatio <= 0)
         return {};
+    QRegion drawn = takeDrawn();
     applyView(view, quality, pixelRatio);
-    const QRegion drawn = renderIfChanged();
-    // Device pixels to viewport pixels, rounded outwards; the frame shows on the stage only.
-    const QRect stage = view.stageRect().toAlignedRect();
-    QRegion changed;
-    for (const QRect &rect : drawn) {
-        const QRectF viewport(rect.x() / pixelRatio, rect.y() / pixelRatio,
-                              rect.width() / pixelRatio, rect.height() / pixelRatio);
-        changed += viewport.toAlignedRect() & stage;
+    if (!m_renderer.isRendering() && needsDrawing()) {
+        startDrawing();
+        waitMs = std::min(waitMs, m_longestWait);
+        if (waitMs > 0 && m_renderer.waitRendered(waitMs))
+            drawn += takeDrawn();
     }
+    QRegion changed = toViewport(drawn, view, pixelRatio) + m_unreported;
+    m_unreported = QRegion();
     return changed;
+}
+
+// Device pixels to viewport pixels, rounded outwards; the frame shows on the stage only.
+QRegion RenderScene::toViewport(const QRegion &device, const MovieView &view, qreal pixelRatio)
+{
+    const QRect stage = view.stageRect().toAlignedRect();
+    QRegion viewport;
+    for (const QRect &rect : device) {
+        const QRectF area(rect.x() / pixelRatio, rect.y() / pixelRatio, rect.width() / pixelRatio,
+                          rect.height() / pixelRatio);
+        viewport += area.toAlignedRect() & stage;
+    }
+    return viewport;
 }
 
 void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality quality)
@@ -162,12 +214,48 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     if (!m_timeline || view.viewport().isEmpty())
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels = applyView(view, quality, ratio);
-    renderIfChanged();
+    applyView(view, quality, ratio);
+    // What is asked for is drawn now if it can be within the wait; otherwise the last frame
+    // shows, and the new one once it is ready.
+    QElapsedTimer waited;
+    waited.start();
+    QRegion taken = takeDrawn();
+    for (int round = 0; round < 2; ++round) {
+        if (!m_renderer.isRendering()) {
+            if (!needsDrawing())
+                break;
+            startDrawing();
+        }
+        const int left = m_longestWait - int(waited.elapsed());
+        if (m_waitedOut || left <= 0 || !m_renderer.waitRendered(left)) {
+            m_waitedOut = true;
+            break;
+        }
+        taken += takeDrawn();
+    }
+    // A frame taken here may have changed more than this paint covers: the next refresh
+    // reports the rest.
+    const QRegion painted = painter.hasClipping() ? painter.clipRegion()
+                                                  : QRegion(QRect(QPoint(0, 0), view.viewport()));
+    const QRegion outside = toViewport(taken, view, ratio) - painted;
+    if (!outside.isEmpty()) {
+        m_unreported += outside;
+        if (m_ready)
+            m_ready();
+    }
+    if (m_shown.isNull())
+        return;
     painter.save();
     painter.setClipRect(view.stageRect());
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(view.viewport())), m_renderer.image(),
-                      QRectF(QPointF(0, 0), QSizeF(pixels)));
+    // A frame drawn for another view (the window was resized, zoomed) stands in, mapped
+    // onto this one, until this one's is drawn.
+    const QTransform toViewport = QTransform::fromScale(1 / ratio, 1 / ratio);
+    const QTransform now = m_renderer.view();
+    if (m_shownView != now && m_shownView.isInvertible())
+        painter.setTransform(m_shownView.inverted() * now * toViewport, true);
+    else
+        painter.setTransform(toViewport, true);
+    painter.drawImage(QPointF(0, 0), m_shown);
     painter.restore();
 }
 
@@ -179,4 +267,39 @@ QVector<SoundEvent> RenderScene::soundEvents() const
 QVector<SoundEvent> RenderScene::takeButtonSounds()
 {
     return m_buttons.takeSounds();
+}
+
+bool RenderScene::focusText(const QPointF &stage)
+{
+    if (!m_timeline)
+        return false;
+    const std::optional<ClipPath> field = m_timeline->textFieldUnder(stage);
+    if (field == m_timeline->textFocus())
+        return bool(field);
+    m_timeline->setTextFocus(field);
+    m_changed = true;
+    return bool(field);
+}
+
+bool RenderScene::typeText(int key, const QString &text)
+{
+    if (!m_timeline || !m_timeline->typeKey(key, text))
+        return false;
+    m_changed = true;
+    return true;
+}
+
+QVector<LoadRequest> RenderScene::takeLoadRequests()
+{
+    return m_timeline ? m_timeline->takeLoadRequests() : QVector<LoadRequest> {};
+}
+
+MovieScene::Request
+RenderScene::variablesLoaded(const LoadRequest &request,
+                             const QVector<std::pair<QString, QString>> &variables)
+{
+    if (!m_timeline || !request.clip)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->setLoadedVariables(*request.clip, variables));
 }

@@ -5,14 +5,22 @@
 #include "movie/render/MovieRenderer.h"
 #include "movie/render/Timeline.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <memory>
 
 // The scene MoviePlayer draws with: the movie's timeline and a renderer that keeps the last
-// frame, so a paint after a tick draws again only what changed.
+// frame, so a paint after a tick draws again only what changed. Frames are drawn on the thread
+// pool; the window's thread shows the last one drawn and waits for a new one only briefly.
+// A frame not ready when the next is due is not queued: once it is, the newest state is drawn.
 class RenderScene : public MovieScene
 {
 public:
-    RenderScene();
+    // The longest the window's thread waits for a frame, at a paint or a refresh.
+    static constexpr int longestWaitMs = 250;
+
+    explicit RenderScene(std::unique_ptr<RenderBackend> backend = {});
     ~RenderScene() override;
 
     Request setMovie(std::shared_ptr<const SwfMovie> movie) override;
@@ -21,27 +29,43 @@ public:
     Request seek(int frame, bool runActions) override;
     QVector<SoundEvent> soundEvents() const override;
     QVector<SoundEvent> takeButtonSounds() override;
-    QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio) override;
+    QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio,
+                    int waitMs) override;
+    void setFrameReadyHandler(std::function<void()> ready) override { m_ready = std::move(ready); }
     void paint(QPainter &painter, const MovieView &view, MovieQuality quality) override;
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;
     Request keyChange(int keyCode, int ascii, bool down) override;
     bool pointerOverButton() const override { return m_buttons.overButton(); }
+    bool focusText(const QPointF &stage) override;
+    bool typeText(int key, const QString &text) override;
+    QVector<LoadRequest> takeLoadRequests() override;
+    Request variablesLoaded(const LoadRequest &request,
+                            const QVector<std::pair<QString, QString>> &variables) override;
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).
     void setTraceSink(MovieTimeline::TraceSink sink) { m_trace = std::move(sink); }
 
     const MovieTimeline *timeline() const { return m_timeline.get(); }
     MovieRenderer &renderer() { return m_renderer; }
-    // The frame as the last paint drew it (viewport-sized).
-    QImage frameImage() const { return m_renderer.image(); }
+    // The last frame drawn and shown (device pixels, viewport-sized).
+    QImage frameImage() const { return m_shown; }
+    // A frame is being drawn off the window's thread.
+    bool isDrawing() const { return m_renderer.isRendering(); }
+    // Lowers the longest wait (0: a frame not drawn yet is never waited for).
+    void setLongestWait(int ms) { m_longestWait = std::clamp(ms, 0, longestWaitMs); }
 
     static RenderQuality renderQuality(MovieQuality quality);
     static Request toRequest(const FrameActions &actions);
 
 private:
     QSize applyView(const MovieView &view, MovieQuality quality, qreal pixelRatio);
-    QRegion renderIfChanged();
+    bool needsDrawing() const;
+    void startDrawing();
+    // The frame drawn off the thread, once done, into what is shown; the device pixels it
+    // changed.
+    QRegion takeDrawn();
+    static QRegion toViewport(const QRegion &device, const MovieView &view, qreal pixelRatio);
     // The display list changed: buttons keep their states and follow a pointer standing still.
     Request followButtons(Request request);
 
@@ -50,4 +74,11 @@ private:
     ButtonInput m_buttons;
     MovieTimeline::TraceSink m_trace;
     bool m_changed = true;
+    std::function<void()> m_ready;
+    QImage m_shown; // the last frame drawn
+    QTransform m_shownView; // stage twips to device pixels, as it was drawn
+    QTransform m_drawingView; // of the frame being drawn
+    QRegion m_unreported; // viewport pixels a paint took, still to be reported by refresh
+    bool m_waitedOut = false; // a paint waited its longest for the frame being drawn
+    int m_longestWait = longestWaitMs;
 };

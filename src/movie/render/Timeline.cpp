@@ -1,5 +1,6 @@
 #include "movie/render/Timeline.h"
 
+#include "movie/render/EditTextBinding.h"
 #include "movie/render/TimelineClips.h"
 #include "movie/render/TimelineStep.h"
 
@@ -31,7 +32,9 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , scripted(other.scripted)
     , scriptMask(other.scriptMask)
     , clipActions(other.clipActions)
+    , variables(other.variables)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
+    , textField(other.textField ? std::make_shared<EditTextField>(*other.textField) : nullptr)
 { }
 
 DisplayObject &DisplayObject::operator=(const DisplayObject &other)
@@ -98,6 +101,7 @@ MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
     runQueued(step, true);
     m_initialActions = step.root;
     m_soundEvents = std::move(step.sounds);
+    syncTextFields();
 }
 
 MovieTimeline::~MovieTimeline()
@@ -113,6 +117,8 @@ void MovieTimeline::collectScriptObjects()
         if (state.variables)
             roots.push_back(state.variables);
         for (const auto &[depth, object] : state.objects) {
+            if (object.variables)
+                roots.push_back(object.variables);
             if (object.sprite)
                 gather(*object.sprite);
         }
@@ -180,6 +186,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         startSprite(placed, step, nesting);
         if (placed.sprite)
             fresh->insert(placed.sprite.get());
+    } else if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::EditText) {
+        placedTextField(state, placed);
     }
 }
 
@@ -331,7 +339,10 @@ public:
 
     ClipDisplay *clipDisplay() override { return &m_clips; }
 
-    bool clipExists(const ClipPath &clip) override { return m_timeline.stateAt(clip) != nullptr; }
+    bool clipExists(const ClipPath &clip) override
+    {
+        return m_timeline.stateAt(clip) || m_timeline.buttonObjectAt(clip);
+    }
 
     std::optional<int> childNamed(const ClipPath &clip, const QString &name,
                                   Qt::CaseSensitivity cs) override
@@ -340,7 +351,9 @@ public:
         if (!state || name.isEmpty())
             return std::nullopt;
         for (const auto &[depth, object] : state->objects) {
-            if (object.sprite && object.name.size() == name.size() &&
+            const bool addressable = object.sprite || object.textField ||
+                m_timeline.m_library->kind(object.characterId) == CharacterLibrary::Kind::Button;
+            if (addressable && object.name.size() == name.size() &&
                 object.name.compare(name, cs) == 0)
                 return depth;
         }
@@ -356,20 +369,22 @@ public:
     ObjectPtr variables(const ClipPath &clip) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
-        if (!state)
+        DisplayObject *button = state ? nullptr : m_timeline.buttonObjectAt(clip);
+        if (!state && !button)
             return nullptr;
-        if (!state->variables) {
-            state->variables = std::make_shared<ScriptObject>();
-            state->variables->prototype = m_timeline.m_scripts->objectPrototype;
-            m_timeline.m_scripts->adopt(state->variables);
+        ObjectPtr &variables = state ? state->variables : button->variables;
+        if (!variables) {
+            variables = std::make_shared<ScriptObject>();
+            variables->prototype = m_timeline.m_scripts->objectPrototype;
+            m_timeline.m_scripts->adopt(variables);
         }
-        return state->variables;
+        return variables;
     }
 
     ScriptValue property(const ClipPath &clip, int index) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
-        if (!state)
+        if (!state && !m_timeline.buttonObjectAt(clip) && !m_timeline.textFieldAt(clip))
             return {};
         const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
         const QTransform matrix = object ? object->matrix : QTransform();
@@ -429,7 +444,7 @@ public:
             return;
         }
         DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
-        if (!object || !object->sprite)
+        if (!object || !(object->sprite || object->textField || m_timeline.buttonObjectAt(clip)))
             return;
         ActionInterpreter numbers(*m_timeline.m_scripts, *this);
         const double number = numbers.toNumber(value);
@@ -639,6 +654,27 @@ public:
         return TimeSource::current().elapsedMs() - m_timeline.m_startedMs;
     }
 
+    EditTextField *textField(const ClipPath &clip) override { return m_timeline.textFieldAt(clip); }
+    void textFieldChanged(const ClipPath &clip, bool text) override
+    {
+        m_timeline.textFieldChanged(clip, text);
+    }
+    std::optional<ClipPath> textFocus() override { return m_timeline.textFocus(); }
+    void setTextFocus(const std::optional<ClipPath> &clip) override
+    {
+        m_timeline.setTextFocus(clip);
+    }
+    bool createTextField(const ClipPath &clip, const QString &name, int depth,
+                         const QRectF &box) override
+    {
+        return m_timeline.createTextField(clip, name, depth, box);
+    }
+    void load(const LoadRequest &request) override
+    {
+        if (m_step.live && m_timeline.m_loads.size() < maxLoadRequests)
+            m_timeline.m_loads.append(request);
+    }
+
 private:
     void changedSprite()
     {
@@ -664,6 +700,38 @@ TimelineState *MovieTimeline::stateAt(const ClipPath &path)
 void MovieTimeline::runEnterFrameHandlers(Step &step)
 {
     withScripts(step, [this](ActionInterpreter &vm) { return runEnterFrameEvents(vm); });
+}
+
+FrameActions
+MovieTimeline::setLoadedVariables(const ClipPath &clip,
+                                  const QVector<std::pair<QString, QString>> &variables)
+{
+    TimelineState *state = stateAt(clip);
+    if (!state)
+        return {};
+    const int version = m_library->movie().header.version;
+    const Qt::CaseSensitivity cs = version >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const ObjectPtr own = EditTextFields::variablesOf(*state, *m_scripts);
+    for (const auto &[name, value] : variables)
+        own->set(name, ScriptValue(value), cs);
+    m_pure = false;
+    FrameActions actions;
+    if (!clip.isEmpty()) {
+        actions = sendClipEvent(clip, ClipEvent::Data); // its data clip actions and onData
+    } else {
+        Step step;
+        step.allowance = maxObjects - countObjects(m_root);
+        step.collectRoot = true;
+        step.live = true;
+        ScriptBridge bridge(*this, step, 0, true);
+        ActionInterpreter interpreter(*m_scripts, bridge);
+        ++m_runningScripts;
+        interpreter.runHandler(clip, QStringLiteral("onData"), version);
+        --m_runningScripts;
+        actions = step.root;
+    }
+    syncTextFields();
+    return actions;
 }
 
 FrameActions MovieTimeline::runTimers()
@@ -751,6 +819,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
     m_pure = false;
+    syncTextFields();
     m_removed.clear();
     return step.root;
 }
@@ -784,8 +853,10 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runQueued(step, true);
         m_soundEvents = std::move(step.sounds);
+        const FrameActions fromTimers = runTimers();
+        syncTextFields();
         m_removed.clear();
-        return runTimers();
+        return fromTimers;
     }
     step.collectRoot = true;
     stepRoot(step);
@@ -801,6 +872,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     if (step.touchedSprites)
         m_pure = false;
     maybeSnapshot();
+    syncTextFields();
     m_removed.clear();
     return step.root;
 }
@@ -853,6 +925,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     if (step.touchedSprites)
         m_pure = false;
     m_soundEvents = std::move(step.sounds);
+    syncTextFields();
     m_removed.clear();
     return runActions ? step.root : FrameActions {};
 }
@@ -891,7 +964,7 @@ void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const Di
         if (!at.sprite || nesting > maxNesting)
             return false;
         if ((at.clipActions && answers(at, ClipEvent::Unload)) ||
-            hasHandler(*at.sprite, ClipEvent::handlerName(ClipEvent::Unload)))
+            hasHandler(at.sprite->variables, ClipEvent::handlerName(ClipEvent::Unload)))
             return true;
         for (const auto &[d, child] : at.sprite->objects) {
             if (needed(child, nesting + 1))
@@ -918,7 +991,8 @@ void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const Di
 void MovieTimeline::queueLoad(const TimelineState &child, const DisplayObject &object, Step &step)
 {
     if (answers(object, ClipEvent::Initialize | ClipEvent::Construct | ClipEvent::Load) ||
-        hasHandler(child, ClipEvent::handlerName(ClipEvent::Load)))
+        hasHandler(child.variables, ClipEvent::handlerName(ClipEvent::Load)) ||
+        exportNamesOf(object.characterId)) // init code may register a class for it yet
         step.loads.push_back(&child);
 }
 

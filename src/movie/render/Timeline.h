@@ -5,6 +5,7 @@
 #include "movie/render/CharacterLibrary.h"
 #include "movie/script/ActionBlock.h"
 #include "movie/script/ClipEvents.h"
+#include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
 #include "movie/render/TimelineScript.h"
@@ -20,7 +21,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
+struct EditTextField;
 class ScriptDrawing;
 class ActionInterpreter;
 struct PlaceCommand;
@@ -44,7 +47,9 @@ struct DisplayObject
     bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
     std::optional<ClipPath> scriptMask; // setMask: shown only where that clip shows
     ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
+    ObjectPtr variables; // a button instance's script properties (sprites keep theirs below)
     std::unique_ptr<TimelineState> sprite;
+    std::shared_ptr<EditTextField> textField; // edit texts: as scripts and typing left them
 
     DisplayObject();
     DisplayObject(const DisplayObject &other);
@@ -122,6 +127,28 @@ public:
     FrameActions runButtonActions(const QVector<int> &path, const ActionBlock &actions);
     void touch() { m_pure = false; }
 
+    // Edit texts (EditTextBinding.cpp). Bound fields show their variables: after the scripts
+    // of a tick, a seek or a button ran, and when a test asks. The field with the focus takes
+    // typed keys (true when it took the key) and writes its bound variable back.
+    void syncTextFields();
+    EditTextField *textFieldAt(const ClipPath &path);
+    std::optional<ClipPath> textFocus();
+    void setTextFocus(const std::optional<ClipPath> &path);
+    bool typeKey(int key, const QString &text);
+    // The topmost field under a point of the stage (twips) that can take the focus.
+    std::optional<ClipPath> textFieldUnder(const QPointF &stage);
+    // A script changed a field: its drawing follows, and with `text` its bound variable.
+    void textFieldChanged(const ClipPath &path, bool text);
+    // An empty dynamic field (box: position and size in twips) named `name` at `depth` of the
+    // clip, replacing what stood there.
+    bool createTextField(const ClipPath &clip, const QString &name, int depth, const QRectF &box);
+
+    // What the scripts asked to load since the last call (ScriptLoading.h); the player fetches
+    // it and hands the variables back. The clip gets them as its own, then its onData runs.
+    QVector<LoadRequest> takeLoadRequests() { return std::exchange(m_loads, {}); }
+    FrameActions setLoadedVariables(const ClipPath &clip,
+                                    const QVector<std::pair<QString, QString>> &variables);
+    static constexpr int maxLoadRequests = 64; // a tick's worth
     // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
     // clip that answers them, by clip actions or handler properties, then the listeners of
     // Mouse; KeyDown and KeyUp reach the clips' clip actions and the listeners of Key, whose
@@ -198,7 +225,15 @@ private:
     void withScripts(Step &step, const std::function<bool(ActionInterpreter &)> &work);
     // TimelineEvents.cpp
     int swfVersion() const;
-    bool hasHandler(const TimelineState &state, QLatin1StringView name) const;
+    bool hasHandler(const ObjectPtr &variables, QLatin1StringView name) const;
+    // A button instance at `path`, which scripts address as they address clips.
+    DisplayObject *buttonObjectAt(const ClipPath &path);
+    // The class scripts registered for the symbol (Object.registerClass); null: none.
+    ObjectPtr registeredClassOf(quint16 characterId);
+    // The names ExportAssets gives the character; null: none.
+    const QStringList *exportNamesOf(quint16 characterId);
+    QHash<quint16, QStringList> m_exportNames; // by character, from ExportAssets
+    qsizetype m_exportTagsSeen = -1;
     bool answers(const DisplayObject &object, quint32 event) const;
     QVector<ClipPath> clipsAnswering(quint32 event) const;
     bool runClipEvent(ActionInterpreter &vm, const ClipPath &path, quint32 event, int keyCode = 0);
@@ -238,6 +273,10 @@ private:
         ScriptValue soundBufferTime = 5;
         ScriptValue quality = QStringLiteral("HIGH");
     } m_globals;
+    std::optional<ClipPath> m_textFocus;
+    QVector<LoadRequest> m_loads;
+    bool m_hasTextFields = false;
+    void placedTextField(TimelineState &holder, DisplayObject &object);
 };
 
 int countObjects(const TimelineState &state);

@@ -1,6 +1,7 @@
 #include "movie/render/TimelineClips.h"
 
 #include "movie/render/ButtonInput.h"
+#include "movie/render/EditTextBinding.h"
 #include "movie/render/ScriptDrawing.h"
 #include "movie/render/TimelineStep.h"
 
@@ -44,6 +45,8 @@ QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int 
         return {};
     if (object.sprite)
         return TimelineClips::boundsOf(library, *object.sprite, nesting + 1);
+    if (object.textField && object.textField->geometry)
+        return object.textField->geometry->bounds;
     switch (library.kind(object.characterId)) {
     case CharacterLibrary::Kind::Shape:
     case CharacterLibrary::Kind::Text:

@@ -3,6 +3,8 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptInput.h"
 
+#include "movie/SwfStream.h"
+
 // The events of the movie's clips: what answers them (clip actions, handler properties,
 // listeners of Key and Mouse) and the order they run in.
 
@@ -11,7 +13,15 @@ int MovieTimeline::swfVersion() const
     return m_library->movie().header.version;
 }
 
-bool MovieTimeline::hasHandler(const TimelineState &state, QLatin1StringView name) const
+DisplayObject *MovieTimeline::buttonObjectAt(const ClipPath &path)
+{
+    DisplayObject *object = path.isEmpty() ? nullptr : objectAt(path);
+    return object && m_library->kind(object->characterId) == CharacterLibrary::Kind::Button
+        ? object
+        : nullptr;
+}
+
+bool MovieTimeline::hasHandler(const ObjectPtr &variables, QLatin1StringView name) const
 {
     if (name.isEmpty())
         return false;
@@ -20,10 +30,12 @@ bool MovieTimeline::hasHandler(const TimelineState &state, QLatin1StringView nam
     auto isFunction = [](const ScriptValue *value) {
         return value && value->isObject() && value->object()->isFunction();
     };
-    if (state.variables && isFunction(state.variables->own(key, cs)))
+    if (variables && isFunction(variables->own(key, cs)))
         return true;
-    // A handler every clip inherits.
-    ObjectPtr at = m_scripts->clipPrototype;
+    // A handler of the clip's class, or one every clip inherits.
+    const bool ofClass =
+        variables && variables->prototype && variables->prototype != m_scripts->objectPrototype;
+    ObjectPtr at = ofClass ? variables->prototype : m_scripts->clipPrototype;
     for (int i = 0; at && i < 64; ++i, at = at->prototype) {
         if (isFunction(at->own(key, cs)))
             return true;
@@ -50,7 +62,7 @@ QVector<ClipPath> MovieTimeline::clipsAnswering(quint32 event) const
         [&](const TimelineState &state, const DisplayObject *object, ClipPath &path) {
             if (clips.size() >= maxObjects)
                 return;
-            if ((object && answers(*object, event)) || hasHandler(state, name))
+            if ((object && answers(*object, event)) || hasHandler(state.variables, name))
                 clips.append(path);
             for (const auto &[depth, child] : state.objects) {
                 if (!child.sprite || path.size() >= maxNesting)
@@ -69,8 +81,13 @@ bool MovieTimeline::runClipEvent(ActionInterpreter &vm, const ClipPath &path, qu
                                  int keyCode)
 {
     const TimelineState *state = stateAt(path);
-    if (!state)
-        return false;
+    if (!state) {
+        // A button instance answers by its handler properties.
+        const DisplayObject *button = buttonObjectAt(path);
+        const QLatin1StringView name = ClipEvent::handlerName(event);
+        return button && hasHandler(button->variables, name) &&
+            vm.runHandler(path, QString(name), swfVersion());
+    }
     bool ran = false;
     const DisplayObject *object = path.isEmpty() ? nullptr : objectAt(path);
     if (object && object->clipActions) {
@@ -87,18 +104,68 @@ bool MovieTimeline::runClipEvent(ActionInterpreter &vm, const ClipPath &path, qu
     }
     const bool byProperty = !(event & (ClipEvent::KeyDown | ClipEvent::KeyUp));
     const QLatin1StringView name = ClipEvent::handlerName(event);
-    if (byProperty && stateAt(path) == state && hasHandler(*state, name) &&
+    if (byProperty && stateAt(path) == state && hasHandler(state->variables, name) &&
         vm.runHandler(path, QString(name), swfVersion()))
         ran = true;
     return ran;
 }
 
+const QStringList *MovieTimeline::exportNamesOf(quint16 characterId)
+{
+    const SwfMovie &movie = m_library->movie();
+    if (m_exportTagsSeen != movie.tags.size()) {
+        m_exportNames.clear();
+        for (const SwfTag &tag : movie.tags) {
+            if (tag.code != 56 || tag.offset < 0 || tag.offset + tag.length > movie.body.size())
+                continue; // ExportAssets
+            SwfStream in(movie.payload(tag));
+            const int count = in.readU16();
+            for (int i = 0; i < count && in.ok(); ++i) {
+                const quint16 id = in.readU16();
+                const QString name = in.readString(movie.header.version);
+                if (in.ok())
+                    m_exportNames[id].append(name);
+            }
+        }
+        m_exportTagsSeen = movie.tags.size();
+    }
+    const auto names = m_exportNames.constFind(characterId);
+    return names == m_exportNames.constEnd() ? nullptr : &*names;
+}
+
+ObjectPtr MovieTimeline::registeredClassOf(quint16 characterId)
+{
+    if (const QStringList *names = exportNamesOf(characterId)) {
+        for (const QString &name : *names) {
+            if (ObjectPtr constructor = m_scripts->registeredClass(name))
+                return constructor;
+        }
+    }
+    return nullptr;
+}
+
 bool MovieTimeline::runLoadEvents(ActionInterpreter &vm, const ClipPath &path)
 {
-    bool ran = false;
-    for (const quint32 event : {ClipEvent::Initialize, ClipEvent::Construct, ClipEvent::Load})
-        ran = runClipEvent(vm, path, event) || ran;
-    return ran;
+    bool ran = runClipEvent(vm, path, ClipEvent::Initialize);
+    ran = runClipEvent(vm, path, ClipEvent::Construct) || ran;
+    // The symbol's class: the clip takes its prototype and runs its constructor.
+    const DisplayObject *object = objectAt(path);
+    TimelineState *state = stateAt(path);
+    if (const ObjectPtr constructor =
+            object && state ? registeredClassOf(object->characterId) : nullptr) {
+        const ScriptValue *prototype =
+            constructor->own(QStringLiteral("prototype"), Qt::CaseSensitive);
+        if (prototype && prototype->isObject()) {
+            if (!state->variables) {
+                state->variables = std::make_shared<ScriptObject>();
+                m_scripts->adopt(state->variables);
+            }
+            state->variables->prototype = prototype->object();
+        }
+        vm.runFunction(ScriptValue(constructor), ScriptValue::clip(path), swfVersion());
+        ran = true;
+    }
+    return runClipEvent(vm, path, ClipEvent::Load) || ran;
 }
 
 bool MovieTimeline::runUnloadEvents(ActionInterpreter &vm, const PendingUnload &gone)
@@ -193,7 +260,7 @@ FrameActions MovieTimeline::sendKeyPress(int code, bool *handled)
 
 FrameActions MovieTimeline::sendClipEvent(const ClipPath &path, quint32 event)
 {
-    if (path.isEmpty() || !stateAt(path))
+    if (path.isEmpty() || !(stateAt(path) || buttonObjectAt(path)))
         return {};
     return runInput(
         [this, &path, event](ActionInterpreter &vm) { return runClipEvent(vm, path, event); });
@@ -208,7 +275,7 @@ bool MovieTimeline::actsAsButton(const DisplayObject &object) const
     for (const quint32 event :
          {ClipEvent::Press, ClipEvent::Release, ClipEvent::ReleaseOutside, ClipEvent::RollOver,
           ClipEvent::RollOut, ClipEvent::DragOver, ClipEvent::DragOut}) {
-        if (hasHandler(*object.sprite, ClipEvent::handlerName(event)))
+        if (hasHandler(object.sprite->variables, ClipEvent::handlerName(event)))
             return true;
     }
     return false;

@@ -1,6 +1,8 @@
 #include "movie/script/ActionInterpreter.h"
 
 #include "movie/script/ClipDisplay.h"
+#include "movie/script/ScriptLoading.h"
+#include "movie/script/ScriptTextField.h"
 
 #include "movie/SwfStream.h"
 
@@ -703,6 +705,8 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
 ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &name)
 {
     const Qt::CaseSensitivity cs = caseRule();
+    if (EditTextField *field = clip.isEmpty() ? nullptr : m_host.textField(clip))
+        return ScriptTextField::member(*this, clip, *field, name);
     if (!m_host.clipExists(clip))
         return {};
     const int index = clipPropertyIndex(name);
@@ -713,18 +717,27 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     if (name.compare(QLatin1String("_root"), cs) == 0 ||
         name.compare(QLatin1String("_level0"), cs) == 0)
         return ScriptValue::clip({});
-    if (const ObjectPtr variables = m_host.variables(clip)) {
+    const ObjectPtr variables = m_host.variables(clip);
+    if (variables) {
         if (const ScriptObject::Property *found = variables->ownProperty(name, cs))
             return readProperty(*found, ScriptValue::clip(clip));
     }
     if (const std::optional<int> depth = m_host.childNamed(clip, name, cs))
         return ScriptValue::clip(clip + ClipPath {*depth});
-    return findInChain(m_runtime.clipPrototype, name, ScriptValue::clip(clip), nullptr);
+    // A clip of a registered class inherits from the class's prototype.
+    const bool ofClass =
+        variables && variables->prototype && variables->prototype != m_runtime.objectPrototype;
+    return findInChain(ofClass ? variables->prototype : m_runtime.clipPrototype, name,
+                       ScriptValue::clip(clip), nullptr);
 }
 
 void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
                                       const ScriptValue &value)
 {
+    if (EditTextField *field = clip.isEmpty() ? nullptr : m_host.textField(clip)) {
+        ScriptTextField::setMember(*this, clip, *field, name, value);
+        return;
+    }
     const int index = clipPropertyIndex(name);
     if (index >= 0) {
         m_host.setProperty(clip, index, value);
@@ -1791,14 +1804,17 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
     case 0x83: { // GetURL
         const QString url = in.readString(v);
         const QString window = in.readString(v);
-        getUrl(url, window);
+        if (!ScriptLoading::request(*this, url, window, 0, currentTarget(ctx)))
+            getUrl(url, window);
         break;
     }
     case 0x9A: { // GetURL2
         const quint8 flags = in.readU8();
         const QString window = toString(pop(ctx));
         const QString url = toString(pop(ctx));
-        if (!(flags & 0x03) && !(flags & 0xC0) && !window.startsWith(QLatin1String("_level")))
+        if (ScriptLoading::request(*this, url, window, flags, currentTarget(ctx)))
+            break;
+        if (!(flags & 0x03) && !(flags & 0xC0))
             getUrl(url, window);
         break;
     }

@@ -1,6 +1,7 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptMovieClip.h"
 #include "movie/script/ScriptNatives.h"
+#include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
 
@@ -474,6 +475,7 @@ ScriptRuntime::ScriptRuntime()
     installTimers(*this);
     installStageAndColor(*this);
     installSound(*this);
+    ScriptTextField::install(*this);
     ScriptInput::install(*this);
     installMovieClipMethods(*this);
 }

@@ -3,11 +3,24 @@
 #include "movie/SwfStream.h"
 #include "movie/script/ScriptValue.h"
 
+#include <QRectF>
 #include <QSizeF>
 
 #include <optional>
 
 class ClipDisplay;
+
+struct EditTextField;
+
+// A movie or variables a script asked for, fetched by the player without waiting for it.
+struct LoadRequest
+{
+    enum class Kind { Movie, Variables, Unload };
+    Kind kind = Kind::Movie;
+    QString url;
+    std::optional<ClipPath> clip; // a clip as the target
+    int level = -1; // else a level (_levelN)
+};
 
 // A script's Sound object asks for a defined sound to start, stop or change its loudness.
 struct ScriptSoundRequest
@@ -78,6 +91,20 @@ public:
     virtual void trace(const QString &text) = 0;
     virtual void openUrl(const QString &url, const QString &window) = 0;
     virtual qint64 elapsedMs() = 0;
+
+    // Edit texts: the field at `clip` (null when it is none), and a change a script made to
+    // one (its drawing and layout follow; with `text`, its bound variable too).
+    virtual EditTextField *textField(const ClipPath &) { return nullptr; }
+    virtual void textFieldChanged(const ClipPath &, bool text) { Q_UNUSED(text); }
+    virtual std::optional<ClipPath> textFocus() { return std::nullopt; }
+    virtual void setTextFocus(const std::optional<ClipPath> &) { }
+    // A new empty field in `clip` (bounds in twips); false when it cannot be made.
+    virtual bool createTextField(const ClipPath &, const QString &, int, const QRectF &)
+    {
+        return false;
+    }
+    // loadMovie, loadVariables and their level forms.
+    virtual void load(const LoadRequest &) { }
 
     // Display-list edits and geometry for the MovieClip methods; null when there is no list.
     virtual ClipDisplay *clipDisplay() { return nullptr; }

@@ -1,0 +1,179 @@
+#include "movie/ContentFetcher.h"
+
+#include "movie/MovieLoader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+ContentFetcher::ContentFetcher(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_pool.setMaxThreadCount(2);
+}
+
+ContentFetcher::~ContentFetcher()
+{
+    ++m_generation;
+    m_pool.waitForDone();
+}
+
+qint64 ContentFetcher::capOf(const LoadRequest &request)
+{
+    return request.kind == LoadRequest::Kind::Variables ? maxVariablesSize : maxMovieSize;
+}
+
+void ContentFetcher::setOrigin(const QString &moviePathOrUrl)
+{
+    m_folder.clear();
+    m_address = QUrl();
+    if (moviePathOrUrl.isEmpty())
+        return;
+    if (MovieLoader::isAddress(moviePathOrUrl)) {
+        const QUrl url(moviePathOrUrl.trimmed());
+        if (url.isValid() && !url.host().isEmpty())
+            m_address = url;
+        return;
+    }
+    const QFileInfo movie(MovieLoader::localPath(moviePathOrUrl));
+    const QString folder = movie.absoluteDir().canonicalPath();
+    if (!folder.isEmpty())
+        m_folder = folder;
+}
+
+QUrl ContentFetcher::resolve(const QString &name) const
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty() || wanted.contains(QChar(0)))
+        return {};
+    if (m_address.isValid()) {
+        const QUrl url = m_address.resolved(QUrl(wanted));
+        const bool same = url.isValid() && url.scheme() == m_address.scheme() &&
+            url.host().compare(m_address.host(), Qt::CaseInsensitive) == 0 &&
+            url.port(-1) == m_address.port(-1);
+        return same ? url : QUrl();
+    }
+    if (m_folder.isEmpty())
+        return {};
+    // A plain relative name: no scheme, no root, no drive, no way up.
+    if (wanted.startsWith(QLatin1Char('/')) || wanted.startsWith(QLatin1Char('\\')) ||
+        wanted.contains(QLatin1Char(':')))
+        return {};
+    const QStringList parts = wanted.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".."))
+            return {};
+    }
+    const QString path = QDir(m_folder).filePath(parts.join(QLatin1Char('/')));
+    // A link inside the folder may not lead out of it either.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!canonical.isEmpty() && !canonical.startsWith(m_folder + QLatin1Char('/')))
+        return {};
+    return QUrl::fromLocalFile(canonical.isEmpty() ? path : canonical);
+}
+
+void ContentFetcher::fetch(const LoadRequest &request)
+{
+    if (request.kind == LoadRequest::Kind::Unload)
+        return;
+    const QUrl url = resolve(request.url);
+    if (!url.isValid()) {
+        QMetaObject::invokeMethod(
+            this, [this, request] { emit failed(request, QStringLiteral("refused")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (url.isLocalFile())
+        fetchFile(request, url.toLocalFile());
+    else
+        fetchAddress(request, url);
+}
+
+void ContentFetcher::clear()
+{
+    ++m_generation;
+    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+        reply->abort();
+}
+
+void ContentFetcher::fetchFile(const LoadRequest &request, const QString &path)
+{
+    const quint64 generation = m_generation;
+    const qint64 cap = capOf(request);
+    m_pool.start([this, request, path, generation, cap] {
+        QByteArray bytes;
+        QString problem;
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            problem = QStringLiteral("not found");
+        else if (file.size() > cap)
+            problem = QStringLiteral("too large");
+        else if (bytes = file.read(cap + 1); bytes.size() > cap)
+            problem = QStringLiteral("too large");
+        QMetaObject::invokeMethod(
+            this,
+            [this, request, bytes, problem, generation] {
+                if (generation != m_generation)
+                    return;
+                if (problem.isEmpty())
+                    emit fetched(request, bytes);
+                else
+                    emit failed(request, problem);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ContentFetcher::fetchAddress(const LoadRequest &request, const QUrl &url)
+{
+    QNetworkRequest ask(url);
+    // Redirects stay on the movie's own host.
+    ask.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply *reply = m_network->get(ask);
+    const quint64 generation = m_generation;
+    const qint64 cap = capOf(request);
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &to) {
+        if (resolve(to.toString()).isValid())
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, cap](qint64 received, qint64 total) {
+                if (received > cap || total > cap) {
+                    reply->setProperty("tooLarge", true);
+                    reply->abort();
+                }
+            });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, generation] {
+        reply->deleteLater();
+        if (generation != m_generation)
+            return;
+        finishReply(reply, request);
+    });
+}
+
+void ContentFetcher::finishReply(QNetworkReply *reply, const LoadRequest &request)
+{
+    if (reply->property("tooLarge").toBool()) {
+        emit failed(request, QStringLiteral("too large"));
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+        emit failed(request, reply->errorString());
+        return;
+    }
+    const QByteArray bytes = reply->read(capOf(request) + 1);
+    if (bytes.size() > capOf(request)) {
+        emit failed(request, QStringLiteral("too large"));
+        return;
+    }
+    emit fetched(request, bytes);
+}

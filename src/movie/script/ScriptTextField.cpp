@@ -1,0 +1,309 @@
+#include "movie/script/ScriptTextField.h"
+
+#include "movie/render/EditTextBinding.h"
+#include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptLoading.h"
+
+#include <cmath>
+
+namespace ScriptTextField {
+
+namespace {
+
+using Args = QVector<ScriptValue>;
+
+ScriptValue arg(const Args &args, qsizetype i)
+{
+    return i < args.size() ? args[i] : ScriptValue();
+}
+
+bool is(const QString &name, const char *wanted, Qt::CaseSensitivity cs)
+{
+    return name.compare(QLatin1String(wanted), cs) == 0;
+}
+
+double rgbOf(const QColor &color)
+{
+    return double((color.red() << 16) | (color.green() << 8) | color.blue());
+}
+
+QColor colorOf(ActionInterpreter &vm, const ScriptValue &value, const QColor &keep)
+{
+    const double number = vm.toNumber(value);
+    if (!std::isfinite(number))
+        return keep;
+    const quint32 rgb = quint32(qint64(number)) & 0xFFFFFF;
+    return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, keep.alpha());
+}
+
+// Lines the field shows at once.
+int visibleLines(const EditTextField &field)
+{
+    const double lineHeight = field.layout.lineHeight > 0 ? field.layout.lineHeight : 1;
+    return std::max(1, int((field.edit.bounds.height() - 80) / lineHeight + 0.01));
+}
+
+const TextLayout &layoutOf(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field)
+{
+    if (!field.laidOut || field.changed)
+        vm.host().textFieldChanged(clip, false);
+    return field.layout;
+}
+
+ObjectPtr textFieldPrototype(ActionInterpreter &vm)
+{
+    const ScriptValue *constructor =
+        vm.runtime().global->own(QStringLiteral("TextField"), Qt::CaseSensitive);
+    if (!constructor || !constructor->isObject())
+        return nullptr;
+    const ScriptValue *prototype =
+        constructor->object()->own(QStringLiteral("prototype"), Qt::CaseSensitive);
+    return prototype && prototype->isObject() ? prototype->object() : nullptr;
+}
+
+} // namespace
+
+ScriptValue member(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field,
+                   const QString &name)
+{
+    const Qt::CaseSensitivity cs = vm.caseRule();
+    const EditText &edit = field.edit;
+    if (is(name, "text", cs))
+        return EditTextFields::plainText(field);
+    if (is(name, "htmlText", cs))
+        return edit.html ? edit.text : EditTextFields::plainText(field).toHtmlEscaped();
+    if (is(name, "html", cs))
+        return edit.html;
+    if (is(name, "length", cs))
+        return double(EditTextFields::plainText(field).size());
+    if (is(name, "textColor", cs))
+        return rgbOf(edit.color);
+    if (is(name, "textWidth", cs))
+        return std::round(layoutOf(vm, clip, field).width / 20.0);
+    if (is(name, "textHeight", cs))
+        return std::round(layoutOf(vm, clip, field).height / 20.0);
+    if (is(name, "variable", cs))
+        return edit.variableName.isEmpty() ? ScriptValue::null() : ScriptValue(edit.variableName);
+    if (is(name, "maxChars", cs))
+        return edit.maxLength ? ScriptValue(*edit.maxLength) : ScriptValue::null();
+    if (is(name, "type", cs))
+        return edit.readOnly ? QStringLiteral("dynamic") : QStringLiteral("input");
+    if (is(name, "selectable", cs))
+        return !edit.noSelect;
+    if (is(name, "border", cs))
+        return edit.border;
+    if (is(name, "borderColor", cs))
+        return rgbOf(edit.borderColor);
+    if (is(name, "background", cs))
+        return edit.background || edit.border;
+    if (is(name, "backgroundColor", cs))
+        return rgbOf(edit.backgroundColor);
+    if (is(name, "multiline", cs))
+        return edit.multiline;
+    if (is(name, "wordWrap", cs))
+        return edit.wordWrap;
+    if (is(name, "password", cs))
+        return edit.password;
+    if (is(name, "embedFonts", cs))
+        return edit.useOutlines;
+    if (is(name, "scroll", cs) || is(name, "hscroll", cs) || is(name, "maxhscroll", cs))
+        return is(name, "scroll", cs) ? 1 : 0;
+    if (is(name, "maxscroll", cs)) {
+        const TextLayout &layout = layoutOf(vm, clip, field);
+        return std::max(1, layout.lines - visibleLines(field) + 1);
+    }
+    if (is(name, "bottomScroll", cs)) {
+        const TextLayout &layout = layoutOf(vm, clip, field);
+        return std::max(1, std::min(layout.lines, visibleLines(field)));
+    }
+    if (is(name, "_width", cs) || is(name, "_height", cs)) {
+        const bool width = is(name, "_width", cs);
+        const double scale = vm.toNumber(vm.host().property(clip, width ? 2 : 3)) / 100.0;
+        return (width ? edit.bounds.width() : edit.bounds.height()) / 20.0 * std::abs(scale);
+    }
+    if (is(name, "_parent", cs))
+        return ScriptValue::clip(clip.mid(0, clip.size() - 1));
+    if (is(name, "_root", cs) || is(name, "_level0", cs))
+        return ScriptValue::clip({});
+    const int index = clipPropertyIndex(name);
+    if (index >= 0)
+        return vm.host().property(clip, index);
+    for (ObjectPtr at = textFieldPrototype(vm); at; at = at->prototype) {
+        if (const ScriptValue *found = at->own(name, cs))
+            return *found;
+        if (at == vm.runtime().objectPrototype)
+            break;
+    }
+    return {};
+}
+
+void setMember(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field,
+               const QString &name, const ScriptValue &value)
+{
+    const Qt::CaseSensitivity cs = vm.caseRule();
+    EditText &edit = field.edit;
+    bool text = false;
+    if (is(name, "text", cs)) {
+        const QString plain = vm.toString(value);
+        EditTextFields::setText(field, edit.html ? plain.toHtmlEscaped() : plain);
+        text = true;
+    } else if (is(name, "htmlText", cs)) {
+        EditTextFields::setText(field, vm.toString(value));
+        text = true;
+    } else if (is(name, "html", cs)) {
+        edit.html = vm.toBoolean(value);
+    } else if (is(name, "textColor", cs)) {
+        edit.color = colorOf(vm, value, edit.color);
+    } else if (is(name, "variable", cs)) {
+        edit.variableName =
+            value.isNull() || value.isUndefined() ? QString() : vm.toString(value).left(1000);
+    } else if (is(name, "maxChars", cs)) {
+        const double n = vm.toNumber(value);
+        if (value.isNull() || !std::isfinite(n) || n <= 0)
+            edit.maxLength.reset();
+        else
+            edit.maxLength = int(std::min(n, 65535.0));
+    } else if (is(name, "type", cs)) {
+        const QString type = vm.toString(value);
+        if (type == QLatin1String("input") || type == QLatin1String("dynamic"))
+            edit.readOnly = type == QLatin1String("dynamic");
+    } else if (is(name, "selectable", cs)) {
+        edit.noSelect = !vm.toBoolean(value);
+    } else if (is(name, "border", cs)) {
+        edit.border = vm.toBoolean(value);
+    } else if (is(name, "borderColor", cs)) {
+        edit.borderColor = colorOf(vm, value, edit.borderColor);
+    } else if (is(name, "background", cs)) {
+        edit.background = vm.toBoolean(value);
+    } else if (is(name, "backgroundColor", cs)) {
+        edit.backgroundColor = colorOf(vm, value, edit.backgroundColor);
+    } else if (is(name, "multiline", cs)) {
+        edit.multiline = vm.toBoolean(value);
+    } else if (is(name, "wordWrap", cs)) {
+        edit.wordWrap = vm.toBoolean(value);
+    } else if (is(name, "password", cs)) {
+        edit.password = vm.toBoolean(value);
+    } else if (is(name, "_width", cs) || is(name, "_height", cs)) {
+        // The field grows or shrinks; its text keeps its size.
+        const double pixels = vm.toNumber(value);
+        if (!std::isfinite(pixels) || pixels < 0)
+            return;
+        const double twips = std::min(pixels, 1e6) * 20;
+        if (is(name, "_width", cs))
+            edit.bounds.setWidth(twips);
+        else
+            edit.bounds.setHeight(twips);
+    } else if (const int index = clipPropertyIndex(name); index >= 0) {
+        vm.host().setProperty(clip, index, value);
+        return;
+    } else {
+        return; // other names are not kept on fields
+    }
+    field.changed = true;
+    vm.host().textFieldChanged(clip, text);
+}
+
+void install(ScriptRuntime &runtime)
+{
+    const auto cs = Qt::CaseSensitive;
+    auto function = [&](NativeFunction code) {
+        auto object = std::make_shared<ScriptObject>(ScriptObject::Kind::Function);
+        object->prototype = runtime.functionPrototype;
+        object->native = std::move(code);
+        return object;
+    };
+    auto method = [&](const ObjectPtr &on, const char *name, NativeFunction code) {
+        on->set(QLatin1String(name), ScriptValue(function(std::move(code))), cs);
+    };
+
+    // TextField: its prototype holds what all fields share.
+    const ObjectPtr textField = function(
+        [](ActionInterpreter &, const ScriptValue &, const Args &) { return ScriptValue(); });
+    const auto prototype = std::make_shared<ScriptObject>();
+    prototype->prototype = runtime.objectPrototype;
+    textField->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
+    runtime.global->set(QStringLiteral("TextField"), ScriptValue(textField), cs);
+
+    // Selection: the field with the keyboard focus.
+    const auto selection = std::make_shared<ScriptObject>();
+    selection->prototype = runtime.objectPrototype;
+    runtime.global->set(QStringLiteral("Selection"), ScriptValue(selection), cs);
+    method(selection, "getFocus", [](ActionInterpreter &vm, const ScriptValue &, const Args &) {
+        const std::optional<ClipPath> focus = vm.host().textFocus();
+        return focus ? ScriptValue(vm.clipDotPath(*focus)) : ScriptValue::null();
+    });
+    method(selection, "setFocus", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
+        const ScriptValue target = arg(args, 0);
+        if (target.isNull() || target.isUndefined()) {
+            vm.host().setTextFocus(std::nullopt);
+            return ScriptValue(true);
+        }
+        std::optional<ClipPath> clip;
+        if (target.isClip())
+            clip = target.clipPath();
+        else
+            clip = ScriptLoading::resolveClip(vm, {}, vm.toString(target));
+        if (!clip || !vm.host().textField(*clip))
+            return ScriptValue(false);
+        vm.host().setTextFocus(clip);
+        return ScriptValue(vm.host().textFocus() == clip);
+    });
+    const auto index = [](const char *which) {
+        return [which](ActionInterpreter &vm, const ScriptValue &, const Args &) {
+            const std::optional<ClipPath> focus = vm.host().textFocus();
+            EditTextField *field = focus ? vm.host().textField(*focus) : nullptr;
+            if (!field)
+                return ScriptValue(-1);
+            const QByteArrayView name(which);
+            if (name == "begin")
+                return ScriptValue(double(field->selectionBegin));
+            if (name == "end")
+                return ScriptValue(double(field->selectionEnd));
+            return ScriptValue(double(field->caret));
+        };
+    };
+    method(selection, "getBeginIndex", index("begin"));
+    method(selection, "getEndIndex", index("end"));
+    method(selection, "getCaretIndex", index("caret"));
+    method(selection, "setSelection",
+           [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
+               const std::optional<ClipPath> focus = vm.host().textFocus();
+               EditTextField *field = focus ? vm.host().textField(*focus) : nullptr;
+               if (!field)
+                   return ScriptValue();
+               const auto bound = [&](const ScriptValue &value) {
+                   return qsizetype(ScriptConvert::bounded(vm.toNumber(value), 0, 1 << 20));
+               };
+               EditTextFields::setSelection(*field, bound(arg(args, 0)), bound(arg(args, 1)));
+               vm.host().textFieldChanged(*focus, false);
+               return ScriptValue();
+           });
+
+    // createTextField(name, depth, x, y, width, height)
+    method(runtime.clipPrototype, "createTextField",
+           [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+               if (!self.isClip() || args.size() < 6)
+                   return ScriptValue();
+               const QString name = vm.toString(args[0]);
+               const double depth = vm.toNumber(args[1]);
+               double box[4];
+               for (int i = 0; i < 4; ++i) {
+                   box[i] = vm.toNumber(args[2 + i]);
+                   if (!std::isfinite(box[i]))
+                       return ScriptValue();
+                   box[i] = std::clamp(box[i], -1e6, 1e6) * 20;
+               }
+               if (name.isEmpty() || !std::isfinite(depth) || box[2] < 0 || box[3] < 0)
+                   return ScriptValue();
+               const int at = int(std::clamp(depth, -16384.0, 1048575.0));
+               if (!vm.host().createTextField(self.clipPath(), name, at,
+                                              QRectF(box[0], box[1], box[2], box[3])))
+                   return ScriptValue();
+               // SWF 8 gives the new field back; earlier versions nothing.
+               if (vm.version() >= 8)
+                   return ScriptValue::clip(self.clipPath() + ClipPath {at});
+               return ScriptValue();
+           });
+}
+
+} // namespace ScriptTextField
