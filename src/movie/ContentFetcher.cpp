@@ -14,7 +14,7 @@ ContentFetcher::ContentFetcher(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
 {
-    m_pool.setMaxThreadCount(2);
+    m_pool.setMaxThreadCount(1); // files arrive in the order they were asked for
 }
 
 ContentFetcher::~ContentFetcher()

@@ -34,6 +34,8 @@ public:
     RenderQuality quality() const { return m_quality; }
     // Off: every frame is drawn whole (for comparisons and measurements).
     void setDirtyRegions(bool enabled) { m_dirtyRegions = enabled; }
+    // A level above the movie's own shows what lies below it: no background of its own.
+    void setTransparentBackground(bool on) { m_transparent = on; }
     void invalidate() { m_fullRedraw = true; }
     // Threads drawing one frame, the calling one included (1: that one only). The machine's
     // cores by default.
@@ -114,6 +116,7 @@ private:
     RenderQuality m_quality = RenderQuality::High;
     QColor m_background;
     bool m_dirtyRegions = true;
+    bool m_transparent = false;
     bool m_fullRedraw = true;
     int m_baseDepth = -1; // movie-level depths below this one are in the backend's base layer
     int m_lowestChange = std::numeric_limits<int>::max(); // of the last partial redraw

@@ -44,6 +44,7 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
     m_shown = QImage();
     m_unreported = QRegion();
     m_buttons.reset();
+    m_levels.clear();
     if (!movie) {
         m_timeline.reset();
         return {};
@@ -79,6 +80,7 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
     // A large shape made ready off the thread shows at the next frame drawn.
     if (m_timeline->library().isBuilding())
         m_changed = true;
+    tickLevels();
     // The display list moved under a pointer standing still: buttons may come or go under it.
     return followButtons(toRequest(m_timeline->tick(advanceRoot)));
 }
@@ -193,6 +195,9 @@ QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal 
     }
     QRegion changed = toViewport(drawn, view, pixelRatio) + m_unreported;
     m_unreported = QRegion();
+    if (!m_levels.empty() && m_levelsChanged)
+        changed += view.stageRect().toAlignedRect(); // the levels are drawn as the window paints
+    m_levelsChanged = false;
     return changed;
 }
 
@@ -257,6 +262,19 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
         painter.setTransform(toViewport, true);
     painter.drawImage(QPointF(0, 0), m_shown);
     painter.restore();
+    if (m_levels.empty())
+        return;
+    const QSize pixels = (QSizeF(view.viewport()) * ratio).toSize();
+    painter.save();
+    painter.setClipRect(view.stageRect());
+    painter.setTransform(toViewport, true);
+    for (const auto &[number, level] : m_levels) {
+        level->renderer.setView(now, pixels);
+        level->renderer.setQuality(renderQuality(quality));
+        level->renderer.render(*level->timeline);
+        painter.drawImage(QPointF(0, 0), level->renderer.image());
+    }
+    painter.restore();
 }
 
 QVector<SoundEvent> RenderScene::soundEvents() const
@@ -302,4 +320,39 @@ RenderScene::variablesLoaded(const LoadRequest &request,
         return {};
     m_changed = true;
     return toRequest(m_timeline->setLoadedVariables(*request.clip, variables));
+}
+
+void RenderScene::tickLevels()
+{
+    for (auto &[number, level] : m_levels) {
+        MovieTimeline &timeline = *level->timeline;
+        const FrameActions actions = timeline.tick(level->playing && timeline.frameCount() > 1);
+        if (actions.playing)
+            level->playing = *actions.playing;
+        if (actions.gotoFrame) {
+            const FrameActions again = timeline.seek(*actions.gotoFrame, true);
+            if (again.playing)
+                level->playing = *again.playing;
+        }
+        timeline.takeLoadRequests(); // a level's own loads are not fetched
+        m_levelsChanged = true;
+    }
+}
+
+void RenderScene::levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
+{
+    m_levelsChanged = true;
+    if (!movie) {
+        m_levels.erase(level);
+        return;
+    }
+    auto entry = std::make_unique<Level>();
+    entry->timeline = std::make_unique<MovieTimeline>(
+        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace);
+    entry->renderer.setTransparentBackground(true);
+    entry->renderer.setThreadCount(1);
+    if (const std::optional<bool> playing = entry->timeline->initialActions().playing)
+        entry->playing = *playing;
+    entry->timeline->takeLoadRequests();
+    m_levels[level] = std::move(entry);
 }

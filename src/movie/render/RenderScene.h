@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 // The scene MoviePlayer draws with: the movie's timeline and a renderer that keeps the last
@@ -42,6 +43,10 @@ public:
     QVector<LoadRequest> takeLoadRequests() override;
     Request variablesLoaded(const LoadRequest &request,
                             const QVector<std::pair<QString, QString>> &variables) override;
+    // Movies loaded into levels above the movie's own play on with its clock and show above
+    // it, drawn as the window paints.
+    void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie) override;
+    int levelCount() const { return int(m_levels.size()); }
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).
     void setTraceSink(MovieTimeline::TraceSink sink) { m_trace = std::move(sink); }
@@ -69,8 +74,18 @@ private:
     // The display list changed: buttons keep their states and follow a pointer standing still.
     Request followButtons(Request request);
 
+    struct Level
+    {
+        std::unique_ptr<MovieTimeline> timeline;
+        MovieRenderer renderer;
+        bool playing = true;
+    };
+    void tickLevels();
+
     std::unique_ptr<MovieTimeline> m_timeline;
     MovieRenderer m_renderer;
+    std::map<int, std::unique_ptr<Level>> m_levels; // by level number, drawn in that order
+    bool m_levelsChanged = false;
     ButtonInput m_buttons;
     MovieTimeline::TraceSink m_trace;
     bool m_changed = true;
