@@ -1,5 +1,6 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptNatives.h"
+#include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
@@ -475,5 +476,6 @@ ScriptRuntime::ScriptRuntime()
     installStageAndColor(*this);
     installSound(*this);
     ScriptTextField::install(*this);
+    ScriptLoading::install(*this);
     ScriptInput::install(*this);
 }
