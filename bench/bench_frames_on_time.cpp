@@ -105,6 +105,7 @@ void play(const QString &movie, const QString &title, QSize size, bool fullScree
     layout->addWidget(player);
     ShownFrames frames(player);
     if (fullScreen) {
+        window.setGeometry(QGuiApplication::primaryScreen()->geometry()); // with no window manager
         window.showFullScreen();
     } else {
         window.resize(size);

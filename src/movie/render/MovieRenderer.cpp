@@ -23,6 +23,9 @@ constexpr double coordinateLimit = 1 << 24;
 // Smaller areas are drawn on one thread: a band's start-up would cost more than it saves.
 constexpr int minBandRows = 16;
 constexpr qint64 minBandPixels = 32 * 1024;
+// A band costs a painter and a thread's wake-up: an area with only a few things to draw in it
+// (the movers above a kept base layer) is cut into fewer bands.
+constexpr int minBandOps = 4;
 constexpr int maxThreads = 64;
 
 // Keys sort in drawing order: high byte first.
@@ -155,7 +158,7 @@ struct MovieRenderer::Job
     void drawArea(const Step &step);
     void drawBand(RenderBackend &backend, const QRect &area, const Step &step) const;
     void drawOps(RenderBackend &backend, const QRect &area, int first, int last) const;
-    QVector<QRect> splitRows(const QRect &area) const;
+    QVector<QRect> splitRows(const Step &step) const; // fewer bands for fewer ops in the area
 };
 
 namespace {
@@ -857,11 +860,23 @@ void MovieRenderer::Job::finish()
         onDrawn();
 }
 
-QVector<QRect> MovieRenderer::Job::splitRows(const QRect &area) const
+QVector<QRect> MovieRenderer::Job::splitRows(const Step &step) const
 {
+    const QRect &area = step.area;
+    const int last = step.last < 0 || step.last > ops.size() ? int(ops.size()) : step.last;
+    int drawn = 0;
+    for (int i = step.first; i < last; ++i) {
+        const Op::Kind kind = ops[i].kind;
+        if ((kind == Op::Kind::Geometry || kind == Op::Kind::Bitmap ||
+             kind == Op::Kind::PushLayer) &&
+            ops[i].bounds.intersects(area))
+            ++drawn;
+    }
     const qint64 pixels = qint64(area.width()) * area.height();
-    const int count = std::max<int>(
-        1, int(std::min<qint64>({threads, area.height() / minBandRows, pixels / minBandPixels})));
+    const int count =
+        std::max<int>(1,
+                      int(std::min<qint64>({threads, area.height() / minBandRows,
+                                            pixels / minBandPixels, drawn / minBandOps})));
     if (count <= 1)
         return {area};
     QVector<QRect> rows;
@@ -877,7 +892,7 @@ QVector<QRect> MovieRenderer::Job::splitRows(const QRect &area) const
 void MovieRenderer::Job::drawArea(const Step &step)
 {
     RenderBackend &backend = *canvas->backend;
-    const QVector<QRect> rows = splitRows(step.area);
+    const QVector<QRect> rows = splitRows(step);
     auto &bands = canvas->bands;
     while (threads > 1 && canvas->bandsWork && bands.size() < size_t(rows.size())) {
         bands.push_back(backend.newBand());
