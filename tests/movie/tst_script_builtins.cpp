@@ -135,6 +135,7 @@ private slots:
     void soundObjectsPlayThroughTheMixer_data();
     void soundObjectsPlayThroughTheMixer();
     void soundVolumeChangesWhatPlays();
+    void soundReportsItsEndOnTheMovieClock();
 };
 
 void TestScriptBuiltins::initTestCase()
@@ -369,9 +370,9 @@ void TestScriptBuiltins::traces_data()
     QTest::newRow("Date from parts, and its text")
         << 7
         << set("d", newObject("Date", {num(2000), num(1), num(29), num(13), num(5), num(9)})) +
-            trace(get("d")) + trace(call(get("d"), "getUTCDate")) +
+            trace(str("d=") + get("d") + "add2; ") + trace(call(get("d"), "getUTCDate")) +
             trace(call(get("d"), "getYear")) + trace(call(get("d"), "getUTCMonth"))
-        << "Tue Feb 29 13:05:09 GMT+0230 2000|29|100|1";
+        << "d=Tue Feb 29 13:05:09 GMT+0230 2000|29|100|1";
     QTest::newRow("Date from milliseconds and UTC")
         << 7
         << trace(call(newObject("Date", {num(0)}), "getTime")) +
@@ -666,6 +667,11 @@ void TestScriptBuiltins::soundObjectsPlayThroughTheMixer_data()
     QTest::newRow("stopped by its export name") << beep + discard(call(get("s"), "start")) +
             discard(call(newObject("Sound"), "stop", {str("beep")}))
                                                 << 0 << 0;
+    QTest::newRow("a Sound without its own stops every sound")
+        << beep + discard(call(get("s"), "start")) + discard(call(newObject("Sound"), "stop")) << 0
+        << 0;
+    QTest::newRow("the StopSounds action")
+        << beep + discard(call(get("s"), "start")) + "stopsounds; " << 0 << 0;
     QTest::newRow("no such export name") << set("s", newObject("Sound")) +
             discard(call(get("s"), "attachSound", {str("none")})) + discard(call(get("s"), "start"))
                                          << 0 << 0;
@@ -691,6 +697,42 @@ void TestScriptBuiltins::soundVolumeChangesWhatPlays()
     QCOMPARE(rig.heard().first, 250);
     QCOMPARE(rig.heard().second, 251); // 1002 at a quarter
     QCOMPARE(rig.lines, QStringList {QStringLiteral("25")});
+}
+
+void TestScriptBuiltins::soundReportsItsEndOnTheMovieClock()
+{
+    // 300 samples at 44.1 kHz last 7 ms; two loops end after 13.6 ms, a restart moves the end.
+    const QString handler =
+        setMember(get("s"), "onSoundComplete",
+                  function({}, trace(str("done ") + callFunction("getTimer") + "add2; ")));
+    SoundRig rig({beep + handler + trace(member(get("s"), "duration")) +
+                  discard(call(get("s"), "start", {num(0), num(2)})) + "stop; "});
+    auto step = [&rig](int ms) {
+        rig.clock.advance(ms);
+        rig.timeline->tick(false);
+    };
+    step(10);
+    rig.timeline->tick(false);
+    QCOMPARE(rig.lines, QStringList {QStringLiteral("7")});
+    step(10);
+    QCOMPARE(rig.lines.last(), QStringLiteral("done 20"));
+    step(100);
+    QCOMPARE(rig.lines.size(), 2);
+
+    // Stopped before its end: no report. Its position 10 ms in is 3 ms into the second loop.
+    SoundRig stopped({beep + handler + discard(call(get("s"), "start", {num(0), num(2)})) +
+                      set("id",
+                          callFunction("setTimeout",
+                                       {function({},
+                                                 trace(member(get("s"), "position")) +
+                                                     discard(call(get("s"), "stop"))),
+                                        num(10)})) +
+                      "stop; "});
+    stopped.clock.advance(10);
+    stopped.timeline->tick(false);
+    stopped.clock.advance(100);
+    stopped.timeline->tick(false);
+    QCOMPARE(stopped.lines.join(QLatin1Char('|')), QStringLiteral("3"));
 }
 
 QTEST_GUILESS_MAIN(TestScriptBuiltins)

@@ -63,6 +63,10 @@ void MovieSound::play(const QVector<SoundEvent> &events)
         const SoundCommand &command = *event.command;
         const SoundInfo &info = command.info;
         const quint16 id = command.soundId;
+        if (command.stopAll) {
+            silence();
+            continue;
+        }
         if (command.gainOnly) {
             m_mixer.setGain(id, command.leftGain, command.rightGain);
             continue;

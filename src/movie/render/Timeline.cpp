@@ -617,6 +617,18 @@ public:
         return std::nullopt;
     }
 
+    double soundDuration(quint16 id) override
+    {
+        const SwfMovie &movie = m_timeline.m_library->movie();
+        const int index = movie.definitions.value(id, -1);
+        SoundDefinition sound;
+        if (index < 0 || index >= movie.tags.size() || movie.tags[index].code != 14 ||
+            !SoundDefinition::parse(movie.payload(movie.tags[index]), &sound) ||
+            sound.format.sampleRate() <= 0)
+            return 0;
+        return std::round(sound.sampleCount * 1000.0 / sound.format.sampleRate());
+    }
+
     void requestSound(const ScriptSoundRequest &request) override
     {
         if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
@@ -626,6 +638,7 @@ public:
         command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
         command.info.loops = std::clamp(request.loops, 1, 65535);
         command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command.stopAll = request.action == ScriptSoundRequest::Action::StopAll;
         command.startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;

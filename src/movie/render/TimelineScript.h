@@ -47,6 +47,7 @@ struct SoundCommand
     double leftGain = 1;
     double rightGain = 1;
     bool gainOnly = false;
+    bool stopAll = false; // every sound of the movie, streams too
 };
 
 struct FrameScript

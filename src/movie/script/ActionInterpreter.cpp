@@ -1352,8 +1352,13 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         if (auto clip = target())
             m_host.stop(*clip);
         break;
+    case 0x09: { // StopSounds
+        ScriptSoundRequest request;
+        request.action = ScriptSoundRequest::Action::StopAll;
+        m_host.requestSound(request);
+        break;
+    }
     case 0x08: // ToggleQuality
-    case 0x09: // StopSounds
     case 0x28: // EndDrag
         break;
     case 0x0A:
@@ -1618,8 +1623,13 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         enumerate(ctx, pop(ctx));
         break;
     case 0x47: { // Add2
-        const ScriptValue a = toPrimitive(pop(ctx), false);
-        const ScriptValue b = toPrimitive(pop(ctx), false);
+        auto primitive = [this](const ScriptValue &value) {
+            const bool text = value.isObject() && value.object()->internal &&
+                value.object()->internal->prefersText();
+            return toPrimitive(value, text);
+        };
+        const ScriptValue a = primitive(pop(ctx));
+        const ScriptValue b = primitive(pop(ctx));
         if (a.isString() || b.isString())
             push(ctx, checkedString(toString(b) + toString(a)));
         else

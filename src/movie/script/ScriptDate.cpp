@@ -19,6 +19,7 @@ constexpr double maxTime = 8.64e15;
 struct DateValue : ScriptInternal
 {
     double time = notANumber;
+    bool prefersText() const override { return true; }
 };
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian), month 0-based and any size.

@@ -24,7 +24,7 @@ struct LoadRequest
 // A script's Sound object asks for a defined sound to start, stop or change its loudness.
 struct ScriptSoundRequest
 {
-    enum class Action { Start, Stop, Gain };
+    enum class Action { Start, Stop, Gain, StopAll };
     Action action = Action::Start;
     quint16 soundId = 0;
     double startSeconds = 0;
@@ -86,6 +86,12 @@ public:
         return std::nullopt;
     }
     virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
+    // How long a defined sound plays once, in milliseconds; 0 when unknown.
+    virtual double soundDuration(quint16 id)
+    {
+        Q_UNUSED(id);
+        return 0;
+    }
 
     virtual void trace(const QString &text) = 0;
     virtual void openUrl(const QString &url, const QString &window) = 0;

@@ -16,6 +16,11 @@ struct SoundState : ScriptInternal
     double pan = 0; // -100 left ... 100 right
     // setTransform: how much of each side goes to each side, in percent.
     double ll = 100, lr = 0, rr = 100, rl = 0;
+    // The last start, on the movie's clock, and the time-out that reports its end.
+    qint64 startedAt = -1;
+    double offsetMs = 0;
+    int loops = 1;
+    int completion = 0;
 };
 
 std::shared_ptr<SoundState> soundOf(const ScriptValue &self)
@@ -47,6 +52,36 @@ void changeGain(ActionInterpreter &vm, const SoundState &state)
         vm.host().requestSound(request(state, ScriptSoundRequest::Action::Gain));
 }
 
+double durationOf(ActionInterpreter &vm, const SoundState &state)
+{
+    return state.soundId ? vm.host().soundDuration(*state.soundId) : 0;
+}
+
+void endCompletion(ActionInterpreter &vm, SoundState &state)
+{
+    if (state.completion)
+        vm.runtime().timers.remove(state.completion);
+    state.completion = 0;
+}
+
+// onSoundComplete is called on the movie's clock once the sound has played its loops: a
+// time-out of the Sound object itself.
+void scheduleCompletion(ActionInterpreter &vm, const ScriptValue &self, SoundState &state)
+{
+    endCompletion(vm, state);
+    const double playing = durationOf(vm, state) * state.loops - state.offsetMs;
+    if (!(playing > 0))
+        return;
+    ScriptTimers::Timer timer;
+    timer.object = self;
+    timer.method = QStringLiteral("onSoundComplete");
+    timer.repeat = false;
+    timer.interval = qint64(std::ceil(playing));
+    timer.clip = vm.currentClip();
+    timer.swfVersion = vm.version();
+    state.completion = vm.runtime().timers.add(std::move(timer), vm.host().elapsedMs());
+}
+
 } // namespace
 
 void installSound(ScriptRuntime &runtime)
@@ -75,20 +110,55 @@ void installSound(ScriptRuntime &runtime)
         r.startSeconds = bounded(vm.toNumber(arg(args, 0)), 0, 86400, 0);
         r.loops = int(bounded(vm.toNumber(arg(args, 1)), 1, 65535, 1));
         vm.host().requestSound(r);
+        state->startedAt = vm.host().elapsedMs();
+        state->offsetMs = r.startSeconds * 1000;
+        state->loops = r.loops;
+        scheduleCompletion(vm, self, *state);
         return ScriptValue();
     });
-    // stop() stops this object's sound; stop(name) the sound exported as name.
+    // stop() stops this object's sound (every sound when it has none); stop(name) the sound
+    // exported as name.
     in.method(proto, "stop", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
         const auto state = soundOf(self);
         if (!state)
             return ScriptValue();
-        SoundState stopped = *state;
+        std::optional<quint16> id = state->soundId;
         if (!args.isEmpty())
-            stopped.soundId = vm.host().exportedCharacter(vm.toString(args[0]), vm.caseRule());
-        if (stopped.soundId)
+            id = vm.host().exportedCharacter(vm.toString(args[0]), vm.caseRule());
+        if (args.isEmpty() || id == state->soundId)
+            endCompletion(vm, *state);
+        SoundState stopped = *state;
+        stopped.soundId = id;
+        if (id)
             vm.host().requestSound(request(stopped, ScriptSoundRequest::Action::Stop));
+        else if (args.isEmpty())
+            vm.host().requestSound(request(stopped, ScriptSoundRequest::Action::StopAll));
         return ScriptValue();
     });
+    // Milliseconds: how long the sound plays once, and how far the last start has got.
+    proto->setAccessor(
+        QStringLiteral("duration"),
+        in.function([](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+            const auto state = soundOf(self);
+            return state && state->soundId ? ScriptValue(durationOf(vm, *state)) : ScriptValue();
+        }),
+        nullptr, Qt::CaseSensitive);
+    proto->setAccessor(
+        QStringLiteral("position"),
+        in.function([](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+            const auto state = soundOf(self);
+            if (!state || !state->soundId)
+                return ScriptValue();
+            const double duration = durationOf(vm, *state);
+            if (state->startedAt < 0 || duration <= 0)
+                return ScriptValue(0);
+            const double played =
+                double(vm.host().elapsedMs() - state->startedAt) + state->offsetMs;
+            if (played >= duration * state->loops)
+                return ScriptValue(duration);
+            return ScriptValue(std::fmod(played, duration));
+        }),
+        nullptr, Qt::CaseSensitive);
     in.method(proto, "setVolume",
               [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
                   if (const auto state = soundOf(self)) {
@@ -144,4 +214,5 @@ void installSound(ScriptRuntime &runtime)
                   result->set(QStringLiteral("rl"), state->rl, Qt::CaseSensitive);
                   return ScriptValue(result);
               });
+    proto->changeAllFlags(ScriptObject::DontEnum, 0);
 }

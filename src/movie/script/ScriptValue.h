@@ -78,6 +78,8 @@ struct FunctionCode;
 struct ScriptInternal
 {
     virtual ~ScriptInternal() = default;
+    // Without a hint (+, ==) the object turns into its text rather than its number (a Date).
+    virtual bool prefersText() const { return false; }
 };
 
 // An object of the script world. Functions and arrays are objects too; properties keep their
