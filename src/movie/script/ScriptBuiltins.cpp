@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptMovieClip.h"
 #include "movie/script/ScriptNatives.h"
 #include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptTextField.h"
@@ -478,4 +479,5 @@ ScriptRuntime::ScriptRuntime()
     ScriptTextField::install(*this);
     ScriptLoading::install(*this);
     ScriptInput::install(*this);
+    installMovieClipMethods(*this);
 }
