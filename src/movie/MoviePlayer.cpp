@@ -648,8 +648,10 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
     if ((code || scriptCode) && m_scene && m_movie) {
         const int before = m_frame;
         // The scripts hear the key go down before the buttons and clips waiting for it.
-        if (scriptCode)
+        if (scriptCode) {
+            m_keysDown.insert(scriptCode);
             apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), true));
+        }
         if (code)
             apply(m_scene->key(code, &handled));
         startLoads();
@@ -702,8 +704,22 @@ void MoviePlayer::keyReleaseEvent(QKeyEvent *event)
         return;
     }
     const int before = m_frame;
+    m_keysDown.remove(scriptCode);
     apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), false));
     notifyFrame(before);
     showPointerShape();
     update();
+}
+
+void MoviePlayer::focusOutEvent(QFocusEvent *event)
+{
+    const QSet<int> held = std::exchange(m_keysDown, {});
+    if (m_scene && m_movie && !held.isEmpty()) {
+        const int before = m_frame;
+        for (const int code : held)
+            apply(m_scene->keyChange(code, 0, false));
+        notifyFrame(before);
+        update();
+    }
+    QWidget::focusOutEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "movie/MovieView.h"
 
 #include <QColor>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -126,6 +127,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Keys held when the focus leaves come up for the scripts: none stays down unseen.
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void watchFrames();
@@ -169,6 +172,7 @@ private:
     bool m_loop = true;
     bool m_autoPlay = true;
     bool m_pointerDown = false; // the primary button, pressed over the player
+    QSet<int> m_keysDown; // key codes the scripts saw go down
     qint64 m_clockOrigin = 0;
     qint64 m_ticksDone = 0;
 };

@@ -111,8 +111,8 @@ public:
     // After ticks, or once a frame is ready: brings the frame drawn for `view` up to date and
     // returns the part of the viewport that changed, empty when nothing did, so that only that
     // is painted again. Without a kept frame, everything may have. A scene that draws off the
-    // calling thread waits up to `waitMs` for a frame it starts; one that takes longer is
-    // shown once ready (see setFrameReadyHandler).
+    // calling thread may wait up to `waitMs` for a frame it starts; one not ready by then is
+    // shown once it is (see setFrameReadyHandler).
     virtual QRegion refresh(const MovieView &view, MovieQuality quality, qreal pixelRatio,
                             int waitMs)
     {

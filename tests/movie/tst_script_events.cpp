@@ -486,6 +486,11 @@ void TestScriptEvents::pointerReachesTheScripts_data()
                        QStringLiteral("on release"))
         << "button down up"
         << "130|button press|on press|on release";
+    QTest::newRow("disabled clips and buttons let the pointer by")
+        << "press: push \"press\"; trace"
+        << "push \"clip.enabled\" false; setvar; push \"btn.enabled\" 0; setvar"
+        << "in down up button down up"
+        << "";
 }
 
 void TestScriptEvents::pointerReachesTheScripts()
@@ -503,7 +508,8 @@ void TestScriptEvents::keysReachTheScripts_data()
 {
     QTest::addColumn<QString>("handlers");
     QTest::addColumn<QString>("rootScript");
-    QTest::addColumn<QString>("steps"); // +key presses it, -key releases it, "tick" ticks
+    // +key presses it, -key releases it, "tick" ticks, "blur" takes the focus away.
+    QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("key down and up with their codes")
@@ -542,6 +548,12 @@ void TestScriptEvents::keysReachTheScripts_data()
                           "1 \"Key\"; getvar; push \"isDown\"; callmethod; trace }; setmember")
         << "+Left tick -Left tick"
         << "true|false";
+    QTest::newRow("keys held when the focus leaves come up")
+        << "keyUp: " + traceKey(QStringLiteral("getCode"))
+        << QStringLiteral("push \"this\"; getvar; push \"onEnterFrame\"; function \"\" { push 37 "
+                          "1 \"Key\"; getvar; push \"isDown\"; callmethod; trace }; setmember")
+        << "+Left tick blur tick"
+        << "true|37|false";
     QTest::newRow("key constants")
         << ""
         << QStringLiteral("push \"Key\"; getvar; push \"LEFT\"; getmember; trace; push \"Key\"; "
@@ -564,6 +576,11 @@ void TestScriptEvents::keysReachTheScripts()
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("tick")) {
             player->tick();
+            continue;
+        }
+        if (step == QLatin1String("blur")) {
+            QFocusEvent out(QEvent::FocusOut);
+            QCoreApplication::sendEvent(player, &out);
             continue;
         }
         const QString name = step.mid(1);

@@ -32,8 +32,9 @@ inline SwfWriter::Shape shape(int edges, const QRect &area, const QColor &color,
 }
 
 // A 550 x 400 movie at `fps`: the crossing shape (character 1) over the whole stage, and a
-// small square (character 2) that moves every frame, so every frame draws something new.
-inline SwfBuilder movie(int edges, int frames, double fps = 12)
+// small square (character 2) that moves every frame, so every frame draws something new. With
+// `shapeMoves` the crossing shape moves a little every frame too, so every frame is drawn whole.
+inline SwfBuilder movie(int edges, int frames, double fps = 12, bool shapeMoves = false)
 {
     constexpr int px = 20;
     SwfBuilder b(10, QSize(550, 400), fps);
@@ -46,6 +47,8 @@ inline SwfBuilder movie(int edges, int frames, double fps = 12)
             b.placeObject2(1, 1);
             b.placeObject2(2, 2, at);
         } else {
+            if (shapeMoves)
+                b.moveObject2(1, QTransform::fromTranslate(f % 2 * px, f % 3 * px));
             b.moveObject2(2, at);
         }
         b.showFrame();

@@ -143,7 +143,8 @@ bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTran
         }
         if (object.sprite && findButton(timeline, *object.sprite, world, stage, nesting + 1, found))
             return true;
-        if (library.kind(object.characterId) == CharacterLibrary::Kind::Button) {
+        if (library.kind(object.characterId) == CharacterLibrary::Kind::Button &&
+            !timeline.disabledByScript(object)) {
             const ButtonDefinition *button = library.button(object.characterId);
             if (button && hitButton(library, *button, world, stage, nesting)) {
                 found->characterId = object.characterId;

@@ -5,6 +5,7 @@
 #include "movie/render/PainterBackend.h"
 #include "movie/render/ScalingGrid.h"
 
+#include <QElapsedTimer>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QThread>
@@ -142,6 +143,7 @@ struct MovieRenderer::Job
     QVector<Op> ops;
     QVector<Step> steps;
     QRegion drawn;
+    double drawMs = 0;
     RenderQuality quality = RenderQuality::High;
     QColor background;
     double stageScale = 1;
@@ -154,6 +156,7 @@ struct MovieRenderer::Job
     std::function<void()> onDrawn; // under mutex
 
     void run();
+    void runSteps();
     void finish();
     void drawArea(const Step &step);
     void drawBand(RenderBackend &backend, const QRect &area, const Step &step) const;
@@ -753,6 +756,7 @@ QRegion MovieRenderer::render(const MovieTimeline &timeline)
     }
     const std::shared_ptr<Job> job = plan(timeline);
     job->run();
+    m_lastDrawMs = job->drawMs;
     return job->drawn;
 }
 
@@ -789,6 +793,7 @@ QRegion MovieRenderer::takeRendered()
     if (!m_job || !waitRendered(0))
         return {};
     const QRegion drawn = m_job->drawn;
+    m_lastDrawMs = m_job->drawMs;
     m_job.reset();
     return drawn;
 }
@@ -828,6 +833,14 @@ RenderBackend &MovieRenderer::backend()
 }
 
 void MovieRenderer::Job::run()
+{
+    QElapsedTimer clock;
+    clock.start();
+    runSteps();
+    drawMs = clock.nsecsElapsed() / 1e6;
+}
+
+void MovieRenderer::Job::runSteps()
 {
     RenderBackend &backend = *canvas->backend;
     for (const Step &step : std::as_const(steps)) {

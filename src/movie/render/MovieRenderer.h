@@ -57,6 +57,8 @@ public:
     bool waitRendered(int ms) const;
     // The frame started, once done: the region drawn again. image() then shows it.
     QRegion takeRendered();
+    // How long drawing the last frame taken took, on the drawing side.
+    double lastDrawMs() const { return m_lastDrawMs; }
     // Gives up the frame being drawn: it stops before its next shape and its picture is lost,
     // so the next frame is drawn whole, on a new image when the backend can make one.
     void abandon();
@@ -107,6 +109,7 @@ private:
     std::shared_ptr<Canvas> m_canvas;
     std::shared_ptr<Job> m_job; // the frame being drawn off the thread
     QSize m_canvasSize; // once the steps planned so far are done
+    double m_lastDrawMs = 0;
     int m_threads = 1;
     QTransform m_view;
     QSize m_size;

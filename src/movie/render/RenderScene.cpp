@@ -130,6 +130,7 @@ MovieScene::Request RenderScene::seek(int frame, bool runActions)
     if (!m_timeline)
         return {};
     m_changed = true;
+    m_urgent = m_urgent || !runActions; // the user's own seek: the frame is waited for
     return followButtons(toRequest(m_timeline->seek(frame, runActions)));
 }
 
@@ -152,7 +153,10 @@ void RenderScene::startDrawing()
 {
     m_changed = false;
     m_waitedOut = false;
+    m_drawingUrgent = m_urgent;
+    m_urgent = false;
     m_drawingView = m_renderer.view();
+    m_drawingQuality = m_renderer.quality();
     m_renderer.startRender(*m_timeline, m_ready);
 }
 
@@ -163,6 +167,7 @@ QRegion RenderScene::takeDrawn()
     const QRegion drawn = m_renderer.takeRendered();
     const QImage frame = m_renderer.image();
     m_shownView = m_drawingView;
+    m_shownQuality = m_drawingQuality;
     if (m_shown.size() != frame.size() || m_shown.format() != frame.format()) {
         m_shown = frame.copy();
         return drawn;
@@ -187,7 +192,11 @@ QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal 
     applyView(view, quality, pixelRatio);
     if (!m_renderer.isRendering() && needsDrawing()) {
         startDrawing();
+        // Frames quick to draw are waited for, so they show at once; slower ones show when
+        // ready, without holding this thread.
         waitMs = std::min(waitMs, m_longestWait);
+        if (m_renderer.lastDrawMs() * 4 > waitMs)
+            waitMs = 0;
         if (waitMs > 0 && m_renderer.waitRendered(waitMs))
             drawn += takeDrawn();
     }
@@ -217,18 +226,26 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     if (!m_timeline || view.viewport().isEmpty())
         return;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    applyView(view, quality, ratio);
-    // What is asked for is drawn now if it can be within the wait; otherwise the last frame
-    // shows, and the new one once it is ready.
+    const QSize pixels = applyView(view, quality, ratio);
+    // A frame nothing else has started (the player was hidden, or the user acted), one the
+    // last frame cannot stand for (none yet, another size, zoom or quality), or a seek of the
+    // user's is waited for a while. Otherwise the last frame shows: the one on its way comes
+    // through refresh once ready.
     QElapsedTimer waited;
     waited.start();
     QRegion taken = takeDrawn();
+    bool startedHere = false;
     for (int round = 0; round < 2; ++round) {
         if (!m_renderer.isRendering()) {
             if (!needsDrawing())
                 break;
             startDrawing();
+            startedHere = true;
         }
+        const bool unfit = m_shown.isNull() || m_shown.size() != pixels ||
+            m_shownView != m_renderer.view() || m_shownQuality != m_renderer.quality();
+        if (!unfit && !startedHere && !m_drawingUrgent && !m_urgent)
+            break;
         const int left = m_longestWait - int(waited.elapsed());
         if (m_waitedOut || left <= 0 || !m_renderer.waitRendered(left)) {
             m_waitedOut = true;
@@ -262,7 +279,6 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     painter.restore();
     if (m_levels.empty())
         return;
-    const QSize pixels = (QSizeF(view.viewport()) * ratio).toSize();
     painter.save();
     painter.setClipRect(view.stageRect());
     painter.setTransform(toViewport, true);

@@ -93,6 +93,10 @@ private:
     QImage m_shown; // the last frame drawn
     QTransform m_shownView; // stage twips to device pixels, as it was drawn
     QTransform m_drawingView; // of the frame being drawn
+    RenderQuality m_shownQuality = RenderQuality::High;
+    RenderQuality m_drawingQuality = RenderQuality::High;
+    bool m_urgent = false; // the user moved the playhead: a paint waits for that frame
+    bool m_drawingUrgent = false; // of the frame being drawn
     QRegion m_unreported; // viewport pixels a paint took, still to be reported by refresh
     bool m_waitedOut = false; // a paint waited its longest for the frame being drawn
     int m_longestWait = longestWaitMs;

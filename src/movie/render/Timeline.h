@@ -156,6 +156,8 @@ public:
     FrameActions sendClipEvent(const ClipPath &path, quint32 event);
     // A sprite with button-like handlers takes the pointer as a button does.
     bool actsAsButton(const DisplayObject &object) const;
+    // A script set the clip's or button's `enabled` to false: the pointer passes it by.
+    bool disabledByScript(const DisplayObject &object) const;
     bool pointerHidden() const;
 
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.

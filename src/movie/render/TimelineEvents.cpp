@@ -58,11 +58,13 @@ QVector<ClipPath> MovieTimeline::clipsAnswering(quint32 event) const
     const bool byProperty = !(event & (ClipEvent::KeyDown | ClipEvent::KeyUp));
     const QLatin1StringView name = byProperty ? ClipEvent::handlerName(event) : QLatin1StringView();
     QVector<ClipPath> clips;
+    const bool inherited = hasHandler(nullptr, name); // the same for every clip without its own
     std::function<void(const TimelineState &, const DisplayObject *, ClipPath &)> gather =
         [&](const TimelineState &state, const DisplayObject *object, ClipPath &path) {
             if (clips.size() >= maxObjects)
                 return;
-            if ((object && answers(*object, event)) || hasHandler(state.variables, name))
+            const bool byHandler = state.variables ? hasHandler(state.variables, name) : inherited;
+            if ((object && answers(*object, event)) || byHandler)
                 clips.append(path);
             for (const auto &[depth, child] : state.objects) {
                 if (!child.sprite || path.size() >= maxNesting)
@@ -266,9 +268,18 @@ FrameActions MovieTimeline::sendClipEvent(const ClipPath &path, quint32 event)
         [this, &path, event](ActionInterpreter &vm) { return runClipEvent(vm, path, event); });
 }
 
+bool MovieTimeline::disabledByScript(const DisplayObject &object) const
+{
+    const ObjectPtr &variables = object.sprite ? object.sprite->variables : object.variables;
+    const Qt::CaseSensitivity cs = swfVersion() >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const ScriptValue *enabled =
+        variables ? variables->own(QStringLiteral("enabled"), cs) : nullptr;
+    return enabled && (enabled->isBoolean() || enabled->isNumber()) && enabled->number() == 0;
+}
+
 bool MovieTimeline::actsAsButton(const DisplayObject &object) const
 {
-    if (!object.sprite)
+    if (!object.sprite || disabledByScript(object))
         return false;
     if (answers(object, ClipEvent::ButtonLike))
         return true;
