@@ -70,6 +70,7 @@ private slots:
     void detailedShapesAreDrawnAsTheyAre();
     void crossingShapesAreThinnedUnderTheCap_data();
     void crossingShapesAreThinnedUnderTheCap();
+    void crossingLinesAreThinnedBeforeStroking();
     void thinningKeepsEveryOutline();
 };
 
@@ -147,6 +148,38 @@ void TestRenderCap::crossingShapesAreThinnedUnderTheCap()
         for (int x = 0; x < size.width(); ++x)
             red += drawn.pixelColor(x, y) == QColor(Qt::red);
     QVERIFY2(red > size.width() * size.height() / 20, qPrintable(QString::number(red)));
+}
+
+void TestRenderCap::crossingLinesAreThinnedBeforeStroking()
+{
+    // A line of many crossing edges: stroked from the thinned line, not from a kept outline.
+    const QSize size(550, 400);
+    SwfWriter::Shape line({}, {SwfWriter::Line {40, Qt::black}});
+    line.setLine(1);
+    QRandomGenerator random(5);
+    line.moveTo(275 * px, 200 * px);
+    for (int i = 0; i < 3000; ++i)
+        line.lineTo(int(random.bounded(550)) * px, int(random.bounded(400)) * px);
+    RenderHarness h(movieOf(line), size);
+    QVERIFY(h.ok());
+    const ShapePart part = readyGeometry(h)->parts.first();
+    QCOMPARE(part.kind, ShapePart::Kind::Stroke);
+    const QTransform view = MovieRenderer::showAll(h.library().movie().header.frameSize, size);
+    const double work = PainterBackend::edgeWork(part.path, view, QRectF(QPointF(0, 0), size)) * 2;
+    QVERIFY(work > PainterBackend::maxEdgeWork);
+    const QImage drawn = h.render();
+    QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(view);
+    QPen pen(QBrush(Qt::black), 40, Qt::SolidLine, part.line.startCap, part.line.join);
+    pen.setMiterLimit(part.line.miterLimit);
+    painter.strokePath(
+        PainterBackend::thinned(part.path, int(std::ceil(work / PainterBackend::maxEdgeWork))),
+        pen);
+    painter.end();
+    QCOMPARE(drawn, expected);
 }
 
 void TestRenderCap::thinningKeepsEveryOutline()

@@ -110,6 +110,8 @@ double clippedLength(QPointF a, QPointF b, const QRectF &rect)
 
 // What each point costs beside its edge, in pixels of edge.
 constexpr double pointWork = 0.25;
+// Stroking outlines a line on both sides before filling that.
+constexpr double strokeWeight = 2;
 
 } // namespace
 
@@ -351,13 +353,17 @@ void PainterBackend::strokePath(const ShapePart &part, const QTransform &toDevic
     QPainterPath copy;
     m_painter->setTransform(toDevice);
     StrokeOutlines *outlines = m_owner ? m_owner->m_outlines.get() : m_outlines.get();
-    if (outlines && !pen.isCosmetic()) {
+    // A line over the cap is thinned before it is stroked, and its outline is not kept.
+    const QImage &frame = m_owner ? m_owner->m_image : m_image;
+    const bool heavy =
+        edgeWork(part.path, toDevice, QRectF(QPointF(0, 0), QSizeF(frame.size()))) * strokeWeight >
+        maxEdgeWork;
+    if (outlines && !pen.isCosmetic() && !heavy) {
         const StrokeOutlines::Outline outline = outlines->outline(part, pen);
         m_painter->fillPath(pathFor(*outline, toDevice, &copy), pen.brush());
         return;
     }
-    // Stroking outlines the path on both sides before filling that.
-    m_painter->strokePath(pathFor(part.path, toDevice, &copy, 2), pen);
+    m_painter->strokePath(pathFor(part.path, toDevice, &copy, strokeWeight), pen);
 }
 
 void PainterBackend::drawBitmap(const QImage &image, const QTransform &toDevice, bool smooth)
