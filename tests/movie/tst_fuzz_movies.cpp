@@ -146,6 +146,7 @@ int exercise(const QByteArray &bytes, Mutator &random)
     for (int i = 0; i < 8; ++i) {
         const QPointF at(stage.x() + stage.width() * (i % 4) / 4.0,
                          stage.y() + stage.height() * (i / 4) / 2.0 + 200);
+        h.timeline().setPointer(at);
         buttons.pointer(h.timeline(), at, true, i % 2 == 1);
         bool handled = false;
         buttons.key(h.timeline(), 'a', &handled);
@@ -200,6 +201,52 @@ QByteArray scriptMovie()
         QStringLiteral("push \"s\" \"ab\"; setvar; push \"s\"; getvar; push 1 1; "
                        "stringextract; trace; gotolabel \"start\"; gotoframe 0; play")));
     b.frameLabel(QStringLiteral("start"));
+    b.showFrame();
+    return b.bytes();
+}
+
+// Scripts that change the display list and draw: clips attached, duplicated, swapped, dragged
+// and removed (also the one running and its parent), drawings with fills, gradients and lines.
+QByteArray clipScriptMovie()
+{
+    SwfBuilder b(7, QSize(100, 100), 12);
+    b.defineShapeRect(1, QRect(0, 0, 400, 400), Qt::red);
+    SwfSpriteBuilder part;
+    part.placeObject2(1, 1);
+    part.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push 0 \"this\"; getvar; push \"clear\"; callmethod; pop; push 255 3 2 \"this\"; "
+        "getvar; push \"lineStyle\"; callmethod; pop; push 0 1 \"this\"; getvar; "
+        "push \"beginFill\"; callmethod; pop; push 10 20 30 40 4 \"this\"; getvar; "
+        "push \"curveTo\"; callmethod; pop; push 5 9 2 \"this\"; getvar; push \"lineTo\"; "
+        "callmethod; pop; push 0 \"this\"; getvar; push \"endFill\"; callmethod; pop")));
+    part.showFrame();
+    part.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push 3 \"copy\" 2 \"this\"; getvar; push \"duplicateMovieClip\"; callmethod; pop; "
+        "push 0 \"_parent\"; getvar; push \"removeMovieClip\"; callmethod; pop; "
+        "push 0 \"this\"; getvar; push \"removeMovieClip\"; callmethod; pop")));
+    part.showFrame();
+    b.defineSprite(2, part);
+    SwfBitWriter exports;
+    exports.writeU16(1);
+    exports.writeU16(2);
+    exports.writeString(QStringLiteral("part"));
+    b.addTag(56, exports.data());
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push \"i\" 0; setvar; loop: push \"i\"; getvar; push 4; less2; not; if done; "
+        "push \"i\"; getvar; push \"p\" \"part\" 3 \"this\"; getvar; push \"attachMovie\"; "
+        "callmethod; push \"_x\" \"i\"; getvar; push 20; multiply; setmember; "
+        "push 2 \"h\" 2 \"this\"; getvar; push \"createEmptyMovieClip\"; callmethod; pop; "
+        "push \"i\" \"i\"; getvar; increment; setvar; jump loop; done: "
+        "push \"p\"; getvar; push 1 \"h\"; getvar; push \"swapDepths\"; callmethod; pop; "
+        "push 0 1 \"p\"; getvar; push \"startDrag\"; callmethod; pop; "
+        "push true 5 25 3 \"p\"; getvar; push \"hitTest\"; callmethod; trace; "
+        "push \"_root\"; getvar; push 1 \"h\"; getvar; push \"getBounds\"; callmethod; pop; "
+        "push \"p\" \"q\" 7; clonesprite; push \"q\"; removesprite; "
+        "push \"p\" 0 0; startdrag; enddrag")));
+    b.showFrame();
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push 0 \"_root\"; getvar; push \"getNextHighestDepth\"; callmethod; push \"e\" 2 "
+        "\"_root\"; getvar; push \"createEmptyMovieClip\"; callmethod; pop; gotoframe 0; play")));
     b.showFrame();
     return b.bytes();
 }
@@ -438,6 +485,15 @@ void TestFuzzMovies::damagedGeneratedMovies()
                  QStringLiteral("0 2 4 6 8 1 1-2-3 undefined fin 4 string"));
     }
     {
+        // So does the seed of display-list scripts.
+        QStringList lines;
+        RenderHarness h(clipScriptMovie());
+        QVERIFY(h.ok());
+        MovieTimeline timeline(h.timeline().libraryPtr(),
+                               [&lines](const QString &line) { lines.append(line); });
+        QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("true"));
+    }
+    {
         // So does the built-ins' seed, up to the sort that never ends.
         RenderHarness h(builtinsMovie());
         QVERIFY(h.ok());
@@ -453,6 +509,7 @@ void TestFuzzMovies::damagedGeneratedMovies()
         {uncompressed(RenderFixtures::animatedMovie()), 1500},
         {uncompressed(EffectFixtures::effectMovie()), 1500},
         {scriptMovie(), 300},
+        {clipScriptMovie(), 100},
         {clipEventMovie(5), 300},
         {clipEventMovie(6), 300},
         {builtinsMovie(), 100}};

@@ -9,6 +9,8 @@ using State = ButtonDefinition::State;
 bool hitCharacter(CharacterLibrary &library, quint16 id, const QTransform &toStage,
                   const QPointF &stage, int nesting);
 
+} // namespace
+
 bool hitGeometry(const ShapeGeometryPtr &geometry, const QTransform &toStage, const QPointF &stage)
 {
     if (!geometry || !toStage.isInvertible())
@@ -29,6 +31,8 @@ bool hitGeometry(const ShapeGeometryPtr &geometry, const QTransform &toStage, co
     }
     return false;
 }
+
+namespace {
 
 // What a sprite shows first, placed as its first frame places it.
 bool hitSprite(CharacterLibrary &library, quint16 id, const QTransform &toStage,

@@ -7,6 +7,9 @@
 
 #include <deque>
 
+// Whether the stage point lies on the shape's fills or lines, placed by `toStage`.
+bool hitGeometry(const ShapeGeometryPtr &geometry, const QTransform &toStage, const QPointF &stage);
+
 // The movie's buttons following the pointer and the keys: finds the topmost button under the
 // pointer, moves button states through their transitions and runs the actions those carry,
 // with the timeline holding the button as their target. Push buttons keep the pointer from

@@ -186,6 +186,15 @@ void CharacterLibrary::indexTagsFrom(int first)
             const QRect grid = in.readRect();
             if (in.ok() && !m_scalingGrids.contains(id))
                 m_scalingGrids.insert(id, QRectF(grid));
+        } else if (tag.code == 56) {
+            SwfStream in(payload);
+            const int count = in.readU16();
+            for (int n = 0; n < count && in.ok(); ++n) {
+                const quint16 exported = in.readU16();
+                const QString name = in.readString(m.header.version).toCaseFolded();
+                if (in.ok() && !name.isEmpty() && !m_exports.contains(name))
+                    m_exports.insert(name, exported);
+            }
         } else if (tag.code == 23) {
             if (!m_buttonColor.contains(id))
                 m_buttonColor.insert(id, i);
@@ -205,6 +214,11 @@ const SwfTag *CharacterLibrary::definitionTag(quint16 id) const
 {
     const auto it = m_definitions.constFind(id);
     return it == m_definitions.constEnd() ? nullptr : &m_movie->tags[it.value()];
+}
+
+quint16 CharacterLibrary::exportedCharacter(const QString &name) const
+{
+    return m_exports.value(name.toCaseFolded(), 0);
 }
 
 CharacterLibrary::Kind CharacterLibrary::kind(quint16 id) const

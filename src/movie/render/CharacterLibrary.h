@@ -122,6 +122,9 @@ public:
     // The stream's definition; null when the id is no video stream or does not decode.
     const VideoStreamDefinition *videoStream(quint16 id);
 
+    // The character ExportAssets names so (any case); 0 when none.
+    quint16 exportedCharacter(const QString &name) const;
+
     const TimelineScript &rootScript();
     // Null when the id is not a sprite.
     const TimelineScript *spriteScript(quint16 id);
@@ -145,6 +148,7 @@ private:
     QHash<quint16, int> m_buttonColor; // button id -> DefineButtonCxform tag index
     QHash<quint16, QRectF> m_scalingGrids;
     QHash<quint16, int> m_buttonSound; // button id -> DefineButtonSound tag index
+    QHash<QString, quint16> m_exports; // case-folded name -> id, first export wins
     int m_jpegTables = -1;
 
     QHash<quint16, ShapeGeometryPtr> m_geometry;

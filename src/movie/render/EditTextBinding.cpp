@@ -1,5 +1,7 @@
 #include "movie/render/EditTextBinding.h"
 
+#include "movie/script/ClipDisplay.h"
+
 #include "movie/render/CharacterLibrary.h"
 #include "movie/render/Timeline.h"
 #include "movie/script/ActionInterpreter.h"
@@ -447,7 +449,8 @@ bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, i
                                     const QRectF &box)
 {
     TimelineState *state = stateAt(clip);
-    if (!state || countObjects(m_root) >= maxObjects)
+    if (!state || countObjects(m_root) >= maxObjects || depth < ClipDisplay::lowestDepth ||
+        depth > ClipDisplay::highestDepth)
         return false;
     auto field = std::make_shared<EditTextField>();
     field->edit.bounds = QRectF(0, 0, box.width(), box.height());
@@ -459,7 +462,14 @@ bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, i
     object.matrix = QTransform::fromTranslate(box.x(), box.y());
     object.textField = std::move(field);
     EditTextFields::refresh(*object.textField, *m_library);
-    state->objects[depth] = std::move(object);
+    // Script depths, as the clips scripts make: above the timeline's, and kept by it.
+    object.scripted = true;
+    const int key = depth + ClipDisplay::depthOffset;
+    if (const auto it = state->objects.find(key); it != state->objects.end()) {
+        m_removed.push_back(std::move(it->second)); // a script may still be walking it
+        state->objects.erase(it);
+    }
+    state->objects[key] = std::move(object);
     m_hasTextFields = true;
     m_pure = false;
     return true;
@@ -499,8 +509,11 @@ void MovieTimeline::placedTextField(TimelineState &holder, DisplayObject &object
     if (variable.isEmpty())
         return;
     // The bound variable exists from the placement on, for the frame's own scripts.
+    const std::optional<ClipPath> holderPath = findState(&holder);
+    if (!holderPath)
+        return;
     QVector<TimelineState *> chain {&m_root};
-    for (int depth : pathOf(holder)) {
+    for (int depth : *holderPath) {
         const auto it = chain.last()->objects.find(depth);
         if (it == chain.last()->objects.end() || !it->second.sprite)
             return;

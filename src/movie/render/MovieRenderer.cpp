@@ -4,10 +4,12 @@
 
 #include "movie/render/PainterBackend.h"
 #include "movie/render/ScalingGrid.h"
+#include "movie/render/ScriptDrawing.h"
 
 #include <QElapsedTimer>
 #include <QRunnable>
 #include <QSemaphore>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -29,18 +32,30 @@ constexpr qint64 minBandPixels = 32 * 1024;
 constexpr int minBandOps = 4;
 constexpr int maxThreads = 64;
 
-// Keys sort in drawing order: high byte first.
+// Keys sort in drawing order: high byte first. Scripts' depths reach past 16 bits.
 void appendDepth(QByteArray *key, char marker, int depth)
 {
+    const quint32 biased = quint32(depth) ^ 0x80000000u;
     key->append(marker);
-    key->append(static_cast<char>((depth >> 8) & 0xff));
-    key->append(static_cast<char>(depth & 0xff));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        key->append(static_cast<char>((biased >> shift) & 0xff));
 }
 
 // The movie-level depth a leaf belongs to.
 int topDepth(const QByteArray &key)
 {
-    return key.size() >= 3 ? (quint8(key[1]) << 8) | quint8(key[2]) : 0;
+    if (key.size() < 5)
+        return 0;
+    quint32 biased = 0;
+    for (int i = 1; i <= 4; ++i)
+        biased = (biased << 8) | quint8(key[i]);
+    return int(biased ^ 0x80000000u);
+}
+
+// What a clip's drawing methods drew, beneath its children.
+const ShapeGeometryPtr *drawingOf(const TimelineState &state)
+{
+    return state.drawing && state.drawing->geometry() ? &state.drawing->geometry() : nullptr;
 }
 
 constexpr int noChange = std::numeric_limits<int>::max();
@@ -110,6 +125,9 @@ struct MovieRenderer::Walk
     double stageScale = 1;
     int reach = 0; // device pixels the filters in force reach
     int groups = 0; // layers open
+    const TimelineState *root = nullptr;
+    QTransform rootToDevice;
+    QSet<QByteArray> scriptMasks; // keys of the clips scripts made masks: not drawn
 };
 
 struct MovieRenderer::Slice
@@ -302,6 +320,16 @@ void MovieRenderer::addGeometry(const ShapeGeometryPtr &geometry, const QTransfo
     walk.ops.append(std::move(op));
 }
 
+void MovieRenderer::addDrawing(const TimelineState &state, const QTransform &toDevice, Walk &walk,
+                               const QByteArray &key)
+{
+    if (const ShapeGeometryPtr *drawn = drawingOf(state)) {
+        QByteArray drawingKey = key;
+        appendDepth(&drawingKey, 'a', 0); // 'a' sorts before the children's 'd'
+        addGeometry(*drawn, toDevice, walk, drawingKey);
+    }
+}
+
 void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                                 QVector<ClipShape> *shapes, quint64 *signature, int nesting)
 {
@@ -325,14 +353,25 @@ void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &t
             object.sprite ? object.sprite.get() : staticSprite(object.characterId, library);
         if (!state)
             return;
+        if (const ShapeGeometryPtr *drawn = drawingOf(*state))
+            geometry = *drawn;
         for (const auto &[depth, child] : state->objects) {
             if (child.clipDepth == 0)
                 collectMask(child, child.matrix * toDevice, walk, shapes, signature, nesting + 1);
         }
-        return;
+        break;
     }
     default:
-        return;
+        if (!object.sprite)
+            return;
+        // An empty clip made by a script: only what it drew, and its children.
+        if (const ShapeGeometryPtr *drawn = drawingOf(*object.sprite))
+            geometry = *drawn;
+        for (const auto &[depth, child] : object.sprite->objects) {
+            if (child.clipDepth == 0)
+                collectMask(child, child.matrix * toDevice, walk, shapes, signature, nesting + 1);
+        }
+        break;
     }
     if (!geometry)
         return;
@@ -374,11 +413,46 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
             walk.ops.append(std::move(op));
             continue;
         }
-        if (object.visible)
-            walkObject(object, world, walk, childKey, nesting, slice);
+        if (!walk.scriptMasks.isEmpty() && walk.scriptMasks.contains(childKey))
+            continue;
+        if (!object.visible)
+            continue;
+        const quint64 outerClip = walk.clip;
+        const bool masked = object.scriptMask && pushScriptMask(*object.scriptMask, walk);
+        walkObject(object, world, walk, childKey, nesting, slice);
+        if (masked) {
+            walk.ops.append(Op::marker(Op::Kind::PopClip));
+            walk.clip = outerClip;
+        }
     }
     while (!masks.isEmpty())
         closeMask();
+}
+
+bool MovieRenderer::pushScriptMask(const ClipPath &mask, Walk &walk)
+{
+    const TimelineState *state = walk.root;
+    const DisplayObject *object = nullptr;
+    QTransform toDevice = walk.rootToDevice;
+    for (int depth : mask) {
+        if (!state)
+            return false;
+        const auto it = state->objects.find(depth);
+        if (it == state->objects.end())
+            return false; // the mask is gone: drawn unmasked
+        object = &it->second;
+        toDevice = object->matrix * toDevice;
+        state = object->sprite.get();
+    }
+    if (!object)
+        return false;
+    Op op;
+    op.kind = Op::Kind::PushClip;
+    quint64 signature = 0;
+    collectMask(*object, toDevice, walk, &op.clip, &signature, 0);
+    walk.clip = qHashMulti(walk.clip, signature, 0x5c);
+    walk.ops.append(std::move(op));
+    return true;
 }
 
 void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
@@ -428,6 +502,11 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         break;
     case CharacterLibrary::Kind::Missing: // fields that scripts made
     case CharacterLibrary::Kind::EditText:
+        if (object.sprite) { // an empty clip made by a script
+            addDrawing(*object.sprite, toDevice, walk, key);
+            walkList(*object.sprite, toDevice, walk, key, nesting + 1);
+            break;
+        }
         addGeometry(object.textField && object.textField->geometry
                         ? object.textField->geometry
                         : library.geometry(object.characterId),
@@ -499,6 +578,7 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
             }
             grid = sliceFor(object.characterId, object.matrix, toDevice, bounds, library);
         }
+        addDrawing(*state, toDevice, walk, key);
         walkList(*state, toDevice, walk, key, nesting + 1, grid ? &*grid : nullptr);
         break;
     }
@@ -536,6 +616,10 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         break;
     }
     default:
+        if (object.sprite) { // an empty clip made by a script
+            addDrawing(*object.sprite, toDevice, walk, key);
+            walkList(*object.sprite, toDevice, walk, key, nesting + 1);
+        }
         break;
     }
     if (tinted) {
@@ -617,9 +701,27 @@ std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &tim
         m_fullRedraw = true;
     }
 
-    Walk walk {*m_library, {}, {}, {}, {}, 0, 1};
+    Walk walk {*m_library, {}, {}, {}, {}, 0, 1, 0, 0, nullptr, {}, {}};
     walk.stageScale = std::sqrt(std::abs(m_view.determinant())) * 20;
     walk.leaves.reserve(m_leaves.size());
+    walk.root = &timeline.root();
+    walk.rootToDevice = m_view;
+    // Clips that scripts made masks are found first: they may stand below what they mask.
+    std::function<void(const TimelineState &, int)> findMasks = [&](const TimelineState &state,
+                                                                    int nesting) {
+        for (const auto &[depth, object] : state.objects) {
+            if (object.scriptMask) {
+                QByteArray maskKey;
+                for (int at : *object.scriptMask)
+                    appendDepth(&maskKey, 'd', at);
+                walk.scriptMasks.insert(maskKey);
+            }
+            if (object.sprite && nesting < MovieTimeline::maxNesting)
+                findMasks(*object.sprite, nesting + 1);
+        }
+    };
+    findMasks(timeline.root(), 0);
+    addDrawing(timeline.root(), m_view, walk, QByteArray());
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
     job->canvas = m_canvas;
     job->quality = m_quality;

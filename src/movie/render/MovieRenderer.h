@@ -96,6 +96,9 @@ private:
                             const Slice &slice);
     void addGeometry(const ShapeGeometryPtr &geometry, const QTransform &toDevice, Walk &walk,
                      const QByteArray &key);
+    bool pushScriptMask(const ClipPath &mask, Walk &walk);
+    void addDrawing(const TimelineState &state, const QTransform &toDevice, Walk &walk,
+                    const QByteArray &key);
     void collectMask(const DisplayObject &object, const QTransform &toDevice, Walk &walk,
                      QVector<ClipShape> *shapes, quint64 *signature, int nesting);
     const TimelineState *staticSprite(quint16 id, CharacterLibrary &library);

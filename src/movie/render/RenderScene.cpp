@@ -73,9 +73,9 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
     // not even walked again.
     const auto &objects = m_timeline->root().objects;
     const bool standing = !advanceRoot || m_timeline->frameCount() <= 1;
-    if (!standing || std::any_of(objects.begin(), objects.end(), [](const auto &entry) {
-            return bool(entry.second.sprite);
-        }))
+    if (!standing || m_timeline->root().drawing ||
+        std::any_of(objects.begin(), objects.end(),
+                    [](const auto &entry) { return bool(entry.second.sprite); }))
         m_changed = true;
     // A large shape made ready off the thread shows at the next frame drawn.
     if (m_timeline->library().isBuilding())
@@ -100,6 +100,8 @@ MovieScene::Request RenderScene::pointer(const QPointF &stage, bool over, bool p
     if (!m_timeline)
         return {};
     m_changed = true;
+    if (over)
+        m_timeline->setPointer(stage);
     return toRequest(m_buttons.pointer(*m_timeline, stage, over, pressed));
 }
 

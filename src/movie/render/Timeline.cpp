@@ -1,6 +1,9 @@
 #include "movie/render/Timeline.h"
 
 #include "movie/render/EditTextBinding.h"
+#include "movie/render/TimelineClips.h"
+#include "movie/render/TimelineStep.h"
+
 #include "movie/script/ActionInterpreter.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
@@ -26,6 +29,8 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , buttonState(other.buttonState)
     , blendMode(other.blendMode)
     , filters(other.filters)
+    , scripted(other.scripted)
+    , scriptMask(other.scriptMask)
     , clipActions(other.clipActions)
     , variables(other.variables)
     , sprite(other.sprite ? std::make_unique<TimelineState>(*other.sprite) : nullptr)
@@ -72,42 +77,7 @@ int countObjects(const TimelineState &state)
     return count;
 }
 
-// Work of one tick or one replayed frame.
-struct MovieTimeline::Step
-{
-    int allowance = 0; // new objects still allowed
-    bool collectRoot = false; // the movie's own actions are reported (not during replays)
-    FrameActions root;
-    bool touchedSprites = false; // the movie's actions changed a sprite (a replay would not)
-    bool collectSounds = false; // frames entered now are heard (not replays)
-    QVector<SoundEvent> sounds;
-    QVector<const TimelineState *> chain; // timelines being walked: never seek these
-    bool live = false; // scripts may trace and open pages (not during replays)
-    // Scripts wait here while the timelines advance, then run in this order (runQueued).
-    std::deque<PendingUnload> unloads;
-    std::deque<ActionBlocks> inits; // DoInitAction, on the movie's timeline
-    std::deque<const TimelineState *> loads; // new instances with load handlers
-    std::deque<std::pair<const TimelineState *, ActionBlocks>> scripts;
-    bool draining = false;
-};
-
 namespace {
-
-class ChainGuard
-{
-public:
-    ChainGuard(QVector<const TimelineState *> &chain, const TimelineState *state)
-        : m_chain(chain)
-    {
-        m_chain.append(state);
-    }
-    ~ChainGuard() { m_chain.removeLast(); }
-    ChainGuard(const ChainGuard &) = delete;
-    ChainGuard &operator=(const ChainGuard &) = delete;
-
-private:
-    QVector<const TimelineState *> &m_chain;
-};
 
 constexpr int maxChain = 64;
 
@@ -176,6 +146,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
                                  int nesting, QSet<const TimelineState *> *fresh)
 {
     auto it = state.objects.find(command.depth);
+    if (it != state.objects.end() && it->second.scripted)
+        return; // a script's clip: the timeline no longer owns that depth
     if (command.remove) {
         if (it != state.objects.end()) {
             queueUnload(state, it->first, it->second, step);
@@ -269,9 +241,11 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
             tickChildren(state, step, nesting, {});
             return nullptr; // a one-frame timeline stays where it is
         }
-        for (const auto &[depth, object] : state.objects)
-            queueUnload(state, depth, object, step);
-        state.objects.clear();
+        for (const auto &[depth, object] : state.objects) {
+            if (!object.scripted)
+                queueUnload(state, depth, object, step);
+        }
+        TimelineClips::clearTimelineObjects(state);
         next = 0;
     }
     // Before the init code of the sprites this frame places.
@@ -296,9 +270,16 @@ void MovieTimeline::tickChildren(TimelineState &state, Step &step, int nesting,
                                  const QSet<const TimelineState *> &fresh)
 {
     ChainGuard guard(step.chain, &state);
+    // Scripts may change the list as they run: each sprite is looked up again before its turn.
+    QVector<std::pair<int, TimelineState *>> sprites;
     for (auto &[depth, object] : state.objects) {
         if (object.sprite && !fresh.contains(object.sprite.get()))
-            tickSprite(*object.sprite, step, nesting + 1);
+            sprites.append({depth, object.sprite.get()});
+    }
+    for (const auto &[depth, sprite] : sprites) {
+        const auto it = state.objects.find(depth);
+        if (it != state.objects.end() && it->second.sprite.get() == sprite)
+            tickSprite(*sprite, step, nesting + 1);
     }
 }
 
@@ -328,7 +309,7 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         return;
     ChainGuard guard(step.chain, &state);
     if (frame < state.frame) {
-        state.objects.clear();
+        TimelineClips::clearTimelineObjects(state);
         state.frame = -1;
     }
     const bool collectSounds = step.collectSounds;
@@ -350,7 +331,13 @@ public:
         , m_step(step)
         , m_nesting(nesting)
         , m_fromRoot(fromRoot)
+        , m_clips(timeline, step, nesting)
     { }
+    ~ScriptBridge() override { m_clips.finish(); }
+    ScriptBridge(const ScriptBridge &) = delete;
+    ScriptBridge &operator=(const ScriptBridge &) = delete;
+
+    ClipDisplay *clipDisplay() override { return &m_clips; }
 
     bool clipExists(const ClipPath &clip) override
     {
@@ -366,7 +353,8 @@ public:
         for (const auto &[depth, object] : state->objects) {
             const bool addressable = object.sprite || object.textField ||
                 m_timeline.m_library->kind(object.characterId) == CharacterLibrary::Kind::Button;
-            if (addressable && object.name.compare(name, cs) == 0)
+            if (addressable && object.name.size() == name.size() &&
+                object.name.compare(name, cs) == 0)
                 return depth;
         }
         return std::nullopt;
@@ -418,6 +406,12 @@ public:
             return object ? object->colorTransform.alphaMult * 100.0 / 256.0 : 100.0;
         case 7:
             return object ? object->visible : true;
+        case 8:
+        case 9:
+        case 14:
+        case 20:
+        case 21:
+            return m_clips.property(clip, index);
         case 10:
             return std::atan2(matrix.m12(), matrix.m11()) * 180.0 / M_PI;
         case 11: {
@@ -431,12 +425,13 @@ public:
         case 15:
             return QString();
         case 16:
+            return m_timeline.m_globals.highQuality;
         case 17:
-            return 1;
+            return m_timeline.m_globals.focusRect;
         case 18:
-            return 5;
+            return m_timeline.m_globals.soundBufferTime;
         case 19:
-            return QStringLiteral("HIGH");
+            return m_timeline.m_globals.quality;
         default:
             return 0;
         }
@@ -444,6 +439,10 @@ public:
 
     void setProperty(const ClipPath &clip, int index, const ScriptValue &value) override
     {
+        if (index >= 16 && index <= 19) {
+            m_clips.setGlobalProperty(index, value);
+            return;
+        }
         DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
         if (!object || !(object->sprite || object->textField || m_timeline.buttonObjectAt(clip)))
             return;
@@ -484,6 +483,11 @@ public:
             break;
         case 7:
             object->visible = numbers.toBoolean(value);
+            break;
+        case 8:
+        case 9:
+            if (finite)
+                m_clips.setSize(clip, index == 8, number);
             break;
         case 10:
             if (finite)
@@ -696,6 +700,7 @@ private:
     Step &m_step;
     int m_nesting;
     bool m_fromRoot;
+    TimelineClips m_clips;
 };
 
 TimelineState *MovieTimeline::stateAt(const ClipPath &path)
@@ -704,32 +709,6 @@ TimelineState *MovieTimeline::stateAt(const ClipPath &path)
         return &m_root;
     DisplayObject *object = objectAt(path);
     return object ? object->sprite.get() : nullptr;
-}
-
-namespace {
-
-bool findPath(const TimelineState &at, const TimelineState &wanted, ClipPath &path)
-{
-    if (&at == &wanted)
-        return true;
-    for (const auto &[depth, object] : at.objects) {
-        if (!object.sprite)
-            continue;
-        path.append(depth);
-        if (findPath(*object.sprite, wanted, path))
-            return true;
-        path.removeLast();
-    }
-    return false;
-}
-
-} // namespace
-
-ClipPath MovieTimeline::pathOf(const TimelineState &state) const
-{
-    ClipPath path;
-    findPath(m_root, state, path);
-    return path;
 }
 
 void MovieTimeline::runEnterFrameHandlers(Step &step)
@@ -855,6 +834,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     runQueued(step, false);
     m_pure = false;
     syncTextFields();
+    m_removed.clear();
     return step.root;
 }
 
@@ -889,6 +869,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         m_soundEvents = std::move(step.sounds);
         const FrameActions fromTimers = runTimers();
         syncTextFields();
+        m_removed.clear();
         return fromTimers;
     }
     step.collectRoot = true;
@@ -900,12 +881,13 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         step.root.gotoFrame = fromTimers.gotoFrame;
     if (fromTimers.playing)
         step.root.playing = fromTimers.playing;
-    if (m_root.frame == 0)
-        m_pure = true; // looping starts over from an empty list
+    if (m_root.frame == 0) // looping starts over from an empty list, but for scripts' clips
+        m_pure = !TimelineClips::holdsScriptedObjects(m_root);
     if (step.touchedSprites)
         m_pure = false;
     maybeSnapshot();
     syncTextFields();
+    m_removed.clear();
     return step.root;
 }
 
@@ -918,6 +900,8 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     frame = std::clamp(frame, 0, count - 1);
     const int before = m_root.frame;
     if (!m_pure || frame < m_root.frame) {
+        // What scripts made outlives the rebuild, as it outlives the timeline's own changes.
+        TimelineState kept = TimelineClips::takeScripted(m_root);
         auto it = m_snapshots.upper_bound(frame);
         if (it != m_snapshots.begin()) {
             --it;
@@ -925,7 +909,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         } else {
             m_root = TimelineState {};
         }
-        m_pure = true;
+        m_pure = !TimelineClips::restoreScripted(m_root, std::move(kept));
     }
     Step step;
     m_soundEvents.clear();
@@ -956,6 +940,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         m_pure = false;
     m_soundEvents = std::move(step.sounds);
     syncTextFields();
+    m_removed.clear();
     return runActions ? step.root : FrameActions {};
 }
 

@@ -10,6 +10,7 @@
 
 #include "movie/render/TimelineScript.h"
 
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QTransform>
@@ -23,6 +24,7 @@
 #include <utility>
 
 struct EditTextField;
+class ScriptDrawing;
 class ActionInterpreter;
 struct PlaceCommand;
 struct ScriptRuntime;
@@ -42,6 +44,8 @@ struct DisplayObject
     quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
+    bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
+    std::optional<ClipPath> scriptMask; // setMask: shown only where that clip shows
     ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
     ObjectPtr variables; // a button instance's script properties (sprites keep theirs below)
     std::unique_ptr<TimelineState> sprite;
@@ -67,6 +71,8 @@ struct TimelineState
     std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
     // The timeline's script variables; kept states share them (scripts are not replayed).
     ObjectPtr variables;
+    // What its drawing methods drew, beneath its children; shared by kept states until changed.
+    std::shared_ptr<ScriptDrawing> drawing;
 };
 
 // What the movie's own frame actions ask of the clock, resolved to a frame number.
@@ -160,6 +166,10 @@ public:
     bool disabledByScript(const DisplayObject &object) const;
     bool pointerHidden() const;
 
+    // The pointer on the stage (twips), as the player last saw it: _xmouse, _ymouse and drags.
+    void setPointer(const QPointF &stage);
+    QPointF pointer() const { return m_pointer; }
+
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
     int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
@@ -173,6 +183,7 @@ public:
 private:
     struct Step;
     class ScriptBridge;
+    friend class TimelineClips;
     // A removed sprite's unload handlers, kept to run once the timelines have advanced.
     struct PendingUnload
     {
@@ -192,7 +203,6 @@ private:
     void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting);
     void runPendingActions(TimelineState &state, Step &step, int nesting);
     TimelineState *stateAt(const ClipPath &path);
-    ClipPath pathOf(const TimelineState &state) const;
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
     void stepRoot(Step &step);
     void maybeSnapshot();
@@ -245,6 +255,26 @@ private:
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
     std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
+    QPointF m_pointer;
+    struct Drag
+    {
+        bool active = false;
+        ClipPath clip;
+        bool lockCenter = false;
+        QPointF grab; // the clip's origin less the pointer, in its parent's space
+        std::optional<QRectF> limits; // twips, in the parent's space
+        QString dropTarget; // slash path of the clip under the pointer, kept after the drag
+    } m_drag;
+    // Objects scripts removed: kept until no walk of the lists can still refer to them.
+    std::vector<DisplayObject> m_removed;
+    std::vector<std::weak_ptr<ScriptDrawing>> m_drawn; // drawings to finish after a script
+    struct GlobalProperties
+    {
+        ScriptValue highQuality = 1;
+        ScriptValue focusRect = 1;
+        ScriptValue soundBufferTime = 5;
+        ScriptValue quality = QStringLiteral("HIGH");
+    } m_globals;
     std::optional<ClipPath> m_textFocus;
     QVector<LoadRequest> m_loads;
     bool m_hasTextFields = false;

@@ -1,5 +1,6 @@
 #include "movie/script/ActionInterpreter.h"
 
+#include "movie/script/ClipDisplay.h"
 #include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptTextField.h"
 
@@ -774,6 +775,39 @@ QString ActionInterpreter::clipDotPath(const ClipPath &clip)
     return path;
 }
 
+void ActionInterpreter::clipsSwapped(const ClipPath &a, const ClipPath &b)
+{
+    const auto startsWith = [](const ClipPath &path, const ClipPath &prefix) {
+        return path.size() >= prefix.size() &&
+            std::equal(prefix.begin(), prefix.end(), path.begin());
+    };
+    const auto moved = [&](const ClipPath &path) {
+        if (startsWith(path, a))
+            return b + path.mid(a.size());
+        if (startsWith(path, b))
+            return a + path.mid(b.size());
+        return path;
+    };
+    const auto movedValue = [&](ScriptValue &value) {
+        if (value.isClip())
+            value = ScriptValue::clip(moved(value.clipPath()));
+    };
+    for (Context *ctx : m_contexts) {
+        ctx->self = moved(ctx->self);
+        if (ctx->target)
+            ctx->target = moved(*ctx->target);
+        movedValue(ctx->thisValue);
+        for (ScriptValue &value : ctx->stack)
+            movedValue(value);
+        for (ScriptValue &value : ctx->registers)
+            movedValue(value);
+        for (ScriptScope &scope : ctx->scopes) {
+            if (scope.clip)
+                scope.clip = moved(*scope.clip);
+        }
+    }
+}
+
 // ---- names and paths ----
 
 ClipPath ActionInterpreter::currentTarget(const Context &ctx) const
@@ -1359,7 +1393,10 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x08: // ToggleQuality
+        break;
     case 0x28: // EndDrag
+        if (ClipDisplay *display = m_host.clipDisplay())
+            display->stopDrag();
         break;
     case 0x0A:
     case 0x0B:
@@ -1464,26 +1501,44 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
             m_host.setProperty(*clip, int(index), value);
         break;
     }
-    case 0x24: // CloneSprite: not built yet
-        pop(ctx);
-        pop(ctx);
-        pop(ctx);
+    case 0x24: { // CloneSprite
+        const double depth = std::trunc(num(pop(ctx)));
+        const QString name = toString(pop(ctx));
+        const std::optional<ClipPath> source = resolveTarget(ctx, pop(ctx));
+        ClipDisplay *display = m_host.clipDisplay();
+        if (display && source && !source->isEmpty() && depth >= ClipDisplay::lowestDepth &&
+            depth <= ClipDisplay::highestDepth)
+            display->duplicate(*source, name, int(depth));
         break;
-    case 0x25: // RemoveSprite: not built yet
-        pop(ctx);
+    }
+    case 0x25: { // RemoveSprite
+        const std::optional<ClipPath> clip = resolveTarget(ctx, pop(ctx));
+        if (ClipDisplay *display = m_host.clipDisplay(); display && clip)
+            display->remove(*clip);
         break;
+    }
     case 0x26: {
         const ScriptValue value = pop(ctx);
         m_host.trace(value.isUndefined() ? QStringLiteral("undefined") : toString(value));
         break;
     }
-    case 0x27: { // StartDrag: not built yet; take its operands
-        pop(ctx);
-        pop(ctx);
+    case 0x27: { // StartDrag
+        const std::optional<ClipPath> clip = resolveTarget(ctx, pop(ctx));
+        const bool lockCenter = toBoolean(pop(ctx));
+        std::optional<QRectF> limits;
         if (toBoolean(pop(ctx))) {
-            for (int i = 0; i < 4; ++i)
-                pop(ctx);
+            double edges[4]; // bottom, right, top, left
+            for (double &edge : edges)
+                edge = num(pop(ctx));
+            if (std::all_of(std::begin(edges), std::end(edges),
+                            [](double v) { return std::isfinite(v); })) {
+                const auto twips = [](double v) { return std::clamp(v, -1e7, 1e7) * 20; };
+                limits = QRectF(QPointF(twips(edges[3]), twips(edges[2])),
+                                QPointF(twips(edges[1]), twips(edges[0])));
+            }
         }
+        if (ClipDisplay *display = m_host.clipDisplay(); display && clip)
+            display->startDrag(*clip, lockCenter, limits);
         break;
     }
     case 0x29:

@@ -152,6 +152,8 @@ public:
     ObjectPtr newArray(const QVector<ScriptValue> &elements = {});
     QString checkedString(QString text); // ends the run when it grows past the cap
     QString clipDotPath(const ClipPath &clip);
+    // Two clips traded places (a swap of depths): the running code's references follow them.
+    void clipsSwapped(const ClipPath &a, const ClipPath &b);
 
 private:
     struct Context;

@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptMovieClip.h"
 #include "movie/script/ScriptNatives.h"
 #include "movie/script/ScriptTextField.h"
 
@@ -476,4 +477,5 @@ ScriptRuntime::ScriptRuntime()
     installSound(*this);
     ScriptTextField::install(*this);
     ScriptInput::install(*this);
+    installMovieClipMethods(*this);
 }

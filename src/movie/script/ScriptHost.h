@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class ClipDisplay;
+
 struct EditTextField;
 
 // A movie or variables a script asked for, fetched by the player without waiting for it.
@@ -110,4 +112,7 @@ public:
     }
     // loadMovie, loadVariables and their level forms.
     virtual void load(const LoadRequest &) { }
+
+    // Display-list edits and geometry for the MovieClip methods; null when there is no list.
+    virtual ClipDisplay *clipDisplay() { return nullptr; }
 };
