@@ -136,6 +136,7 @@ private slots:
     void givingUpAFrameIsClean();
     void framesDrawnElsewhereEqualFramesDrawnHere_data();
     void framesDrawnElsewhereEqualFramesDrawnHere();
+    void largeShapesAreMadeReadyOffTheThread_data();
     void largeShapesAreMadeReadyOffTheThread();
 
 private:
@@ -283,11 +284,36 @@ void TestRenderAsync::framesDrawnElsewhereEqualFramesDrawnHere()
     }
 }
 
+void TestRenderAsync::largeShapesAreMadeReadyOffTheThread_data()
+{
+    QTest::addColumn<bool>("morph");
+    QTest::newRow("shape") << false;
+    QTest::newRow("morph shape") << true;
+}
+
 void TestRenderAsync::largeShapesAreMadeReadyOffTheThread()
 {
     // A movie of one frame: once the shape is ready it shows, though nothing else changes.
-    const QByteArray movie =
-        CrossingShapes::movie(CharacterLibrary::largeShapeEdges + 1000, 1).bytes();
+    QFETCH(bool, morph);
+    constexpr int edges = CharacterLibrary::largeShapeEdges + 1000;
+    QByteArray movie = CrossingShapes::movie(edges, 1).bytes();
+    if (morph) {
+        constexpr int px = 20;
+        const QRect stage(0, 0, 550 * px, 400 * px);
+        SwfBuilder b(10, QSize(550, 400), 12);
+        b.setBackground(Qt::white);
+        defineMorph(b, 1, 1, {{QColor(200, 30, 30), QColor(200, 30, 30)}},
+                    CrossingShapes::shape(edges, stage, Qt::red, 1),
+                    CrossingShapes::shape(edges, stage, Qt::red, 2));
+        b.defineShapeRect(2, QRect(0, 0, 20 * px, 20 * px), Qt::blue);
+        SwfTimelineWriter::Place place;
+        place.characterId = 1;
+        place.ratio = 20000;
+        b.placeObject2(1, place);
+        b.placeObject2(2, 2, QTransform::fromTranslate(10 * px, 10 * px));
+        b.showFrame();
+        movie = b.bytes();
+    }
     MoviePlayer player;
     auto *scene = dynamic_cast<RenderScene *>(player.scene());
     QVERIFY(scene);

@@ -114,6 +114,7 @@ private slots:
     void pointerPositionAndDrags();
     void dropTargetIsTheClipUnderTheDraggedOne();
     void thePlayersPointerDragsAClip();
+    void copiesKeepTheirSourcesClipEvents();
     void scriptsClipsOutliveSeeksAndLoops();
     void scriptsRemovingTheirOwnClipOrParentEndCleanly();
     void drawingsShowBeneathTheChildren();
@@ -366,6 +367,27 @@ void TestScriptClips::thePlayersPointerDragsAClip()
     shown = player.grab().toImage();
     COMPARE_COLOR(shown.pixelColor(50, 70), QColor(Qt::red), 2);
     COMPARE_COLOR(shown.pixelColor(130, 150), QColor(Qt::white), 2);
+}
+
+void TestScriptClips::copiesKeepTheirSourcesClipEvents()
+{
+    SwfBuilder b = stage(6);
+    SwfSpriteBuilder clip;
+    clip.showFrame();
+    b.defineSprite(6, clip);
+    SwfTimelineWriter::Place place;
+    place.characterId = 6;
+    place.name = QStringLiteral("clip");
+    place.clipActions.append({0x1, 0,
+                              ActionAssembler::assemble("push \"load:\" \"this\"; getvar; "
+                                                        "push \"_name\"; getmember; add2; trace")});
+    b.placeObject2(1, place);
+    b.doAction(ActionAssembler::assemble(call("clip", "duplicateMovieClip", {"\"copy\"", "4"}) +
+                                         call("this", "createEmptyMovieClip", {"\"e\"", "5"}) +
+                                         "push \"made\"; trace"));
+    b.showFrame();
+    Traced run(b.bytes());
+    QCOMPARE(run.joined(), QStringLiteral("load:clip|made|load:copy"));
 }
 
 void TestScriptClips::scriptsClipsOutliveSeeksAndLoops()

@@ -560,25 +560,54 @@ ShapeGeometryPtr CharacterLibrary::morphGeometry(quint16 id, quint16 ratio)
     if (it == m_morphs.end()) {
         MorphEntry entry;
         const SwfTag *tag = definitionTag(id);
+        MorphShape shape;
         if (tag && kindOfTag(tag->code) == Kind::Morph) {
             quint16 decodedId = 0;
             entry.valid = MorphShape::parse(m_movie->payload(*tag), tag->code, bitmapLookup(),
-                                            &decodedId, &entry.shape);
+                                            &decodedId, &shape);
         }
+        entry.shape = std::make_shared<const MorphShape>(std::move(shape));
         it = m_morphs.insert(id, std::move(entry));
     }
     MorphEntry &entry = it.value();
     if (!entry.valid)
         return nullptr;
+    if (entry.building.valid() &&
+        entry.building.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        keepMorph(entry, entry.buildingRatio, entry.building.get());
+        entry.building = {};
+        --m_buildingMorphs;
+    }
     const auto cached = entry.byRatio.constFind(ratio);
     if (cached != entry.byRatio.constEnd())
         return cached.value();
-    const qsizetype edges = std::max<qsizetype>(1, entry.shape.startEdges.size());
+    if (entry.shape->startEdges.size() > largeShapeEdges) {
+        if (!entry.building.valid()) {
+            // The task shares the parsed morph, so it may outlive the library.
+            auto build = std::make_shared<std::packaged_task<ShapeGeometryPtr()>>(
+                [shape = entry.shape, ratio] {
+                    return std::make_shared<const ShapeGeometry>(
+                        buildShapeGeometry(shape->outlineAt(ratio / 65535.0)));
+                });
+            entry.building = build->get_future().share();
+            entry.buildingRatio = ratio;
+            ++m_buildingMorphs;
+            QThreadPool::globalInstance()->start([build] { (*build)(); });
+        }
+        return entry.latest;
+    }
+    auto geometry = std::make_shared<ShapeGeometry>(
+        buildShapeGeometry(entry.shape->outlineAt(ratio / 65535.0)));
+    keepMorph(entry, ratio, geometry);
+    return geometry;
+}
+
+void CharacterLibrary::keepMorph(MorphEntry &entry, quint16 ratio, const ShapeGeometryPtr &geometry)
+{
+    const qsizetype edges = std::max<qsizetype>(1, entry.shape->startEdges.size());
     const qsizetype limit = std::clamp<qsizetype>(morphCacheEdges / edges, 4, morphCacheSize);
     if (entry.byRatio.size() >= limit)
         entry.byRatio.clear();
-    auto geometry =
-        std::make_shared<ShapeGeometry>(buildShapeGeometry(entry.shape.outlineAt(ratio / 65535.0)));
     entry.byRatio.insert(ratio, geometry);
-    return geometry;
+    entry.latest = geometry;
 }

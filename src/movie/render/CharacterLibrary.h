@@ -99,8 +99,9 @@ public:
     static constexpr int largeShapeEdges = 20000;
     ShapeGeometryPtr geometry(quint16 id);
     // Shapes still being made into paths: asking for them again picks up those done.
-    bool isBuilding() const { return !m_building.isEmpty(); }
-    // A morph shape at ratio 0..65535.
+    bool isBuilding() const { return !m_building.isEmpty() || m_buildingMorphs > 0; }
+    // A morph shape at ratio 0..65535. A large one is made into paths on the thread pool: until
+    // that ratio is done, the last one made (or null) stands in.
     ShapeGeometryPtr morphGeometry(quint16 id, quint16 ratio);
     QImage bitmap(quint16 id);
     const Font *font(quint16 id);
@@ -133,9 +134,15 @@ private:
     struct MorphEntry
     {
         bool valid = false;
-        MorphShape shape;
+        std::shared_ptr<const MorphShape> shape;
         QHash<quint16, ShapeGeometryPtr> byRatio;
+        // A large morph is made into paths on the pool, one ratio at a time; meanwhile the
+        // last one made stands in.
+        std::shared_future<ShapeGeometryPtr> building;
+        quint16 buildingRatio = 0;
+        ShapeGeometryPtr latest;
     };
+    void keepMorph(MorphEntry &entry, quint16 ratio, const ShapeGeometryPtr &geometry);
 
     void indexTagsFrom(int first);
     const SwfTag *definitionTag(quint16 id) const;
@@ -154,6 +161,7 @@ private:
     QHash<quint16, ShapeGeometryPtr> m_geometry;
     QHash<quint16, std::shared_future<ShapeGeometryPtr>> m_building;
     QHash<quint16, MorphEntry> m_morphs;
+    int m_buildingMorphs = 0;
     QHash<quint16, QImage> m_bitmaps;
     QHash<quint16, std::shared_ptr<Font>> m_fonts;
     QHash<quint16, std::shared_ptr<EditText>> m_editTexts;

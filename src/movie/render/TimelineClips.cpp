@@ -138,6 +138,7 @@ std::optional<ClipPath> TimelineClips::place(const ClipPath &parent, quint16 id,
         object.visible = copyOf->visible;
         object.blendMode = copyOf->blendMode;
         object.filters = copyOf->filters;
+        object.clipActions = copyOf->clipActions; // copies answer the same events
     }
     object.characterId = id;
     object.name = name;
@@ -199,6 +200,7 @@ std::optional<ClipPath> TimelineClips::duplicate(const ClipPath &clip, const QSt
     look.visible = source->visible;
     look.blendMode = source->blendMode;
     look.filters = source->filters;
+    look.clipActions = source->clipActions;
     look.sprite = std::make_unique<TimelineState>();
     look.sprite->drawing = source->sprite->drawing;
     const quint16 id = m_timeline.library().kind(look.characterId) == CharacterLibrary::Kind::Sprite
