@@ -44,6 +44,14 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
     m_fetcher = new ContentFetcher(this);
     connect(m_fetcher, &ContentFetcher::fetched, this, &MoviePlayer::contentArrived);
+    connect(m_fetcher, &ContentFetcher::failed, this, [this](const LoadRequest &request) {
+        if (!m_scene || !m_movie)
+            return;
+        const int before = m_frame;
+        apply(m_scene->loadFailed(request));
+        notifyFrame(before);
+        update();
+    });
     m_view.setViewport(size());
     watchFrames();
 }

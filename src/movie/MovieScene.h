@@ -101,6 +101,12 @@ public:
         Q_UNUSED(variables);
         return {};
     }
+    // A load that could not be had (refused, missing, too large, not a movie).
+    virtual Request loadFailed(const LoadRequest &request)
+    {
+        Q_UNUSED(request);
+        return {};
+    }
     virtual void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
     {
         Q_UNUSED(level);

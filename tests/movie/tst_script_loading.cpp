@@ -82,6 +82,7 @@ private slots:
     void refusedLoadsLoadNothing_data();
     void refusedLoadsLoadNothing();
     void aMovieLoadedIntoALevelShowsAboveTheRoot();
+    void loadVarsObjectsHearWhenTheirLoadIsOver();
 
 private:
     MoviePlayer *open(const QString &pathOrUrl)
@@ -328,6 +329,36 @@ void TestScriptLoading::aMovieLoadedIntoALevelShowsAboveTheRoot()
     image = player->grab().toImage();
     COMPARE_COLOR(image.pixelColor(70, 70), QColor(200, 0, 0), 2);
     COMPARE_COLOR(image.pixelColor(105, 105), Qt::white, 2);
+}
+
+void TestScriptLoading::loadVarsObjectsHearWhenTheirLoadIsOver()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("movies"));
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/vars.txt"), "a=1&b=two%20words");
+    writeFile(m_dir->filePath(QStringLiteral("secret.txt")), "a=secret");
+    // onLoad(ok) of each puts what it saw into a root variable named after it.
+    const QString loadVars = QStringLiteral(
+        "push \"%1\" 0 \"LoadVars\"; new; setvar;"
+        "push \"%1\"; getvar; push \"onLoad\"; function \"\" \"ok\" {"
+        "  push \"_root\"; getvar; push \"%1Result\"; push \"ok\"; getvar; push \":\"; add2;"
+        "  push \"this\"; getvar; push \"a\"; getmember; add2; push \":\"; add2;"
+        "  push 0 \"this\"; getvar; push \"toString\"; callmethod; add2; setmember };"
+        "setmember; push \"%2\" 1 \"%1\"; getvar; push \"load\"; callmethod; pop;");
+    const QString decode = QStringLiteral(
+        "push \"d\" 0 \"LoadVars\"; new; setvar; push \"x=1&y=%C3%A9\" 1 \"d\"; getvar;"
+        "push \"decode\"; callmethod; pop; push \"decoded\" 0 \"d\"; getvar; push \"toString\";"
+        "callmethod; setvar;");
+    const QString path = SwfBuilder::saveBytes(
+        folder, QStringLiteral("m.swf"),
+        loadingMovie(loadVars.arg(QStringLiteral("bad"), QStringLiteral("../secret.txt")) +
+                     loadVars.arg(QStringLiteral("good"), QStringLiteral("vars.txt")) + decode));
+    MoviePlayer *player = open(path);
+    QVERIFY(player);
+    QCOMPARE(textOf(*player, QStringLiteral("decoded")), QStringLiteral("x=1&y=%C3%A9"));
+    QTRY_COMPARE(textOf(*player, QStringLiteral("goodResult")),
+                 QStringLiteral("true:1:a=1&b=two%20words"));
+    QCOMPARE(textOf(*player, QStringLiteral("badResult")), QStringLiteral("false::"));
 }
 
 QTEST_MAIN(TestScriptLoading)

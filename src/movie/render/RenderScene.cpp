@@ -332,10 +332,22 @@ MovieScene::Request
 RenderScene::variablesLoaded(const LoadRequest &request,
                              const QVector<std::pair<QString, QString>> &variables)
 {
-    if (!m_timeline || !request.clip)
+    if (!m_timeline)
         return {};
     m_changed = true;
+    if (request.object)
+        return toRequest(m_timeline->setLoadedObject(request.object, variables, true));
+    if (!request.clip)
+        return {};
     return toRequest(m_timeline->setLoadedVariables(*request.clip, variables));
+}
+
+MovieScene::Request RenderScene::loadFailed(const LoadRequest &request)
+{
+    if (!m_timeline || !request.object)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->setLoadedObject(request.object, {}, false));
 }
 
 void RenderScene::tickLevels()

@@ -46,6 +46,7 @@ public:
     // Movies loaded into levels above the movie's own play on with its clock and show above
     // it, drawn as the window paints.
     void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie) override;
+    Request loadFailed(const LoadRequest &request) override;
     int levelCount() const { return int(m_levels.size()); }
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).

@@ -5,6 +5,7 @@
 #include "movie/render/TimelineStep.h"
 
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptLoading.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
 
@@ -126,6 +127,7 @@ void MovieTimeline::collectScriptObjects()
     gather(m_root);
     for (const auto &[frame, snapshot] : m_snapshots)
         gather(snapshot);
+    roots.insert(roots.end(), m_loadingObjects.begin(), m_loadingObjects.end());
     m_scripts->collect(roots);
     m_collectAt = std::max<qsizetype>(4096, 2 * m_scripts->adoptedCount());
 }
@@ -685,8 +687,11 @@ public:
     }
     void load(const LoadRequest &request) override
     {
-        if (m_step.live && m_timeline.m_loads.size() < maxLoadRequests)
-            m_timeline.m_loads.append(request);
+        if (!m_step.live || m_timeline.m_loads.size() >= maxLoadRequests)
+            return;
+        m_timeline.m_loads.append(request);
+        if (request.object)
+            m_timeline.m_loadingObjects.push_back(request.object);
     }
 
 private:
@@ -746,6 +751,30 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
     }
     syncTextFields();
     return actions;
+}
+
+FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
+                                            const QVector<std::pair<QString, QString>> &variables,
+                                            bool ok)
+{
+    const auto waiting = std::find(m_loadingObjects.begin(), m_loadingObjects.end(), object);
+    if (waiting == m_loadingObjects.end())
+        return {};
+    m_loadingObjects.erase(waiting);
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.live = true;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    interpreter.runCallback({}, m_library->movie().header.version, [&](ActionInterpreter &vm) {
+        ScriptLoading::loaded(vm, object, variables, ok);
+    });
+    --m_runningScripts;
+    m_pure = false;
+    syncTextFields();
+    return step.root;
 }
 
 FrameActions MovieTimeline::runTimers()

@@ -148,6 +148,9 @@ public:
     QVector<LoadRequest> takeLoadRequests() { return std::exchange(m_loads, {}); }
     FrameActions setLoadedVariables(const ClipPath &clip,
                                     const QVector<std::pair<QString, QString>> &variables);
+    // A LoadVars object's load is over (ok false: it failed); its onLoad runs.
+    FrameActions setLoadedObject(const ObjectPtr &object,
+                                 const QVector<std::pair<QString, QString>> &variables, bool ok);
     static constexpr int maxLoadRequests = 64; // a tick's worth
     // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
     // clip that answers them, by clip actions or handler properties, then the listeners of
@@ -277,6 +280,7 @@ private:
     } m_globals;
     std::optional<ClipPath> m_textFocus;
     QVector<LoadRequest> m_loads;
+    std::vector<ObjectPtr> m_loadingObjects; // LoadVars waiting for their answer
     bool m_hasTextFields = false;
     void placedTextField(TimelineState &holder, DisplayObject &object);
 };

@@ -1,6 +1,7 @@
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptMovieClip.h"
 #include "movie/script/ScriptNatives.h"
+#include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
@@ -476,6 +477,7 @@ ScriptRuntime::ScriptRuntime()
     installStageAndColor(*this);
     installSound(*this);
     ScriptTextField::install(*this);
+    ScriptLoading::install(*this);
     ScriptInput::install(*this);
     installMovieClipMethods(*this);
 }

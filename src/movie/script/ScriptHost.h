@@ -20,6 +20,7 @@ struct LoadRequest
     QString url;
     std::optional<ClipPath> clip; // a clip as the target
     int level = -1; // else a level (_levelN)
+    ObjectPtr object; // else a LoadVars object
 };
 
 // A script's Sound object asks for a defined sound to start, stop or change its loudness.

@@ -108,4 +108,83 @@ QVector<std::pair<QString, QString>> decodeVariables(const QByteArray &text)
     return pairs;
 }
 
+QString encodeVariables(ActionInterpreter &vm, const ObjectPtr &object)
+{
+    QStringList pairs;
+    const auto encode = [](const QString &text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    };
+    for (const QString &name : object->enumerableNames()) {
+        const ScriptValue *value = object->own(name, Qt::CaseSensitive);
+        if (!value || (value->isObject() && value->object()->isFunction()))
+            continue;
+        pairs.append(encode(name) + QLatin1Char('=') + encode(vm.toString(*value)));
+        if (pairs.size() > maxVariables)
+            break;
+    }
+    return vm.checkedString(pairs.join(QLatin1Char('&')));
+}
+
+void install(ScriptRuntime &runtime)
+{
+    const auto cs = Qt::CaseSensitive;
+    auto function = [&](NativeFunction code) {
+        auto object = std::make_shared<ScriptObject>(ScriptObject::Kind::Function);
+        object->prototype = runtime.functionPrototype;
+        object->native = std::move(code);
+        return object;
+    };
+    const ObjectPtr constructor =
+        function([](ActionInterpreter &, const ScriptValue &, const QVector<ScriptValue> &) {
+            return ScriptValue();
+        });
+    const auto prototype = std::make_shared<ScriptObject>();
+    prototype->prototype = runtime.objectPrototype;
+    constructor->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
+    runtime.global->set(QStringLiteral("LoadVars"), ScriptValue(constructor), cs);
+    const auto method = [&](const char *name, NativeFunction code) {
+        prototype->set(QLatin1String(name), ScriptValue(function(std::move(code))), cs);
+        prototype->changeFlags(QLatin1String(name), ScriptObject::DontEnum, 0, cs);
+    };
+    method("load",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.isEmpty())
+                   return ScriptValue(false);
+               LoadRequest load;
+               load.kind = LoadRequest::Kind::Variables;
+               load.url = vm.toString(args[0]).trimmed();
+               load.object = self.object();
+               if (load.url.isEmpty())
+                   return ScriptValue(false);
+               vm.setMember(self, QStringLiteral("loaded"), false);
+               self.object()->changeFlags(QStringLiteral("loaded"), ScriptObject::DontEnum, 0,
+                                          Qt::CaseSensitive);
+               vm.host().load(load);
+               return ScriptValue(true);
+           });
+    method("decode",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.isEmpty())
+                   return ScriptValue();
+               for (const auto &[name, value] : decodeVariables(vm.toString(args[0]).toUtf8()))
+                   vm.setMember(self, name, value);
+               return ScriptValue();
+           });
+    method("toString",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &) {
+               return self.isObject() ? ScriptValue(encodeVariables(vm, self.object()))
+                                      : ScriptValue();
+           });
+}
+
+void loaded(ActionInterpreter &vm, const ObjectPtr &object,
+            const QVector<std::pair<QString, QString>> &variables, bool ok)
+{
+    const ScriptValue self(object);
+    for (const auto &[name, value] : variables)
+        vm.setMember(self, name, value);
+    vm.setMember(self, QStringLiteral("loaded"), ok);
+    vm.callMethod(self, QStringLiteral("onLoad"), {ScriptValue(ok)});
+}
+
 } // namespace ScriptLoading

@@ -28,5 +28,13 @@ std::optional<ClipPath> resolveClip(ActionInterpreter &vm, const ClipPath &from,
 // when set. At most `maxVariables` pairs are taken.
 QVector<std::pair<QString, QString>> decodeVariables(const QByteArray &text);
 constexpr int maxVariables = 10000;
+// URL-encoded text of the object's own enumerable properties that are no functions.
+QString encodeVariables(ActionInterpreter &vm, const ObjectPtr &object);
+
+// LoadVars: load(url), decode(text), toString(), and onLoad(success) once it is over.
+void install(ScriptRuntime &runtime);
+// What arrived for a LoadVars object (ok false: nothing could be had).
+void loaded(ActionInterpreter &vm, const ObjectPtr &object,
+            const QVector<std::pair<QString, QString>> &variables, bool ok);
 
 } // namespace ScriptLoading
