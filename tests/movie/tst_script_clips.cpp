@@ -214,6 +214,16 @@ void TestScriptClips::traces_data()
             "push \"getDepth\"; callmethod; trace; push \"this\"; getvar; push \"_name\"; "
             "getmember; trace }; setmember; push 0 \"a\"; getvar; push \"f\"; callmethod; pop"
                                                           << "20|a|box:a";
+    QTest::newRow("clips kept in an array follow a swap")
+        << 6
+        << attachA + call("this", "attachMovie", {"\"box\"", "\"b\"", "9"}) +
+            "push \"arr\" \"b\"; getvar; push \"a\"; getvar; push 2; initarray; setvar; "
+            "push \"arr\"; getvar; push 1; getmember; push 1 \"arr\"; getvar; push 0; "
+            "getmember; push \"swapDepths\"; callmethod; pop; push \"arr\"; getvar; push 0; "
+            "getmember; push \"_name\"; getmember; trace; push 0 \"arr\"; getvar; push 0; "
+            "getmember; push \"getDepth\"; callmethod; trace; push \"arr\"; getvar; push 1; "
+            "getmember; push \"_name\"; getmember; trace"
+        << "a|9|b|box:a|box:b";
     QTest::newRow("bounds in own and stage space")
         << 6
         << attachA + setOf("a._x", "50") + setOf("a._y", "60") +

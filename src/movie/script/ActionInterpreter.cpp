@@ -142,6 +142,15 @@ void ScriptRuntime::registerClass(const QString &exportName, ObjectPtr construct
         m_registeredClasses.remove(exportName);
 }
 
+void ScriptRuntime::forEachObject(const std::function<void(ScriptObject &)> &visit)
+{
+    visit(*global);
+    for (const std::weak_ptr<ScriptObject> &weak : m_adopted) {
+        if (const ObjectPtr object = weak.lock(); object && object != global)
+            visit(*object);
+    }
+}
+
 void ScriptRuntime::adopt(const ObjectPtr &object)
 {
     m_adopted.push_back(object);
@@ -806,6 +815,8 @@ void ActionInterpreter::clipsSwapped(const ClipPath &a, const ClipPath &b)
                 scope.clip = moved(*scope.clip);
         }
     }
+    // Clips kept in variables, arrays and objects follow too.
+    m_runtime.forEachObject([&](ScriptObject &object) { object.forEachValue(movedValue); });
 }
 
 // ---- names and paths ----

@@ -82,6 +82,8 @@ struct ScriptRuntime
     // Objects made by scripts, for the collector.
     void adopt(const ObjectPtr &object);
     qsizetype adoptedCount() const { return qsizetype(m_adopted.size()); }
+    // Every live object scripts made, and _global.
+    void forEachObject(const std::function<void(ScriptObject &)> &visit);
     // Clears the objects `roots` (and the built-ins) do not reach, which frees them even when
     // they refer to each other. Only between script runs: a running script's stack is no root.
     void collect(const std::vector<ObjectPtr> &roots);
@@ -152,7 +154,8 @@ public:
     ObjectPtr newArray(const QVector<ScriptValue> &elements = {});
     QString checkedString(QString text); // ends the run when it grows past the cap
     QString clipDotPath(const ClipPath &clip);
-    // Two clips traded places (a swap of depths): the running code's references follow them.
+    // Two clips traded places (a swap of depths): running code and the objects that hold them
+    // follow.
     void clipsSwapped(const ClipPath &a, const ClipPath &b);
 
 private:

@@ -150,6 +150,14 @@ QStringList ScriptObject::enumerableNames() const
     return names;
 }
 
+void ScriptObject::forEachValue(const std::function<void(ScriptValue &)> &visit)
+{
+    for (Property &property : m_properties)
+        visit(property.value);
+    for (ScriptValue &element : elements)
+        visit(element);
+}
+
 void ScriptObject::forEachReference(const std::function<void(const ObjectPtr &)> &visit) const
 {
     if (prototype)

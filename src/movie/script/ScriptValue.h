@@ -137,6 +137,8 @@ public:
     QStringList enumerableNames() const;
     // Every value the object holds (properties, elements, captured scopes), for the collector.
     void forEachReference(const std::function<void(const ObjectPtr &)> &visit) const;
+    // Every property value and element, to change in place (clips that moved).
+    void forEachValue(const std::function<void(ScriptValue &)> &visit);
     // Drops everything it holds: how the collector breaks cycles of unreachable objects.
     void clear();
 
