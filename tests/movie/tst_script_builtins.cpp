@@ -234,6 +234,22 @@ void TestScriptBuiltins::traces_data()
             trace(call(str("abcabc"), "lastIndexOf", {str("b"), num(3)})) +
             trace(call(str("abcabc"), "lastIndexOf", {str("b")}))
         << "Hi|ab1|1|4";
+    QTest::newRow("String, Number and Boolean objects keep their values")
+        << 7
+        << set("s", newObject("String", {str("ab")})) + trace(member(get("s"), "length")) +
+            trace(call(get("s"), "toUpperCase")) + trace(get("s") + "typeof; ") +
+            trace(get("s") + str("c") + "add2; ") + trace(get("s") + str("ab") + "equals2; ") +
+            set("n", newObject("Number", {num(5)})) + trace(get("n") + num(1) + "add2; ") +
+            trace(call(get("n"), "toString", {num(2)})) +
+            set("b", newObject("Boolean", {"push false; "})) + trace(call(get("b"), "toString")) +
+            trace(callFunction("String", {num(5)}) + "typeof; ")
+        << "2|AB|object|abc|true|6|101|false|string";
+    QTest::newRow("Sounds of the whole movie share their loudness, a clip's has its own")
+        << 7
+        << discard(call(newObject("Sound"), "setVolume", {num(30)})) +
+            trace(call(newObject("Sound"), "getVolume")) +
+            trace(call(newObject("Sound", {get("clip")}), "getVolume"))
+        << "30|100";
     QTest::newRow("Number constants, read-only")
         << 7
         << trace(get("Number.MAX_VALUE")) + trace(get("Number.MIN_VALUE")) +
@@ -667,6 +683,15 @@ void TestScriptBuiltins::soundObjectsPlayThroughTheMixer_data()
     QTest::newRow("stopped by its export name") << beep + discard(call(get("s"), "start")) +
             discard(call(newObject("Sound"), "stop", {str("beep")}))
                                                 << 0 << 0;
+    const QString clipBeep = set("s", newObject("Sound", {get("this")})) +
+        discard(call(get("s"), "attachSound", {str("beep")}));
+    QTest::newRow("a clip's Sound at half the volume") << clipBeep +
+            discard(call(get("s"), "setVolume", {num(50)})) +
+            discard(call(get("s"), "start")) << 500 << 500;
+    QTest::newRow("the movie's Sound turns a clip's down too")
+        << discard(call(newObject("Sound"), "setVolume", {num(10)})) + clipBeep +
+            discard(call(get("s"), "setVolume", {num(50)})) + discard(call(get("s"), "start"))
+        << 50 << 50;
     QTest::newRow("a Sound without its own stops every sound")
         << beep + discard(call(get("s"), "start")) + discard(call(newObject("Sound"), "stop")) << 0
         << 0;

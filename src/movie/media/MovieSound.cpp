@@ -26,6 +26,7 @@ MovieSound::~MovieSound()
 void MovieSound::setMovie(std::shared_ptr<const SwfMovie> movie)
 {
     silence();
+    m_mixer.setMovieGain(1, 1);
     m_movie = std::move(movie);
     m_sounds.clear();
     m_cachedFrames = 0;
@@ -63,6 +64,10 @@ void MovieSound::play(const QVector<SoundEvent> &events)
         const SoundCommand &command = *event.command;
         const SoundInfo &info = command.info;
         const quint16 id = command.soundId;
+        if (command.wholeMovie) {
+            m_mixer.setMovieGain(command.leftGain, command.rightGain);
+            continue;
+        }
         if (command.stopAll) {
             silence();
             continue;

@@ -68,6 +68,13 @@ void SoundMixer::setGain(quint16 id, double leftGain, double rightGain)
     }
 }
 
+void SoundMixer::setMovieGain(double leftGain, double rightGain)
+{
+    QMutexLocker lock(&m_mutex);
+    m_movieLeft = std::clamp(leftGain, 0.0, 1.0);
+    m_movieRight = std::clamp(rightGain, 0.0, 1.0);
+}
+
 void SoundMixer::stopSound(quint16 id)
 {
     QMutexLocker lock(&m_mutex);
@@ -251,6 +258,10 @@ void SoundMixer::readFrames(qint16 *out, int frames)
             std::erase_if(m_voices, [&](Voice &voice) { return !mixVoice(voice, &left, &right); });
             for (Stream &stream : m_streams)
                 mixStream(stream, &left, &right);
+            if (m_movieLeft != 1 || m_movieRight != 1) {
+                left = static_cast<int>(std::lround(left * m_movieLeft));
+                right = static_cast<int>(std::lround(right * m_movieRight));
+            }
         }
         out[2 * i] = static_cast<qint16>(std::clamp(left, -32768, 32767));
         out[2 * i + 1] = static_cast<qint16>(std::clamp(right, -32768, 32767));

@@ -31,6 +31,8 @@ public:
                     double rightGain = 1);
     // The loudness (0 to 1 per side) of the event sounds of `id` that play (a script's Sound).
     void setGain(quint16 id, double leftGain, double rightGain);
+    // The loudness of everything mixed (a script's Sound of the whole movie).
+    void setMovieGain(double leftGain, double rightGain);
     void stopSound(quint16 id);
     bool isPlaying(quint16 id) const;
     int voiceCount() const;
@@ -83,4 +85,6 @@ private:
     std::vector<Voice> m_voices;
     std::vector<Stream> m_streams;
     bool m_paused = false;
+    double m_movieLeft = 1;
+    double m_movieRight = 1;
 };

@@ -643,6 +643,7 @@ public:
         command.info.loops = std::clamp(request.loops, 1, 65535);
         command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
         command.stopAll = request.action == ScriptSoundRequest::Action::StopAll;
+        command.wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
         command.startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;

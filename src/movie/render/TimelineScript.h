@@ -48,6 +48,7 @@ struct SoundCommand
     double rightGain = 1;
     bool gainOnly = false;
     bool stopAll = false; // every sound of the movie, streams too
+    bool wholeMovie = false; // the gain is the whole movie's
 };
 
 struct FrameScript

@@ -26,7 +26,8 @@ struct LoadRequest
 // A script's Sound object asks for a defined sound to start, stop or change its loudness.
 struct ScriptSoundRequest
 {
-    enum class Action { Start, Stop, Gain, StopAll };
+    // MovieGain: the loudness of every sound of the movie.
+    enum class Action { Start, Stop, Gain, StopAll, MovieGain };
     Action action = Action::Start;
     quint16 soundId = 0;
     double startSeconds = 0;

@@ -84,10 +84,77 @@ QString unescaped(const QString &text, int version)
     return out;
 }
 
+// The value inside an object made by new String, new Number or new Boolean.
+struct PrimitiveValue : ScriptInternal
+{
+    ScriptValue value;
+    bool prefersText() const override { return value.isString(); }
+};
+
+ScriptValue primitiveOf(const ScriptValue &self)
+{
+    const auto wrapped = internalOf<PrimitiveValue>(self);
+    return wrapped ? wrapped->value : self;
+}
+
+// Lets `new Name(x)` keep the value the plain call Name(x) gives inside the new object.
+void keepWrappedValue(ScriptRuntime &runtime, const char *name, ObjectPtr ScriptRuntime::*prototype)
+{
+    const ObjectPtr constructor = globalNamed(runtime, name);
+    if (!constructor || !constructor->native)
+        return;
+    constructor->native = [convert = constructor->native, prototype](
+                              ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+        const ScriptValue value = convert(vm, self, args);
+        if (self.isObject() && !self.object()->internal &&
+            self.object()->prototype == vm.runtime().*prototype) {
+            auto wrapped = std::make_shared<PrimitiveValue>();
+            wrapped->value = value;
+            self.object()->internal = wrapped;
+            if (value.isString()) {
+                self.object()->set(QStringLiteral("length"), double(value.string().size()),
+                                   Qt::CaseSensitive);
+                self.object()->changeFlags(QStringLiteral("length"),
+                                           ScriptObject::DontEnum | ScriptObject::ReadOnly |
+                                               ScriptObject::DontDelete,
+                                           0, Qt::CaseSensitive);
+            }
+        }
+        return value;
+    };
+}
+
+void installWrappers(ScriptRuntime &runtime)
+{
+    Installer in(runtime);
+    keepWrappedValue(runtime, "String", &ScriptRuntime::stringPrototype);
+    keepWrappedValue(runtime, "Number", &ScriptRuntime::numberPrototype);
+    keepWrappedValue(runtime, "Boolean", &ScriptRuntime::booleanPrototype);
+    auto text = [](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+        return ScriptValue(vm.toString(primitiveOf(self)));
+    };
+    in.method(runtime.stringPrototype, "toString", text);
+    in.method(runtime.stringPrototype, "valueOf", text);
+    in.method(runtime.numberPrototype, "valueOf",
+              [](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+                  return ScriptValue(vm.toNumber(primitiveOf(self)));
+              });
+    in.method(runtime.booleanPrototype, "valueOf",
+              [](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+                  return ScriptValue(vm.toBoolean(primitiveOf(self)));
+              });
+    in.method(runtime.booleanPrototype, "toString",
+              [](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+                  return ScriptValue(vm.toBoolean(primitiveOf(self)) ? QStringLiteral("true")
+                                                                     : QStringLiteral("false"));
+              });
+}
+
 } // namespace
 
 void installObjectExtras(ScriptRuntime &runtime)
 {
+    installWrappers(runtime);
     Installer in(runtime);
     const ObjectPtr objectClass = globalNamed(runtime, "Object");
     const ObjectPtr proto = runtime.objectPrototype;

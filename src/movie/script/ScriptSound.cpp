@@ -9,13 +9,33 @@ using namespace ScriptNatives;
 
 namespace {
 
-struct SoundState : ScriptInternal
+struct Loudness
 {
-    std::optional<quint16> soundId;
     double volume = 100; // percent
     double pan = 0; // -100 left ... 100 right
     // setTransform: how much of each side goes to each side, in percent.
     double ll = 100, lr = 0, rr = 100, rl = 0;
+
+    std::pair<double, double> gains() const
+    {
+        const double left = pan > 0 ? (100 - pan) / 100 : 1;
+        const double right = pan < 0 ? (100 + pan) / 100 : 1;
+        return {std::clamp(volume / 100 * left * ll / 100, 0.0, 1.0),
+                std::clamp(volume / 100 * right * rr / 100, 0.0, 1.0)};
+    }
+};
+
+// The loudness every Sound made without a clip shares: the whole movie's.
+struct MovieLoudness : ScriptInternal
+{
+    std::shared_ptr<Loudness> loudness = std::make_shared<Loudness>();
+};
+
+struct SoundState : ScriptInternal
+{
+    std::optional<quint16> soundId;
+    bool wholeMovie = true; // made without a clip
+    std::shared_ptr<Loudness> loudness;
     // The last start, on the movie's clock, and the time-out that reports its end.
     qint64 startedAt = -1;
     double offsetMs = 0;
@@ -33,23 +53,27 @@ double bounded(double value, double low, double high, double fallback)
     return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
 
+// A sound of a clip's Sound plays at its own loudness; the movie's loudness is the mixer's.
 ScriptSoundRequest request(const SoundState &state, ScriptSoundRequest::Action action)
 {
     ScriptSoundRequest r;
     r.action = action;
     r.soundId = state.soundId.value_or(0);
-    const double volume = state.volume / 100;
-    const double left = state.pan > 0 ? (100 - state.pan) / 100 : 1;
-    const double right = state.pan < 0 ? (100 + state.pan) / 100 : 1;
-    r.leftGain = std::clamp(volume * left * state.ll / 100, 0.0, 1.0);
-    r.rightGain = std::clamp(volume * right * state.rr / 100, 0.0, 1.0);
+    if (!state.wholeMovie)
+        std::tie(r.leftGain, r.rightGain) = state.loudness->gains();
     return r;
 }
 
 void changeGain(ActionInterpreter &vm, const SoundState &state)
 {
-    if (state.soundId)
+    if (state.wholeMovie) {
+        ScriptSoundRequest r;
+        r.action = ScriptSoundRequest::Action::MovieGain;
+        std::tie(r.leftGain, r.rightGain) = state.loudness->gains();
+        vm.host().requestSound(r);
+    } else if (state.soundId) {
         vm.host().requestSound(request(state, ScriptSoundRequest::Action::Gain));
+    }
 }
 
 double durationOf(ActionInterpreter &vm, const SoundState &state)
@@ -88,11 +112,23 @@ void installSound(ScriptRuntime &runtime)
 {
     Installer in(runtime);
     const ObjectPtr proto = in.object();
-    in.constructor("Sound", proto, [](ActionInterpreter &, const ScriptValue &self, const Args &) {
-        if (self.isObject() && !self.object()->internal)
-            self.object()->internal = std::make_shared<SoundState>();
-        return ScriptValue();
-    });
+    const ObjectPtr constructor = in.constructor(
+        "Sound", proto, [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+            if (!self.isObject() || self.object()->internal)
+                return ScriptValue();
+            auto state = std::make_shared<SoundState>();
+            const ScriptValue target = arg(args, 0);
+            state->wholeMovie = target.isUndefined() || target.isNull();
+            const ScriptValue *sound =
+                vm.runtime().global->own(QStringLiteral("Sound"), Qt::CaseSensitive);
+            const auto movie =
+                sound ? internalOf<MovieLoudness>(*sound) : std::shared_ptr<MovieLoudness>();
+            state->loudness =
+                state->wholeMovie && movie ? movie->loudness : std::make_shared<Loudness>();
+            self.object()->internal = state;
+            return ScriptValue();
+        });
+    constructor->internal = std::make_shared<MovieLoudness>();
     in.method(
         proto, "attachSound", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
             const auto state = soundOf(self);
@@ -162,26 +198,28 @@ void installSound(ScriptRuntime &runtime)
     in.method(proto, "setVolume",
               [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
                   if (const auto state = soundOf(self)) {
-                      state->volume = bounded(vm.toNumber(arg(args, 0)), 0, 100, state->volume);
+                      state->loudness->volume =
+                          bounded(vm.toNumber(arg(args, 0)), 0, 100, state->loudness->volume);
                       changeGain(vm, *state);
                   }
                   return ScriptValue();
               });
     in.method(proto, "getVolume", [](ActionInterpreter &, const ScriptValue &self, const Args &) {
         const auto state = soundOf(self);
-        return state ? ScriptValue(state->volume) : ScriptValue();
+        return state ? ScriptValue(state->loudness->volume) : ScriptValue();
     });
     in.method(proto, "setPan",
               [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
                   if (const auto state = soundOf(self)) {
-                      state->pan = bounded(vm.toNumber(arg(args, 0)), -100, 100, state->pan);
+                      state->loudness->pan =
+                          bounded(vm.toNumber(arg(args, 0)), -100, 100, state->loudness->pan);
                       changeGain(vm, *state);
                   }
                   return ScriptValue();
               });
     in.method(proto, "getPan", [](ActionInterpreter &, const ScriptValue &self, const Args &) {
         const auto state = soundOf(self);
-        return state ? ScriptValue(state->pan) : ScriptValue();
+        return state ? ScriptValue(state->loudness->pan) : ScriptValue();
     });
     // The cross parts (lr, rl) are kept for getTransform; the mixer plays each side on its own.
     in.method(proto, "setTransform",
@@ -195,10 +233,10 @@ void installSound(ScriptRuntime &runtime)
                       if (!value.isUndefined())
                           field = bounded(vm.toNumber(value), -100, 100, field);
                   };
-                  take("ll", state->ll);
-                  take("lr", state->lr);
-                  take("rr", state->rr);
-                  take("rl", state->rl);
+                  take("ll", state->loudness->ll);
+                  take("lr", state->loudness->lr);
+                  take("rr", state->loudness->rr);
+                  take("rl", state->loudness->rl);
                   changeGain(vm, *state);
                   return ScriptValue();
               });
@@ -208,10 +246,10 @@ void installSound(ScriptRuntime &runtime)
                   if (!state)
                       return ScriptValue();
                   ObjectPtr result = vm.newObject();
-                  result->set(QStringLiteral("ll"), state->ll, Qt::CaseSensitive);
-                  result->set(QStringLiteral("lr"), state->lr, Qt::CaseSensitive);
-                  result->set(QStringLiteral("rr"), state->rr, Qt::CaseSensitive);
-                  result->set(QStringLiteral("rl"), state->rl, Qt::CaseSensitive);
+                  result->set(QStringLiteral("ll"), state->loudness->ll, Qt::CaseSensitive);
+                  result->set(QStringLiteral("lr"), state->loudness->lr, Qt::CaseSensitive);
+                  result->set(QStringLiteral("rr"), state->loudness->rr, Qt::CaseSensitive);
+                  result->set(QStringLiteral("rl"), state->loudness->rl, Qt::CaseSensitive);
                   return ScriptValue(result);
               });
     proto->changeAllFlags(ScriptObject::DontEnum, 0);
