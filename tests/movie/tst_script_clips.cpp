@@ -1,6 +1,7 @@
 #include "ActionAssembler.h"
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
+#include "WindowPictures.h"
 
 #include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
@@ -79,14 +80,6 @@ QByteArray clipsMovie(int version, const QStringList &scripts, int frames = 1)
     for (int i = 0; i < frames; ++i)
         b.showFrame();
     return b.bytes();
-}
-
-// Pictures to look at, into the folder ZEVRA_DUMP names (none: not kept).
-void save(const QImage &image, const QString &name)
-{
-    const QString dumpDir = qEnvironmentVariable("ZEVRA_DUMP");
-    if (!dumpDir.isEmpty())
-        image.save(QStringLiteral("%1/%2.png").arg(dumpDir, name));
 }
 
 struct Traced
@@ -370,7 +363,7 @@ void TestScriptClips::thePlayersPointerDragsAClip()
     };
     moveTo(QPoint(120, 140));
     QImage shown = player.grab().toImage();
-    save(shown, "dragged");
+    WindowPictures::keep(shown, "dragged");
     COMPARE_COLOR(shown.pixelColor(130, 150), QColor(Qt::red), 2); // the box's corner follows
     COMPARE_COLOR(shown.pixelColor(115, 135), QColor(Qt::white), 2);
     moveTo(QPoint(40, 60));
@@ -506,7 +499,7 @@ void TestScriptClips::drawingsShowBeneathTheChildren()
                                            setOf("d.kid._x", "10") + setOf("d.kid._y", "10")));
     QVERIFY(harness.ok());
     const QImage image = harness.render();
-    save(image, "beneath");
+    WindowPictures::keep(image, "beneath");
     COMPARE_COLOR(harness.pixel(25, 25), QColor(0, 255, 0), 2); // the drawing, at its clip's place
     COMPARE_COLOR(harness.pixel(40, 40), QColor(255, 0, 0), 2); // the child over it
     COMPARE_COLOR(harness.pixel(85, 85), QColor(Qt::white), 2);
@@ -538,7 +531,7 @@ void TestScriptClips::gradientAndLineStyles()
         call("d", "moveTo", {"120", "0"}) + call("d", "curveTo", {"170", "50", "120", "100"})));
     QVERIFY(harness.ok());
     const QImage image = harness.render();
-    save(image, "styles");
+    WindowPictures::keep(image, "styles");
     COMPARE_COLOR(harness.pixel(70, 25), QColor(Qt::black), 40);
     COMPARE_COLOR(harness.pixel(70, 29), QColor(Qt::white), 2);
     COMPARE_COLOR(harness.pixel(35, 45), QColor(255, 255, 0), 2); // the fill
@@ -570,7 +563,7 @@ void TestScriptClips::drawingsTakeColourTransformsAndMasks()
              setOf("b._yscale", "1000") + call("this", "createEmptyMovieClip", {"\"m\"", "2"}) +
              call("m", "beginFill", {"0"}) + rectangle("m", 50, 50, 50, 50) + call("m", "endFill") +
              "push \"m\"; getvar; push 1 \"b\"; getvar; push \"setMask\"; callmethod; pop"}));
-        save(harness.render(), "setmask");
+        WindowPictures::keep(harness.render(), "setmask");
         COMPARE_COLOR(harness.pixel(75, 75), QColor(Qt::red), 2);
         COMPARE_COLOR(harness.pixel(150, 150), QColor(Qt::white), 2);
         COMPARE_COLOR(harness.pixel(15, 15), QColor(Qt::blue), 2); // the timeline's clip
@@ -596,7 +589,7 @@ void TestScriptClips::drawingsTakeColourTransformsAndMasks()
     b.showFrame();
     RenderHarness harness(b.bytes());
     const QImage image = harness.render();
-    save(image, "mask");
+    WindowPictures::keep(image, "mask");
     COMPARE_COLOR(harness.pixel(75, 75), QColor(Qt::blue), 2);
     COMPARE_COLOR(harness.pixel(25, 25), QColor(Qt::white), 2);
     COMPARE_COLOR(harness.pixel(150, 75), QColor(Qt::white), 2);
@@ -629,12 +622,12 @@ void TestScriptClips::partialRedrawsAndBandsMatchWholeFrames()
         const QImage a = partial.render();
         const QImage b = whole.render();
         if (a != b) {
-            save(a, QStringLiteral("partial-%1").arg(tick));
-            save(b, QStringLiteral("whole-%1").arg(tick));
+            WindowPictures::keep(a, QStringLiteral("partial-%1").arg(tick));
+            WindowPictures::keep(b, QStringLiteral("whole-%1").arg(tick));
             QFAIL(qPrintable(QStringLiteral("tick %1 differs").arg(tick)));
         }
     }
-    save(partial.last(), "grown");
+    WindowPictures::keep(partial.last(), "grown");
     int drawn = 0; // the lines, below the boxes' row
     for (int y = 30; y < 200; ++y) {
         for (int x = 0; x < 200; ++x)

@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
+#include "WindowPictures.h"
 
 #include "movie/ContentFetcher.h"
 #include "movie/MoviePlayer.h"
@@ -318,7 +319,7 @@ void TestScriptLoading::aMovieLoadedIntoALevelShowsAboveTheRoot()
     const auto *scene = static_cast<RenderScene *>(player->scene());
     QTRY_COMPARE(scene->levelCount(), 1); // the broken one shows nothing
     QImage image = player->grab().toImage();
-    image.save(QStringLiteral("/tmp/textload/level1.png"));
+    WindowPictures::keep(image, QStringLiteral("loading-level1"));
     COMPARE_COLOR(image.pixelColor(70, 70), QColor(0, 160, 0), 2); // over the root's square
     COMPARE_COLOR(image.pixelColor(20, 20), QColor(200, 0, 0), 2); // the level lets it show
     COMPARE_COLOR(image.pixelColor(100, 100), QColor(0, 160, 0), 2);

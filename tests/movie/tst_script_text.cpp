@@ -1,6 +1,7 @@
 #include "ActionAssembler.h"
 #include "SwfBuilder.h"
 #include "SwfRenderFixtures.h"
+#include "WindowPictures.h"
 
 #include "movie/MoviePlayer.h"
 #include "movie/SwfReader.h"
@@ -129,7 +130,7 @@ private:
     QImage picture(const QString &name)
     {
         const QImage image = m_player->grab().toImage();
-        image.save(QDir(QStringLiteral("/tmp/textload")).filePath(name));
+        WindowPictures::keep(image, QStringLiteral("text-") + name);
         return image;
     }
 
@@ -140,7 +141,6 @@ private:
 
 void TestScriptText::init()
 {
-    QDir().mkpath(QStringLiteral("/tmp/textload"));
     m_time = std::make_unique<VirtualTimeSource>();
     m_dir = std::make_unique<QTemporaryDir>();
 }
@@ -205,7 +205,7 @@ void TestScriptText::boundFieldsShowTheirVariable()
     RenderHarness h(b.bytes());
     QVERIFY(h.ok());
     const QImage first = h.render();
-    first.save(QStringLiteral("/tmp/textload/bound-%1.png").arg(QTest::currentDataTag()));
+    WindowPictures::keep(first, QStringLiteral("text-bound-%1").arg(QTest::currentDataTag()));
     QCOMPARE(squaresShown(first), 3);
     h.timeline().tick(true);
     // The second frame's value: one glyph ("1" has none in the font, so nothing).
@@ -291,7 +291,7 @@ void TestScriptText::createdFieldsShowTheirText()
     MovieTimeline timeline(libraryOf(b.bytes()), [&](const QString &l) { lines.append(l); });
     QCOMPARE(lines, (QStringList {QStringLiteral("20"), QStringLiteral("Hello")}));
     const QImage image = h.render();
-    image.save(QStringLiteral("/tmp/textload/created.png"));
+    WindowPictures::keep(image, QStringLiteral("text-created"));
     // Its border frames the box at (20, 100), 150 x 40; the text is dark inside it.
     QVERIFY(qGray(image.pixel(19, 120)) + qGray(image.pixel(20, 120)) < 300);
     QVERIFY(qGray(image.pixel(169, 120)) + qGray(image.pixel(170, 120)) < 300);
@@ -357,7 +357,7 @@ void TestScriptText::typingIntoTheFocusedFieldWritesTheVariable()
     QTest::keyClick(player, Qt::Key_Delete);
     QTest::keyClicks(player, QStringLiteral("XX"));
     QCOMPARE(rootVariable(playerTimeline(), QStringLiteral("v")).string(), QStringLiteral("XXX"));
-    QImage image = picture(QStringLiteral("typed.png"));
+    QImage image = picture(QStringLiteral("typed"));
     QCOMPARE(squaresShown(image), 3);
     QCOMPARE(squaresShown(image, 110), 3); // the other field follows the variable
     // The caret stands after the third glyph, in the text's colour.
@@ -368,7 +368,7 @@ void TestScriptText::typingIntoTheFocusedFieldWritesTheVariable()
              QStringLiteral("XXX\rX"));
     m_time->advance(200); // ticks: the script side keeps what was typed
     player->advanceClock();
-    image = picture(QStringLiteral("typed-two-lines.png"));
+    image = picture(QStringLiteral("typed-two-lines"));
     QCOMPARE(squaresShown(image, 40), 1); // the second line
     COMPARE_COLOR(image.pixelColor(42, 40), QColor(200, 0, 0),
                   60); // a looped frame keeps the caret
@@ -405,7 +405,7 @@ void TestScriptText::readOnlyFieldsAndLimitsRefuseTyping()
     QTest::keyClicks(player, QStringLiteral("XX"));
     QTest::keyClick(player, Qt::Key_Backspace);
     QCOMPARE(rootVariable(playerTimeline(), QStringLiteral("w")).string(), QStringLiteral("X"));
-    const QImage image = picture(QStringLiteral("limits.png"));
+    const QImage image = picture(QStringLiteral("limits"));
     QCOMPARE(squaresShown(image), 2);
     QCOMPARE(squaresShown(image, 110), 1);
 }

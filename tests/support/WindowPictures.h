@@ -8,6 +8,14 @@
 
 namespace WindowPictures {
 
+// A picture to look at, into the folder ZEVRA_DUMP names (none: not kept).
+inline void keep(const QImage &image, const QString &name)
+{
+    const QString dumpDir = qEnvironmentVariable("ZEVRA_DUMP");
+    if (!dumpDir.isEmpty())
+        image.save(QStringLiteral("%1/%2.png").arg(dumpDir, name));
+}
+
 // A window's picture to look at by eye, as it is and three times enlarged: <name>.png and
 // <name>-3x.png in `folderName` of the temporary folder. False when either cannot be saved.
 inline bool save(QWidget *window, const QString &folderName, const QString &name)

@@ -1,7 +1,7 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptMovieClip.h"
 #include "movie/script/ScriptNatives.h"
-#include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptTextField.h"
 
 #include <QRandomGenerator>
