@@ -504,24 +504,17 @@ public:
         changedSprite();
     }
 
-    void play(const ClipPath &clip) override
-    {
-        if (clip.isEmpty()) {
-            if (m_step.collectRoot)
-                m_step.root.playing = true;
-        } else if (TimelineState *state = m_timeline.stateAt(clip)) {
-            state->playing = true;
-            changedSprite();
-        }
-    }
+    void play(const ClipPath &clip) override { setPlaying(clip, true); }
+    void stop(const ClipPath &clip) override { setPlaying(clip, false); }
 
-    void stop(const ClipPath &clip) override
+    // The movie's own timeline is only reported to its clock; sprites change at once.
+    void setPlaying(const ClipPath &clip, bool playing)
     {
         if (clip.isEmpty()) {
             if (m_step.collectRoot)
-                m_step.root.playing = false;
+                m_step.root.playing = playing;
         } else if (TimelineState *state = m_timeline.stateAt(clip)) {
-            state->playing = false;
+            state->playing = playing;
             changedSprite();
         }
     }
