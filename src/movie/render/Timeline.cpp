@@ -261,7 +261,7 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, next});
+            step.sounds.append(SoundEvent {&sound, head, &state, next, {}});
         }
     }
     tickChildren(state, step, nesting, fresh);
@@ -628,22 +628,24 @@ public:
 
     void requestSound(const ScriptSoundRequest &request) override
     {
-        if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
+        if (!m_step.collectSounds || !m_step.live || m_step.sounds.size() >= maxScriptSounds)
             return;
-        SoundCommand command;
-        command.soundId = request.soundId;
-        command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
-        command.info.loops = std::clamp(request.loops, 1, 65535);
-        command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
-        command.stopAll = request.action == ScriptSoundRequest::Action::StopAll;
-        command.wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
-        command.startSeconds = std::isfinite(request.startSeconds)
+        auto command = std::make_shared<SoundCommand>();
+        command->soundId = request.soundId;
+        command->info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
+        command->info.loops = std::clamp(request.loops, 1, 65535);
+        command->gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command->stopAll = request.action == ScriptSoundRequest::Action::StopAll;
+        command->wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
+        command->startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;
-        command.leftGain = request.leftGain;
-        command.rightGain = request.rightGain;
-        m_timeline.m_scriptSounds.push_back(command);
-        m_step.sounds.append(SoundEvent {&m_timeline.m_scriptSounds.back(), nullptr, nullptr, 0});
+        command->leftGain = request.leftGain;
+        command->rightGain = request.rightGain;
+        SoundEvent event;
+        event.command = command.get();
+        event.owned = std::move(command);
+        m_step.sounds.append(std::move(event));
     }
 
     void trace(const QString &text) override
@@ -734,12 +736,14 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
         Step step;
         step.allowance = maxObjects - countObjects(m_root);
         step.collectRoot = true;
+        step.collectSounds = true;
         step.live = true;
         ScriptBridge bridge(*this, step, 0, true);
         ActionInterpreter interpreter(*m_scripts, bridge);
         ++m_runningScripts;
         interpreter.runHandler(clip, QStringLiteral("onData"), version);
         --m_runningScripts;
+        keepInputSounds(step);
         actions = step.root;
     }
     syncTextFields();
@@ -757,6 +761,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
@@ -765,6 +770,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
         ScriptLoading::loaded(vm, object, variables, ok);
     });
     --m_runningScripts;
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     return step.root;
@@ -851,9 +857,11 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     m_removed.clear();
@@ -879,7 +887,6 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -935,7 +942,6 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     }
     Step step;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;
@@ -954,7 +960,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         const TimelineScript &script = m_library->rootScript();
         for (const SoundCommand &sound : script.frames[frame].sounds)
             step.sounds.append(SoundEvent {
-                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame});
+                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame, {}});
         this->runActions(m_root, script.frames[frame].actions, step, 0);
         runQueued(step, false);
     }
@@ -1120,13 +1126,23 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     step.draining = false;
 }
 
+void MovieTimeline::keepInputSounds(Step &step)
+{
+    // Nobody may take them (no player): the oldest go.
+    m_inputSounds += std::exchange(step.sounds, {});
+    if (m_inputSounds.size() > maxScriptSounds)
+        m_inputSounds.remove(0, m_inputSounds.size() - maxScriptSounds);
+}
+
 FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
 {
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     withScripts(step, work);
     runQueued(step, false);
+    keepInputSounds(step);
     return step.root;
 }
