@@ -368,6 +368,21 @@ public:
         return std::nullopt;
     }
 
+    QStringList childNames(const ClipPath &clip) override
+    {
+        QStringList names;
+        if (TimelineState *state = m_timeline.stateAt(clip)) {
+            for (const auto &[depth, object] : state->objects) {
+                if (!object.name.isEmpty() &&
+                    (object.sprite || object.textField ||
+                     m_timeline.m_library->kind(object.characterId) ==
+                         CharacterLibrary::Kind::Button))
+                    names.append(object.name);
+            }
+        }
+        return names;
+    }
+
     QString instanceName(const ClipPath &clip) override
     {
         const DisplayObject *object = clip.isEmpty() ? nullptr : m_timeline.objectAt(clip);
