@@ -273,7 +273,7 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, next});
+            step.sounds.append(SoundEvent {&sound, head, &state, next, {}});
         }
     }
     tickChildren(state, step, nesting, fresh);
@@ -371,6 +371,21 @@ public:
             return object.sprite || object.textField ||
                 library.kind(object.characterId) == CharacterLibrary::Kind::Button;
         });
+    }
+
+    QStringList childNames(const ClipPath &clip) override
+    {
+        QStringList names;
+        if (TimelineState *state = m_timeline.stateAt(clip)) {
+            for (const auto &[depth, object] : state->objects) {
+                if (!object.name.isEmpty() &&
+                    (object.sprite || object.textField ||
+                     m_timeline.m_library->kind(object.characterId) ==
+                         CharacterLibrary::Kind::Button))
+                    names.append(object.name);
+            }
+        }
+        return names;
     }
 
     QString instanceName(const ClipPath &clip) override
@@ -646,22 +661,24 @@ public:
 
     void requestSound(const ScriptSoundRequest &request) override
     {
-        if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
+        if (!m_step.collectSounds || !m_step.live || m_step.sounds.size() >= maxScriptSounds)
             return;
-        SoundCommand command;
-        command.soundId = request.soundId;
-        command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
-        command.info.loops = std::clamp(request.loops, 1, 65535);
-        command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
-        command.stopAll = request.action == ScriptSoundRequest::Action::StopAll;
-        command.wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
-        command.startSeconds = std::isfinite(request.startSeconds)
+        auto command = std::make_shared<SoundCommand>();
+        command->soundId = request.soundId;
+        command->info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
+        command->info.loops = std::clamp(request.loops, 1, 65535);
+        command->gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command->stopAll = request.action == ScriptSoundRequest::Action::StopAll;
+        command->wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
+        command->startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;
-        command.leftGain = request.leftGain;
-        command.rightGain = request.rightGain;
-        m_timeline.m_scriptSounds.push_back(command);
-        m_step.sounds.append(SoundEvent {&m_timeline.m_scriptSounds.back(), nullptr, nullptr, 0});
+        command->leftGain = request.leftGain;
+        command->rightGain = request.rightGain;
+        SoundEvent event;
+        event.command = command.get();
+        event.owned = std::move(command);
+        m_step.sounds.append(std::move(event));
     }
 
     void trace(const QString &text) override
@@ -752,12 +769,14 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
         Step step;
         step.allowance = maxObjects - countObjects(m_root);
         step.collectRoot = true;
+        step.collectSounds = true;
         step.live = true;
         ScriptBridge bridge(*this, step, 0, true);
         ActionInterpreter interpreter(*m_scripts, bridge);
         ++m_runningScripts;
         interpreter.runHandler(clip, QStringLiteral("onData"), version);
         --m_runningScripts;
+        keepInputSounds(step);
         actions = step.root;
     }
     syncTextFields();
@@ -775,6 +794,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
@@ -783,6 +803,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
         ScriptLoading::loaded(vm, object, variables, ok);
     });
     --m_runningScripts;
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     return step.root;
@@ -869,9 +890,11 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     m_removed.clear();
@@ -897,7 +920,6 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -957,7 +979,6 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     }
     Step step;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;
@@ -976,7 +997,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         const TimelineScript &script = m_library->rootScript();
         for (const SoundCommand &sound : script.frames[frame].sounds)
             step.sounds.append(SoundEvent {
-                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame});
+                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame, {}});
         this->runActions(m_root, script.frames[frame].actions, step, 0);
         runQueued(step, false);
     }
@@ -996,7 +1017,6 @@ FrameActions MovieTimeline::gotoBack(int frame)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     QSet<const TimelineState *> fresh;
     rewindTimeline(m_root, frame, step, 0, &fresh);
     m_pure = false; // clips that stayed, or came without the frames before, differ from a replay
@@ -1165,13 +1185,23 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     step.draining = false;
 }
 
+void MovieTimeline::keepInputSounds(Step &step)
+{
+    // Nobody may take them (no player): the oldest go.
+    m_inputSounds += std::exchange(step.sounds, {});
+    if (m_inputSounds.size() > maxScriptSounds)
+        m_inputSounds.remove(0, m_inputSounds.size() - maxScriptSounds);
+}
+
 FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
 {
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     withScripts(step, work);
     runQueued(step, false);
+    keepInputSounds(step);
     return step.root;
 }
