@@ -140,6 +140,56 @@ struct Played
     QString take() { return std::exchange(lines, {}).join(QLatin1Char('|')); }
 };
 
+QString rectangle(const QString &clip, int x, int y, int w, int h)
+{
+    return call(clip, "moveTo", {QString::number(x), QString::number(y)}) +
+        call(clip, "lineTo", {QString::number(x + w), QString::number(y)}) +
+        call(clip, "lineTo", {QString::number(x + w), QString::number(y + h)}) +
+        call(clip, "lineTo", {QString::number(x), QString::number(y + h)}) +
+        call(clip, "lineTo", {QString::number(x), QString::number(y)});
+}
+
+QString line(const QString &clip, int x1, int y1, int x2, int y2)
+{
+    return call(clip, "moveTo", {QString::number(x1), QString::number(y1)}) +
+        call(clip, "lineTo", {QString::number(x2), QString::number(y2)});
+}
+
+// The class at flash.<package>.<name> on the stack.
+QString flashClass(const QString &package, const QString &name)
+{
+    return QStringLiteral("push \"flash\"; getvar; push \"%1\"; getmember; push \"%2\"; ")
+        .arg(package, name);
+}
+
+// `variable` = new flash.<package>.<name>(args).
+QString newFlash(const QString &variable, const QString &package, const QString &name,
+                 const QStringList &args)
+{
+    QStringList pushed(args.rbegin(), args.rend());
+    pushed << QString::number(args.size());
+    return QStringLiteral("push \"%1\" %2; ").arg(variable, pushed.join(QLatin1Char(' '))) +
+        flashClass(package, name) + "newmethod; setvar; ";
+}
+
+// A 200 x 200 px white SWF 8 stage whose first frame runs `script`; exported as "tile": a
+// 4 x 4 px bitmap, red, green, blue and black 2 px quarters.
+QByteArray drawingMovie(const QString &script)
+{
+    SwfBuilder b = stage(8);
+    QImage tile(4, 4, QImage::Format_ARGB32);
+    const QRgb quarters[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            tile.setPixel(x, y, quarters[(y / 2) * 2 + x / 2]);
+    }
+    defineLossless(b, 7, tile, 5, 2);
+    exportAssets(b, 7, QStringLiteral("tile"));
+    b.doAction(ActionAssembler::assemble(script));
+    b.showFrame();
+    return b.bytes();
+}
+
 } // namespace
 
 class TestScriptTimeline : public QObject
@@ -152,6 +202,10 @@ private slots:
     void aLoopDrawsTheClipsThatStayWhereTheyAre();
     void namesFollowTheEdits_data();
     void namesFollowTheEdits();
+    void getRectLeavesOutTheLines();
+    void lineStyleExtras();
+    void lineGradientsAndBitmapFills();
+    void bitmapDataPixels();
 };
 
 void TestScriptTimeline::clipsThatStayKeepTheirState_data()
@@ -321,6 +375,161 @@ void TestScriptTimeline::namesFollowTheEdits()
     block.code = ActionAssembler::assemble(script);
     timeline.runButtonActions({1}, block);
     QCOMPARE(lines.join(QLatin1Char('|')), expected);
+}
+
+void TestScriptTimeline::getRectLeavesOutTheLines()
+{
+    // A 10 px square with a 4 px outline, in a clip at (20, 30).
+    const auto edges = [](const QString &method, const QString &space) {
+        QString script;
+        for (const char *edge : {"xMin", "xMax", "yMin", "yMax"})
+            script += QStringLiteral("push \"%1\"; getvar; push 1 \"d\"; getvar; push \"%2\"; "
+                                     "callmethod; push \"%3\"; getmember; trace; ")
+                          .arg(space, method, QLatin1String(edge));
+        return script;
+    };
+    SwfBuilder b = stage(8);
+    b.doAction(ActionAssembler::assemble(
+        call("this", "createEmptyMovieClip", {"\"d\"", "1"}) + setOf("d._x", "20") +
+        setOf("d._y", "30") + call("d", "lineStyle", {"4"}) + call("d", "beginFill", {"0"}) +
+        rectangle("d", 0, 0, 10, 10) + call("d", "endFill") + edges("getBounds", "d") +
+        edges("getRect", "d") + edges("getRect", "_root") +
+        call("this", "createEmptyMovieClip", {"\"e\"", "2"}) +
+        "push 0 \"e\"; getvar; push \"getRect\"; callmethod; push \"xMin\"; getmember; trace"));
+    b.showFrame();
+    QStringList lines;
+    MovieTimeline timeline(libraryOf(b.bytes()), [&](const QString &line) { lines.append(line); });
+    QCOMPARE(lines.join(QLatin1Char(' ')),
+             QStringLiteral("-2 12 -2 12 0 10 0 10 20 30 30 40 6710886.35"));
+}
+
+void TestScriptTimeline::lineStyleExtras()
+{
+    // Rows of black lines (y = 20, 50, 80 ...), each showing one of the extra arguments.
+    const QString script = call("this", "createEmptyMovieClip", {"\"d\"", "1"}) +
+        // caps: none, then square, 10 px wide from x = 20 to 80
+        call("d", "lineStyle", {"10", "0", "100", "false", "\"normal\"", "\"none\""}) +
+        line("d", 20, 20, 80, 20) +
+        call("d", "lineStyle", {"10", "0", "100", "false", "\"normal\"", "\"square\""}) +
+        line("d", 20, 50, 80, 50) +
+        // joints: miter (limit 10) and bevel, on a sharp corner pointing right at x = 70
+        call("d", "lineStyle",
+             {"6", "0", "100", "false", "\"normal\"", "\"none\"", "\"miter\"", "10"}) +
+        call("d", "moveTo", {"20", "70"}) + call("d", "lineTo", {"70", "80"}) +
+        call("d", "lineTo", {"20", "90"}) +
+        call("d", "lineStyle",
+             {"6", "0", "100", "false", "\"normal\"", "\"none\"", "\"bevel\"", "10"}) +
+        call("d", "moveTo", {"20", "110"}) + call("d", "lineTo", {"70", "120"}) +
+        call("d", "lineTo", {"20", "130"}) +
+        // pixel hinting: 1 px lines on whole-pixel rows, hinted at x 20..80, not at x 100..160
+        call("d", "lineStyle", {"1", "0", "100", "true"}) + line("d", 20, 150, 80, 150) +
+        call("d", "lineStyle", {"1", "0", "100", "false"}) + line("d", 100, 150, 160, 150) +
+        // noScale in a clip four times as large: 2 px, not 8
+        call("this", "createEmptyMovieClip", {"\"s\"", "2"}) + setOf("s._xscale", "400") +
+        setOf("s._yscale", "400") + call("s", "lineStyle", {"2", "0", "100", "false", "\"none\""}) +
+        line("s", 25, 42, 35, 42) +
+        call("s", "lineStyle", {"2", "0", "100", "false", "\"normal\""}) +
+        line("s", 40, 42, 48, 42);
+    RenderHarness harness(drawingMovie(script));
+    QVERIFY(harness.ok());
+    const QImage image = harness.render();
+    WindowPictures::keep(image, "line-extras");
+    COMPARE_COLOR(harness.pixel(50, 20), QColor(Qt::black), 2);
+    COMPARE_COLOR(harness.pixel(17, 20), QColor(Qt::white), 2); // no cap
+    COMPARE_COLOR(harness.pixel(82, 20), QColor(Qt::white), 2);
+    COMPARE_COLOR(harness.pixel(17, 50), QColor(Qt::black), 2); // square cap, 5 px out
+    COMPARE_COLOR(harness.pixel(83, 46), QColor(Qt::black), 2);
+    // The miter's tip reaches about 15 px past the corner; the bevel's stops at about 3.
+    COMPARE_COLOR(harness.pixel(80, 80), QColor(Qt::black), 40);
+    COMPARE_COLOR(harness.pixel(80, 120), QColor(Qt::white), 2);
+    COMPARE_COLOR(harness.pixel(69, 120), QColor(Qt::black), 60);
+    // Hinted: one dark row; unhinted: two grey rows.
+    COMPARE_COLOR(harness.pixel(50, 150), QColor(Qt::black), 10);
+    COMPARE_COLOR(harness.pixel(50, 149), QColor(Qt::white), 10);
+    COMPARE_COLOR(harness.pixel(50, 151), QColor(Qt::white), 10);
+    const QColor above = harness.pixel(130, 149), on = harness.pixel(130, 150);
+    QVERIFY2(above.red() > 60 && above.red() < 200 && on.red() > 60 && on.red() < 200,
+             qPrintable(describe(above) + describe(on)));
+    // noScale: the line at y = 168 is 2 px thick, the one beside it 8.
+    COMPARE_COLOR(harness.pixel(120, 168), QColor(Qt::black), 10);
+    COMPARE_COLOR(harness.pixel(120, 171), QColor(Qt::white), 10);
+    COMPARE_COLOR(harness.pixel(175, 171), QColor(Qt::black), 10);
+}
+
+void TestScriptTimeline::lineGradientsAndBitmapFills()
+{
+    const QString gradient =
+        "push \"matrixType\" \"box\" \"w\" 100 \"h\" 20 \"x\" 0 \"y\" 0 \"r\" 0 6; "
+        "initobject; push 255 0 2; initarray; push 100 100 2; initarray; push 16711680 255 2; "
+        "initarray; push \"linear\" 5 \"d\"; getvar; push \"lineGradientStyle\"; callmethod; "
+        "pop; ";
+    const QString tile = "push \"bmp\" \"tile\" 1; " + flashClass("display", "BitmapData") +
+        "getmember; push \"loadBitmap\"; callmethod; setvar; ";
+    const QString script = call("this", "createEmptyMovieClip", {"\"d\"", "1"}) +
+        call("d", "lineStyle", {"10"}) + gradient + line("d", 0, 10, 100, 10) + tile +
+        // The tile repeated from (20, 40): 4 px a period.
+        "push false true null \"bmp\"; getvar; push 4 \"d\"; getvar; push \"beginBitmapFill\"; "
+        "callmethod; pop; " +
+        call("d", "lineStyle") + rectangle("d", 20, 40, 40, 40) + call("d", "endFill") +
+        // Five times as large, once, from (100, 40).
+        newFlash("m", "geom", "Matrix", {}) + call("m", "scale", {"5", "5"}) +
+        call("m", "translate", {"100", "40"}) +
+        "push false false \"m\"; getvar; push \"bmp\"; getvar; push 4 \"d\"; getvar; "
+        "push \"beginBitmapFill\"; callmethod; pop; " +
+        rectangle("d", 100, 40, 20, 20) + call("d", "endFill");
+    RenderHarness harness(drawingMovie(script));
+    QVERIFY(harness.ok());
+    const QImage image = harness.render();
+    WindowPictures::keep(image, "line-gradient-bitmap");
+    COMPARE_COLOR(harness.pixel(2, 10), QColor(0, 0, 255), 12); // the gradient's ends
+    COMPARE_COLOR(harness.pixel(98, 10), QColor(255, 0, 0), 12);
+    const QColor middle = harness.pixel(50, 10);
+    QVERIFY2(middle.red() > 60 && middle.blue() > 60, qPrintable(describe(middle)));
+    COMPARE_COLOR(harness.pixel(50, 16), QColor(Qt::white), 2);
+    // Repeated: the quarters every 4 px from the clip's origin (which 20 and 40 are multiples of).
+    COMPARE_COLOR(harness.pixel(20, 40), QColor(255, 0, 0), 2);
+    COMPARE_COLOR(harness.pixel(23, 40), QColor(0, 255, 0), 2);
+    COMPARE_COLOR(harness.pixel(20, 46), QColor(0, 0, 255), 2);
+    COMPARE_COLOR(harness.pixel(59, 79), QColor(0, 0, 0), 2);
+    // Scaled by five and moved: 10 px quarters from (100, 40).
+    COMPARE_COLOR(harness.pixel(104, 44), QColor(255, 0, 0), 2);
+    COMPARE_COLOR(harness.pixel(115, 44), QColor(0, 255, 0), 2);
+    COMPARE_COLOR(harness.pixel(104, 55), QColor(0, 0, 255), 2);
+    COMPARE_COLOR(harness.pixel(115, 55), QColor(0, 0, 0), 2);
+    COMPARE_COLOR(harness.pixel(125, 50), QColor(Qt::white), 2);
+}
+
+void TestScriptTimeline::bitmapDataPixels()
+{
+    const QString script =
+        newFlash("b", "display", "BitmapData", {"20", "10", "false", "4278255360"}) +
+        newFlash("r", "geom", "Rectangle", {"0", "0", "10", "10"}) +
+        "push 4294901760 \"r\"; getvar; push 2 \"b\"; getvar; push \"fillRect\"; callmethod; "
+        "pop; " +
+        call("b", "setPixel", {"15", "5", "255"}) +
+        "push 5 15 2 \"b\"; getvar; push \"getPixel\"; callmethod; trace; "
+        "push 0 0 2 \"b\"; getvar; push \"getPixel\"; callmethod; trace; "
+        "push 0 99 2 \"b\"; getvar; push \"getPixel\"; callmethod; trace; " +
+        traceOf("", "b.width") + traceOf("", "b.height") +
+        call("this", "createEmptyMovieClip", {"\"h\"", "1"}) + setOf("h._x", "150") +
+        setOf("h._y", "150") +
+        "push false \"auto\" 3 \"b\"; getvar; push 4 \"h\"; getvar; push \"attachBitmap\"; "
+        "callmethod; pop; " +
+        newFlash("gone", "display", "BitmapData", {"5", "5"}) + call("gone", "dispose") +
+        traceOf("", "gone.width") + newFlash("huge", "display", "BitmapData", {"3000", "5"}) +
+        traceOf("", "huge.width");
+    QStringList lines;
+    const QByteArray swf = drawingMovie(script);
+    MovieTimeline timeline(libraryOf(swf), [&](const QString &line) { lines.append(line); });
+    QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("255 16711680 0 20 10 -1 -1"));
+    RenderHarness harness(swf);
+    const QImage image = harness.render();
+    WindowPictures::keep(image, "attached-bitmap");
+    COMPARE_COLOR(harness.pixel(152, 152), QColor(255, 0, 0), 2);
+    COMPARE_COLOR(harness.pixel(165, 152), QColor(0, 255, 0), 2);
+    COMPARE_COLOR(harness.pixel(165, 155), QColor(0, 0, 255), 2);
+    COMPARE_COLOR(harness.pixel(171, 152), QColor(Qt::white), 2);
+    COMPARE_COLOR(harness.pixel(152, 161), QColor(Qt::white), 2);
 }
 
 QTEST_MAIN(TestScriptTimeline)

@@ -33,6 +33,13 @@ void ScriptDrawing::apply(const DrawCommand &command)
         m_line.reset();
         m_lineStarted = false;
         return;
+    case DrawCommand::Kind::LineFill:
+        if (m_line) {
+            m_line->hasFill = true;
+            m_line->fill = command.fill;
+            m_lineStarted = false;
+        }
+        return;
     case DrawCommand::Kind::BeginFill: {
         closeFill();
         Group group;
@@ -96,7 +103,7 @@ ShapePart *ScriptDrawing::currentLine()
         part.kind = ShapePart::Kind::Stroke;
         part.line = *m_line;
         part.brush = part.line.hasFill ? part.line.fill.makeBrush() : QBrush(part.line.color);
-        part.path.moveTo(m_pen);
+        part.path.moveTo(hinted(m_pen));
         group.lines.append(std::move(part));
         m_lineStarted = true;
     }
@@ -117,9 +124,31 @@ void ScriptDrawing::segment(const DrawCommand &command)
     };
     if (!m_groups.isEmpty() && m_groups.last().fill)
         add(m_groups.last().fill->path);
-    if (ShapePart *line = currentLine())
-        add(line->path);
+    if (ShapePart *line = currentLine()) {
+        if (line->line.pixelHinting) {
+            if (curved)
+                line->path.quadTo(hinted(command.control), hinted(command.to));
+            else
+                line->path.lineTo(hinted(command.to));
+        } else {
+            add(line->path);
+        }
+    }
     m_pen = command.to;
+}
+
+// A hinted line's anchors sit where its width covers whole pixels of the clip: on pixel
+// centres for odd widths, on pixel edges for even ones.
+QPointF ScriptDrawing::hinted(const QPointF &point) const
+{
+    if (!m_line || !m_line->pixelHinting)
+        return point;
+    const int pixels = std::max(1, int(std::lround(m_line->width / 20.0)));
+    const auto snap = [pixels](double twips) {
+        const double at = twips / 20.0;
+        return 20.0 * (pixels % 2 ? std::floor(at) + 0.5 : std::round(at));
+    };
+    return QPointF(snap(point.x()), snap(point.y()));
 }
 
 void ScriptDrawing::finish()

@@ -33,6 +33,7 @@ private:
     void closeFill();
     void segment(const DrawCommand &command);
     ShapePart *currentLine();
+    QPointF hinted(const QPointF &point) const;
 
     QVector<Group> m_groups;
     std::optional<LineStyle> m_line;

@@ -43,6 +43,7 @@ struct LineStyle
     bool noHScale = false;
     bool noVScale = false;
     bool noClose = false;
+    bool pixelHinting = false; // drawing methods: anchors on whole pixels
     bool hasFill = false;
     FillStyle fill; // when hasFill
 };

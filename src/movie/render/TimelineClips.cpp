@@ -20,9 +20,24 @@ bool validDepth(int depth)
     return depth >= ClipDisplay::lowestDepth && depth <= ClipDisplay::highestDepth;
 }
 
-QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int nesting);
+QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int nesting,
+                    bool strokes);
 
-QRectF buttonBounds(CharacterLibrary &library, const DisplayObject &object, int nesting)
+// A shape's bounds, or those of its outlines alone.
+QRectF geometryBounds(const ShapeGeometryPtr &geometry, bool strokes)
+{
+    if (!geometry)
+        return {};
+    if (strokes)
+        return geometry->bounds;
+    QRectF edges;
+    for (const ShapePart &part : geometry->parts)
+        edges |= part.path.boundingRect();
+    return edges;
+}
+
+QRectF buttonBounds(CharacterLibrary &library, const DisplayObject &object, int nesting,
+                    bool strokes)
 {
     QRectF bounds;
     const ButtonDefinition *button = library.button(object.characterId);
@@ -34,17 +49,18 @@ QRectF buttonBounds(CharacterLibrary &library, const DisplayObject &object, int 
             continue;
         DisplayObject part;
         part.characterId = record.characterId;
-        bounds |= record.matrix.mapRect(objectBounds(library, part, nesting + 1));
+        bounds |= record.matrix.mapRect(objectBounds(library, part, nesting + 1, strokes));
     }
     return bounds;
 }
 
-QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int nesting)
+QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int nesting,
+                    bool strokes)
 {
     if (nesting > MovieTimeline::maxNesting)
         return {};
     if (object.sprite)
-        return TimelineClips::boundsOf(library, *object.sprite, nesting + 1);
+        return TimelineClips::boundsOf(library, *object.sprite, nesting + 1, strokes);
     if (object.textField && object.textField->geometry)
         return object.textField->geometry->bounds;
     switch (library.kind(object.characterId)) {
@@ -52,16 +68,11 @@ QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int 
     case CharacterLibrary::Kind::Text:
     case CharacterLibrary::Kind::EditText:
     case CharacterLibrary::Kind::Bitmap:
-        if (const ShapeGeometryPtr geometry = library.geometry(object.characterId))
-            return geometry->bounds;
-        return {};
+        return geometryBounds(library.geometry(object.characterId), strokes);
     case CharacterLibrary::Kind::Morph:
-        if (const ShapeGeometryPtr geometry =
-                library.morphGeometry(object.characterId, object.ratio))
-            return geometry->bounds;
-        return {};
+        return geometryBounds(library.morphGeometry(object.characterId, object.ratio), strokes);
     case CharacterLibrary::Kind::Button:
-        return buttonBounds(library, object, nesting);
+        return buttonBounds(library, object, nesting, strokes);
     default:
         return {};
     }
@@ -316,15 +327,16 @@ std::optional<QTransform> TimelineClips::toStage(const ClipPath &clip)
     return toStage(m_timeline, clip);
 }
 
-QRectF TimelineClips::boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting)
+QRectF TimelineClips::boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting,
+                               bool strokes)
 {
     QRectF bounds;
-    if (state.drawing && state.drawing->geometry())
-        bounds = state.drawing->geometry()->bounds;
+    if (state.drawing)
+        bounds = geometryBounds(state.drawing->geometry(), strokes);
     if (nesting > MovieTimeline::maxNesting)
         return bounds;
     for (const auto &[depth, object] : state.objects) {
-        const QRectF own = objectBounds(library, object, nesting);
+        const QRectF own = objectBounds(library, object, nesting, strokes);
         if (!own.isNull())
             bounds |= object.matrix.mapRect(own);
     }
@@ -345,6 +357,51 @@ QRectF TimelineClips::bounds(const ClipPath &clip)
     finishDrawings(); // what the script drew so far counts
     const TimelineState *state = m_timeline.stateAt(clip);
     return state ? boundsOf(m_timeline.library(), *state, int(clip.size())) : QRectF();
+}
+
+QRectF TimelineClips::rect(const ClipPath &clip)
+{
+    finishDrawings();
+    const TimelineState *state = m_timeline.stateAt(clip);
+    return state ? boundsOf(m_timeline.library(), *state, int(clip.size()), false) : QRectF();
+}
+
+bool TimelineClips::attachBitmap(const ClipPath &clip, const QImage &image, int depth, bool smooth)
+{
+    if (image.isNull())
+        return false;
+    // A clip of its own, without a name, that shows the bitmap once.
+    const std::optional<ClipPath> made = place(clip, 0, QString(), depth, nullptr);
+    if (!made)
+        return false;
+    DrawCommand fill;
+    fill.kind = DrawCommand::Kind::BeginFill;
+    fill.fill.type = FillStyle::Type::Bitmap;
+    fill.fill.bitmap = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fill.fill.matrix = QTransform::fromScale(20, 20);
+    fill.fill.repeat = false;
+    fill.fill.smooth = smooth;
+    draw(*made, fill);
+    const double w = image.width() * 20.0, h = image.height() * 20.0;
+    for (const QPointF &corner : {QPointF(w, 0), QPointF(w, h), QPointF(0, h)}) {
+        DrawCommand line;
+        line.kind = DrawCommand::Kind::LineTo;
+        line.to = corner;
+        draw(*made, line);
+    }
+    DrawCommand end;
+    end.kind = DrawCommand::Kind::EndFill;
+    draw(*made, end);
+    return true;
+}
+
+QImage TimelineClips::exportedBitmap(const QString &name)
+{
+    CharacterLibrary &library = m_timeline.library();
+    const quint16 id = library.exportedCharacter(name);
+    if (!id || library.kind(id) != CharacterLibrary::Kind::Bitmap)
+        return {};
+    return library.bitmap(id);
 }
 
 bool TimelineClips::hitsPoint(const ClipPath &clip, const QPointF &stage, bool shape)

@@ -32,6 +32,9 @@ public:
     void startDrag(const ClipPath &clip, bool lockCenter, std::optional<QRectF> limits) override;
     void stopDrag() override;
     void draw(const ClipPath &clip, const DrawCommand &command) override;
+    QRectF rect(const ClipPath &clip) override;
+    bool attachBitmap(const ClipPath &clip, const QImage &image, int depth, bool smooth) override;
+    QImage exportedBitmap(const QString &name) override;
     void setMask(const ClipPath &clip, const std::optional<ClipPath> &mask) override;
 
     // Properties kept here: _width, _height, _droptarget, _xmouse, _ymouse.
@@ -52,7 +55,9 @@ public:
     // Drags the clip being dragged to follow the pointer.
     static void followPointer(MovieTimeline &timeline);
     static std::optional<QTransform> toStage(MovieTimeline &timeline, const ClipPath &clip);
-    static QRectF boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting);
+    // With strokes false, lines count without their width.
+    static QRectF boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting,
+                           bool strokes = true);
 
 private:
     std::optional<ClipPath> place(const ClipPath &parent, quint16 id, const QString &name,

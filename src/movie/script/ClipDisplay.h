@@ -12,7 +12,18 @@
 // One call of a clip's drawing methods, in the clip's own twips.
 struct DrawCommand
 {
-    enum class Kind { LineStyle, NoLine, BeginFill, EndFill, MoveTo, LineTo, CurveTo, Clear };
+    // LineFill: the line in force paints with `fill` (lineGradientStyle).
+    enum class Kind {
+        LineStyle,
+        NoLine,
+        LineFill,
+        BeginFill,
+        EndFill,
+        MoveTo,
+        LineTo,
+        CurveTo,
+        Clear
+    };
     Kind kind = Kind::MoveTo;
     QPointF control;
     QPointF to;
@@ -62,6 +73,23 @@ public:
     virtual void stopDrag() = 0;
 
     virtual void draw(const ClipPath &clip, const DrawCommand &command) = 0;
+    // The clip's bounds without the width of its lines (getRect), in its own space.
+    virtual QRectF rect(const ClipPath &clip) { return bounds(clip); }
+    // A bitmap at `depth` of the clip, drawn from its top left corner at the clip's origin.
+    virtual bool attachBitmap(const ClipPath &clip, const QImage &image, int depth, bool smooth)
+    {
+        (void)clip;
+        (void)image;
+        (void)depth;
+        (void)smooth;
+        return false;
+    }
+    // The bitmap exported under `name` (any case); null when there is none.
+    virtual QImage exportedBitmap(const QString &name)
+    {
+        (void)name;
+        return {};
+    }
     // The clip shows only where `mask` shows, and the mask itself is not drawn; none: unmasked.
     virtual void setMask(const ClipPath &clip, const std::optional<ClipPath> &mask) = 0;
 };

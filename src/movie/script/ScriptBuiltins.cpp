@@ -1,4 +1,5 @@
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptBitmapData.h"
 #include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptMovieClip.h"
 #include "movie/script/ScriptNatives.h"
@@ -480,4 +481,5 @@ ScriptRuntime::ScriptRuntime()
     ScriptLoading::install(*this);
     ScriptInput::install(*this);
     installMovieClipMethods(*this);
+    ScriptBitmapData::install(*this);
 }

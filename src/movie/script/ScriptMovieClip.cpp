@@ -2,6 +2,7 @@
 
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ClipDisplay.h"
+#include "movie/script/ScriptBitmapData.h"
 
 #include <cmath>
 #include <limits>
@@ -156,6 +157,9 @@ LineStyle lineStyleOf(ActionInterpreter &vm, const Args &args, double thickness)
     const double miter = vm.toNumber(arg(args, 7));
     if (std::isfinite(miter))
         line.miterLimit = std::clamp(miter, 1.0, 255.0);
+    line.pixelHinting = vm.toBoolean(arg(args, 3));
+    if (line.pixelHinting && line.width > 0) // whole pixels wide too
+        line.width = std::max(20.0, std::round(line.width / 20.0) * 20.0);
     return line;
 }
 
@@ -272,21 +276,26 @@ void installMovieClipMethods(ScriptRuntime &runtime)
                             : ScriptValue();
            });
 
-    // Geometry.
-    method("getBounds", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
-        Call call(vm, self);
-        if (!call)
-            return ScriptValue();
-        const QRectF own = call.display->bounds(call.clip);
-        const ScriptValue space = arg(args, 0);
-        if (own.isNull() || !space.isClip() || space.clipPath() == call.clip)
-            return boundsObject(vm, own);
-        const std::optional<QTransform> from = call.display->toStage(call.clip);
-        const std::optional<QTransform> to = call.display->toStage(space.clipPath());
-        if (!from || !to || !to->isInvertible())
-            return ScriptValue();
-        return boundsObject(vm, (*from * to->inverted()).mapRect(own));
-    });
+    // Geometry: getBounds with the lines' width, getRect without.
+    const auto boundsMethod = [](bool strokes) {
+        return [strokes](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+            Call call(vm, self);
+            if (!call)
+                return ScriptValue();
+            const QRectF own =
+                strokes ? call.display->bounds(call.clip) : call.display->rect(call.clip);
+            const ScriptValue space = arg(args, 0);
+            if (own.isNull() || !space.isClip() || space.clipPath() == call.clip)
+                return boundsObject(vm, own);
+            const std::optional<QTransform> from = call.display->toStage(call.clip);
+            const std::optional<QTransform> to = call.display->toStage(space.clipPath());
+            if (!from || !to || !to->isInvertible())
+                return ScriptValue();
+            return boundsObject(vm, (*from * to->inverted()).mapRect(own));
+        };
+    };
+    method("getBounds", boundsMethod(true));
+    method("getRect", boundsMethod(false));
     method("hitTest", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
         Call call(vm, self);
         if (!call)
@@ -381,6 +390,44 @@ void installMovieClipMethods(ScriptRuntime &runtime)
                draw(vm, self, command);
                return ScriptValue();
            });
+    method("lineGradientStyle",
+           [draw](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+               const std::optional<FillStyle> fill = gradientFill(vm, args);
+               if (!fill)
+                   return ScriptValue();
+               DrawCommand command;
+               command.kind = DrawCommand::Kind::LineFill;
+               command.fill = *fill;
+               draw(vm, self, command);
+               return ScriptValue();
+           });
+    // beginBitmapFill(bitmap, matrix, repeat = true, smoothing = false)
+    method("beginBitmapFill",
+           [draw](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+               const QImage image = ScriptBitmapData::imageOf(arg(args, 0));
+               DrawCommand command;
+               command.kind =
+                   image.isNull() ? DrawCommand::Kind::EndFill : DrawCommand::Kind::BeginFill;
+               FillStyle &fill = command.fill;
+               fill.type = FillStyle::Type::Bitmap;
+               fill.bitmap = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+               // The matrix maps the bitmap's pixels to the clip's; fills work in twips.
+               fill.matrix =
+                   ScriptBitmapData::matrixOf(vm, arg(args, 1)) * QTransform::fromScale(20, 20);
+               fill.repeat = arg(args, 2).isUndefined() || vm.toBoolean(arg(args, 2));
+               fill.smooth = vm.toBoolean(arg(args, 3));
+               draw(vm, self, command);
+               return ScriptValue();
+           });
+    // attachBitmap(bitmap, depth, pixelSnapping, smoothing = false)
+    method("attachBitmap", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+        Call call(vm, self);
+        const std::optional<int> depth = call ? call.depth(arg(args, 1)) : std::nullopt;
+        const QImage image = ScriptBitmapData::imageOf(arg(args, 0));
+        if (depth && !image.isNull())
+            call.display->attachBitmap(call.clip, image, *depth, vm.toBoolean(arg(args, 3)));
+        return ScriptValue();
+    });
     const auto pointCommand = [draw](DrawCommand::Kind kind) {
         return [draw, kind](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
             Call call(vm, self);
