@@ -5,8 +5,9 @@
 #include <QSize>
 #include <QTransform>
 
-// Where the stage lands in the player: scale mode and zoom turned into one transform from stage
-// twips to viewport pixels. The stage centre always sits at the viewport centre.
+// Where the stage lands in the player: scale mode, alignment and zoom turned into one transform
+// from stage twips to viewport pixels. Unless aligned to a side, the stage centre sits at the
+// viewport centre.
 class MovieView
 {
 public:
@@ -28,6 +29,9 @@ public:
     // 0..3; other values are ignored.
     void setScaleMode(int mode);
     int scaleMode() const { return m_scaleMode; }
+    // The sides the stage keeps to (Qt::AlignLeft, AlignTop, ...); centred on the others.
+    void setAlign(Qt::Alignment align) { m_align = align; }
+    Qt::Alignment align() const { return m_align; }
 
     // As the player control's Zoom: show `percent` % of what is shown now (90 enlarges by one
     // step, 110 reduces by one); 0 shows the whole movie again. Negative values are ignored.
@@ -45,5 +49,6 @@ private:
     QRect m_stage;
     QSize m_viewport;
     int m_scaleMode = ShowAll;
+    Qt::Alignment m_align = Qt::AlignCenter;
     double m_zoom = 1;
 };
