@@ -31,6 +31,8 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , blendMode(other.blendMode)
     , filters(other.filters)
     , scripted(other.scripted)
+    , scriptTransformed(other.scriptTransformed)
+    , placedFrame(other.placedFrame)
     , scriptMask(other.scriptMask)
     , clipActions(other.clipActions)
     , variables(other.variables)
@@ -146,8 +148,8 @@ const TimelineScript *MovieTimeline::scriptOf(const TimelineState &state) const
     return m_library->spriteScript(state.spriteId);
 }
 
-void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &command, Step &step,
-                                 int nesting, QSet<const TimelineState *> *fresh)
+void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &command, int frame,
+                                 Step &step, int nesting, QSet<const TimelineState *> *fresh)
 {
     auto it = state.objects.find(command.depth);
     if (it != state.objects.end() && it->second.scripted)
@@ -184,6 +186,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         object.filters = it->second.filters;
     }
     object.applyPlacement(command);
+    object.placedFrame = frame;
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
     if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         placed.clipActions = command.clipActions;
@@ -245,12 +248,13 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
             tickChildren(state, step, nesting, {});
             return nullptr; // a one-frame timeline stays where it is
         }
-        for (const auto &[depth, object] : state.objects) {
-            if (!object.scripted)
-                queueUnload(state, depth, object, step);
-        }
-        TimelineClips::clearTimelineObjects(state);
-        next = 0;
+        // Looping is a goto to the first frame: the clips that stay there go on.
+        QSet<const TimelineState *> fresh;
+        const bool kept = rewindTimeline(state, 0, step, nesting, &fresh);
+        if (&state == &m_root)
+            step.rootKept = kept;
+        tickChildren(state, step, nesting, fresh);
+        return &script->frames[0].actions;
     }
     // Before the init code of the sprites this frame places.
     const FrameScript &entered = script->frames[next];
@@ -258,7 +262,7 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
         step.inits.push_back(entered.initActions);
     QSet<const TimelineState *> fresh;
     for (const PlaceCommand &command : entered.commands)
-        applyCommand(state, command, step, nesting, &fresh);
+        applyCommand(state, command, next, step, nesting, &fresh);
     state.frame = next;
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
@@ -313,8 +317,10 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         return;
     ChainGuard guard(step.chain, &state);
     if (frame < state.frame) {
-        TimelineClips::clearTimelineObjects(state);
-        state.frame = -1;
+        QSet<const TimelineState *> fresh;
+        rewindTimeline(state, frame, step, nesting, &fresh);
+        runPendingActions(state, step, nesting);
+        return;
     }
     const bool collectSounds = step.collectSounds;
     while (state.frame < frame) {
@@ -506,6 +512,8 @@ public:
         default:
             return; // read-only, global or not kept
         }
+        if (index != 7 && index != 13)
+            object->scriptTransformed = true;
         changedSprite();
     }
 
@@ -612,6 +620,7 @@ public:
         if (!object)
             return;
         object->colorTransform = transform;
+        object->scriptTransformed = true;
         changedSprite();
     }
 
@@ -926,7 +935,9 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         step.root.gotoFrame = fromTimers.gotoFrame;
     if (fromTimers.playing)
         step.root.playing = fromTimers.playing;
-    if (m_root.frame == 0) // looping starts over from an empty list, but for scripts' clips
+    if (m_root.frame == 0 && step.rootKept)
+        m_pure = false; // clips that stayed through the loop went on from where they were
+    else if (m_root.frame == 0) // nothing stayed but what scripts made
         m_pure = !TimelineClips::holdsScriptedObjects(m_root);
     if (step.touchedSprites)
         m_pure = false;
@@ -944,7 +955,9 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         return {};
     frame = std::clamp(frame, 0, count - 1);
     const int before = m_root.frame;
-    if (!m_pure || frame < m_root.frame) {
+    if (runActions && frame < m_root.frame)
+        return gotoBack(frame);
+    if ((!m_pure && !runActions) || frame < m_root.frame) {
         // What scripts made outlives the rebuild, as it outlives the timeline's own changes.
         TimelineState kept = TimelineClips::takeScripted(m_root);
         auto it = m_snapshots.upper_bound(frame);
@@ -987,6 +1000,29 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     syncTextFields();
     m_removed.clear();
     return runActions ? step.root : FrameActions {};
+}
+
+FrameActions MovieTimeline::gotoBack(int frame)
+{
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    m_soundEvents.clear();
+    m_scriptSounds.clear();
+    QSet<const TimelineState *> fresh;
+    rewindTimeline(m_root, frame, step, 0, &fresh);
+    m_pure = false; // clips that stayed, or came without the frames before, differ from a replay
+    queueScripts(m_root, m_library->rootScript().frames[frame].actions, step);
+    runPendingActions(m_root, step, 0);
+    runQueued(step, false);
+    if (step.touchedSprites)
+        m_pure = false;
+    m_soundEvents = std::move(step.sounds);
+    syncTextFields();
+    m_removed.clear();
+    return step.root;
 }
 
 std::optional<ClipPath> MovieTimeline::findState(const TimelineState *wanted) const
