@@ -129,6 +129,7 @@ void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
     m_view.resetZoom();
     m_view.setScaleMode(m_userScaleMode);
     m_view.setAlign(Qt::AlignCenter);
+    m_view.setFillsViewport(false);
     m_stageRevision = 0;
     m_frame = 0;
     m_playing = false;
@@ -322,6 +323,7 @@ void MoviePlayer::setScaleMode(int mode)
 {
     m_view.setScaleMode(mode);
     m_userScaleMode = m_view.scaleMode();
+    m_view.setFillsViewport(false);
     if (m_scene && m_movie) {
         const int before = m_frame;
         apply(m_scene->viewChanged(size(), m_view.scaleMode()));
@@ -340,6 +342,7 @@ void MoviePlayer::followStage()
     m_stageRevision = layout.revision;
     m_view.setScaleMode(layout.scaleMode);
     m_view.setAlign(layout.align);
+    m_view.setFillsViewport(true);
     update();
 }
 

@@ -71,5 +71,7 @@ QTransform MovieView::viewportToStage() const
 
 QRectF MovieView::stageRect() const
 {
+    if (m_fillsViewport && m_scaleMode == NoScale && !m_stage.isEmpty())
+        return QRectF(QPointF(0, 0), QSizeF(m_viewport));
     return stageToViewport().mapRect(QRectF(m_stage));
 }

@@ -125,6 +125,44 @@ QByteArray focusMovie(const QString &rootScript, int version = 7)
     return b.bytes();
 }
 
+// 200 x 200 px, white. "bc" at (40, 40): a clip of three frames labelled _up, _over and _down,
+// an 80 px square red, green and blue, stopped on its first. "zone": a clip showing a grey
+// 60 px square at (130, 130). Frame 1 runs `rootScript` and stops.
+QByteArray buttonClipMovie(const QString &rootScript)
+{
+    SwfBuilder b(7, QSize(200, 200), 12);
+    b.setBackground(Qt::white);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        b.defineShapeRect(quint16(1 + i), QRectF(0, 0, 80 * px, 80 * px), colours[i]);
+    b.defineShapeRect(4, QRectF(0, 0, 60 * px, 60 * px), Qt::darkGray);
+    SwfSpriteBuilder states;
+    const char *labels[] = {"_up", "_over", "_down"};
+    for (int i = 0; i < 3; ++i) {
+        SwfTimelineWriter::Place place;
+        place.move = i > 0;
+        place.characterId = quint16(1 + i);
+        states.placeObject2(1, place);
+        states.frameLabel(QLatin1String(labels[i]));
+        if (i == 0)
+            states.stop();
+        states.showFrame();
+    }
+    b.defineSprite(10, states);
+    SwfSpriteBuilder zone;
+    zone.placeObject2(1, 4);
+    zone.showFrame();
+    b.defineSprite(11, zone);
+    b.placeObject2(1, 10, QTransform::fromTranslate(40 * px, 40 * px), {}, {},
+                   QStringLiteral("bc"));
+    b.placeObject2(2, 11, QTransform::fromTranslate(130 * px, 130 * px), {}, {},
+                   QStringLiteral("zone"));
+    b.doAction(ActionAssembler::assemble(rootScript));
+    b.stop();
+    b.showFrame();
+    return b.bytes();
+}
+
 std::shared_ptr<CharacterLibrary> libraryOf(const QByteArray &swf)
 {
     std::optional<SwfMovie> movie = SwfReader::read(swf);
@@ -159,6 +197,17 @@ private slots:
     void keysReachTheFocusedObject();
     void focusRectangleAfterKeyboardNavigation_data();
     void focusRectangleAfterKeyboardNavigation();
+    void buttonClipsFollowThePointer_data();
+    void buttonClipsFollowThePointer();
+    void pointerShapeFollowsUseHandCursor_data();
+    void pointerShapeFollowsUseHandCursor();
+    void menusTrackThePressedPointer_data();
+    void menusTrackThePressedPointer();
+    void keyStateAsScriptsSeeIt_data();
+    void keyStateAsScriptsSeeIt();
+    void stageFollowsTheView_data();
+    void stageFollowsTheView();
+    void viewFollowsTheMovieStage();
 
 private:
     MoviePlayer *open(const QByteArray &swf, QSize size = QSize(200, 200))
@@ -476,6 +525,260 @@ void TestScriptFocus::focusRectangleAfterKeyboardNavigation()
     }
     QVERIFY(near(image.pixelColor(121, 140), Qt::blue));
     QVERIFY(near(image.pixelColor(117, 140), Qt::white));
+}
+
+void TestScriptFocus::buttonClipsFollowThePointer_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("colours"); // at (80, 80) after each step: r, g, b or w
+    QTest::addColumn<QString>("expected"); // trace lines
+
+    const QString rollOver =
+        QStringLiteral("push \"bc\"; getvar; push \"onRollOver\"; function \"\" { push \"over \" "
+                       "\"this\"; getvar; push \"_currentframe\"; getmember; add2; trace }; "
+                       "setmember; ");
+    QTest::newRow("_up, _over and _down follow the pointer")
+        << rollOver << "at:80,80 down up at:10,190 at:80,80 down at:10,190 up"
+        << "gbgrgbgr"
+        << "over 2|over 2";
+    QTest::newRow("a disabled clip stays up") << rollOver +
+            setMember(QStringLiteral("bc"), QStringLiteral("enabled"), QStringLiteral("push false"))
+                                              << "at:80,80 down"
+                                              << "rr"
+                                              << "";
+    // The hit area: the zone takes the pointer for the clip; its own square no more.
+    QTest::newRow("hitArea names the clip that takes the pointer") << rollOver +
+            setMember(QStringLiteral("bc"), QStringLiteral("hitArea"),
+                      QStringLiteral("push \"zone\"; getvar")) +
+            setMember(QStringLiteral("zone"), QStringLiteral("_visible"),
+                      QStringLiteral("push false")) << "at:80,80 at:150,150 down"
+                                                                   << "rgb"
+                                                                   << "over 2";
+}
+
+void TestScriptFocus::buttonClipsFollowThePointer()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, steps);
+    QFETCH(QString, colours);
+    QFETCH(QString, expected);
+    QVERIFY(open(buttonClipMovie(script)));
+    m_player->show();
+    const QHash<QChar, QColor> named {{QLatin1Char('r'), Qt::red},
+                                      {QLatin1Char('g'), Qt::green},
+                                      {QLatin1Char('b'), Qt::blue},
+                                      {QLatin1Char('w'), Qt::white}};
+    QString seen;
+    int step = 0;
+    for (const QString &one : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        run(one);
+        QTRY_VERIFY(!static_cast<RenderScene *>(m_player->scene())->isDrawing());
+        const QImage image = frame();
+        WindowPictures::keep(image,
+                             QStringLiteral("button-clip-%1-%2")
+                                 .arg(QTest::currentDataTag())
+                                 .arg(step++)
+                                 .replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QColor at = image.pixelColor(80, 80);
+        QChar which = QLatin1Char('?');
+        for (auto it = named.cbegin(); it != named.cend(); ++it) {
+            if (near(at, it.value()))
+                which = it.key();
+        }
+        seen += which;
+    }
+    QCOMPARE(seen, colours);
+    QCOMPARE(takeLines(), expected);
+}
+
+void TestScriptFocus::pointerShapeFollowsUseHandCursor_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("shape");
+
+    const QString pressable =
+        handler(QStringLiteral("c1"), QStringLiteral("onPress"), QStringLiteral("p"), 0);
+    const QString noHand = QStringLiteral("push false");
+    QTest::newRow("a button clip") << pressable << QPoint(130, 30) << int(Qt::PointingHandCursor);
+    QTest::newRow("a button clip without the hand")
+        << pressable + setMember(QStringLiteral("c1"), QStringLiteral("useHandCursor"), noHand)
+        << QPoint(130, 30) << int(Qt::ArrowCursor);
+    QTest::newRow("a button") << QString() << QPoint(130, 130) << int(Qt::PointingHandCursor);
+    QTest::newRow("a button without the hand")
+        << setMember(QStringLiteral("b1"), QStringLiteral("useHandCursor"), noHand)
+        << QPoint(130, 130) << int(Qt::ArrowCursor);
+}
+
+void TestScriptFocus::pointerShapeFollowsUseHandCursor()
+{
+    QFETCH(QString, script);
+    QFETCH(QPoint, at);
+    QFETCH(int, shape);
+    QVERIFY(open(focusMovie(script)));
+    run(QStringLiteral("at:%1,%2").arg(at.x()).arg(at.y()));
+    QCOMPARE(int(m_player->cursor().shape()), shape);
+}
+
+void TestScriptFocus::menusTrackThePressedPointer_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("expected");
+
+    const QString c1Handlers =
+        handler(QStringLiteral("c1"), QStringLiteral("onPress"), QStringLiteral("c1 press"), 0) +
+        handler(QStringLiteral("c1"), QStringLiteral("onRelease"), QStringLiteral("c1 release"),
+                0) +
+        handler(QStringLiteral("c1"), QStringLiteral("onDragOver"), QStringLiteral("c1 dragOver"),
+                0) +
+        handler(QStringLiteral("c1"), QStringLiteral("onDragOut"), QStringLiteral("c1 dragOut"),
+                0) +
+        handler(QStringLiteral("b1"), QStringLiteral("onReleaseOutside"),
+                QStringLiteral("b1 outside"), 0);
+    const QString c1Menu =
+        setMember(QStringLiteral("c1"), QStringLiteral("trackAsMenu"), QStringLiteral("push true"));
+    QTest::newRow("a push button keeps the release") << c1Handlers << "at:130,130 down at:130,30 up"
+                                                     << "b1 press|b1 outside";
+    QTest::newRow("released over a menu clip, that one has it")
+        << c1Handlers + c1Menu << "at:130,130 down at:130,30 up"
+        << "b1 press|b1 outside|c1 release";
+    QTest::newRow("released over a menu button") << c1Handlers +
+            setMember(QStringLiteral("b1"), QStringLiteral("trackAsMenu"),
+                      QStringLiteral("push true"))
+                                                 << "at:130,30 down at:130,130 up"
+                                                 << "c1 press|c1 dragOut|b1 release";
+    QTest::newRow("a menu clip hears the pressed pointer come and go")
+        << c1Handlers + c1Menu << "at:100,190 down at:130,30 at:100,190 at:130,30 up"
+        << "c1 dragOver|c1 dragOut|c1 dragOver|c1 release";
+}
+
+void TestScriptFocus::menusTrackThePressedPointer()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, steps);
+    QFETCH(QString, expected);
+    QVERIFY(open(focusMovie(script)));
+    run(steps);
+    QCOMPARE(takeLines(), expected);
+}
+
+void TestScriptFocus::keyStateAsScriptsSeeIt_data()
+{
+    QTest::addColumn<QString>("method"); // traced on each key down: Key.<method>(<argument>)
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("expected");
+
+    // The lock keys start off and switch with each press the player sees.
+    QTest::newRow("caps lock toggles") << "isToggled(20)"
+                                       << "+Caps -Caps +a +Caps -Caps +a"
+                                       << "true|true|false|false";
+    QTest::newRow("num lock toggles, caps lock stays") << "isToggled(20)+isToggled(144)"
+                                                       << "+Num -Num +a"
+                                                       << "1|1";
+    QTest::newRow("codes and characters") << "getCode()+\" \"+getAscii()"
+                                          << "+A -A +Return -Return +1"
+                                          << "16 0|65 65|13 13|49 49"; // shift goes down first
+}
+
+void TestScriptFocus::keyStateAsScriptsSeeIt()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, steps);
+    QFETCH(QString, expected);
+    // Key.<call> for each call in `method`, added up.
+    QString body;
+    const QStringList calls = method.split(QLatin1Char('+'));
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QString call = calls[i];
+        if (call.startsWith(QLatin1Char('"'))) {
+            body += QStringLiteral("push %1; ").arg(call);
+        } else {
+            const qsizetype open = call.indexOf(QLatin1Char('('));
+            const QString argument = call.mid(open + 1).chopped(1);
+            body += argument.isEmpty() ? QStringLiteral("push 0; ")
+                                       : QStringLiteral("push %1 1; ").arg(argument);
+            body += QStringLiteral("push \"Key\"; getvar; push \"%1\"; callmethod; ")
+                        .arg(call.left(open));
+        }
+        if (i > 0)
+            body += QStringLiteral("add2; ");
+    }
+    const QString script =
+        QStringLiteral("push \"o\" 0; initobject; setvar; push \"o\"; getvar; push \"onKeyDown\"; "
+                       "function \"\" { %1trace }; setmember; push \"o\"; getvar; push 1 "
+                       "\"Key\"; getvar; push \"addListener\"; callmethod; pop")
+            .arg(body);
+    QVERIFY(open(focusMovie(script)));
+    run(steps);
+    QCOMPARE(takeLines(), expected);
+}
+
+void TestScriptFocus::stageFollowsTheView_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QSize>("resized");
+    QTest::addColumn<QString>("expected");
+
+    const QString size = QStringLiteral("push \"Stage\"; getvar; push \"width\"; getmember; push "
+                                        "\"x\"; add2; push \"Stage\"; getvar; push \"height\"; "
+                                        "getmember; add2; trace; ");
+    const QString listener = QStringLiteral("push \"l\" 0; initobject; setvar; push \"l\"; getvar; "
+                                            "push \"onResize\"; function \"\" { %1 }; setmember; "
+                                            "push \"l\"; getvar; push 1 \"Stage\"; getvar; push "
+                                            "\"addListener\"; callmethod; pop; ")
+                                 .arg(size);
+    const QString noScale = QStringLiteral("push \"Stage\"; getvar; push \"scaleMode\" "
+                                           "\"noScale\"; setmember; ");
+    QTest::newRow("with noScale the stage is the view, and follows it")
+        << noScale + listener + size << QSize(400, 300) << "300x250|400x300";
+    QTest::newRow("scaled, the stage keeps the movie's size")
+        << listener + size << QSize(400, 300) << "200x200";
+    QTest::newRow("the same size again sends nothing")
+        << noScale + listener << QSize(300, 250) << "";
+    QTest::newRow("scale mode and alignment as scripts read them")
+        << QStringLiteral("push \"Stage\"; getvar; push \"align\" \"rb\"; setmember; push "
+                          "\"Stage\"; getvar; push \"align\"; getmember; trace; ") +
+            noScale +
+            QStringLiteral("push \"Stage\"; getvar; push \"scaleMode\" \"bogus\"; setmember; "
+                           "push \"Stage\"; getvar; push \"scaleMode\"; getmember; trace")
+        << QSize(300, 250) << "BR|noScale";
+}
+
+void TestScriptFocus::stageFollowsTheView()
+{
+    QFETCH(QString, script);
+    QFETCH(QSize, resized);
+    QFETCH(QString, expected);
+    QVERIFY(open(focusMovie(script), QSize(300, 250)));
+    m_player->show();
+    m_player->resize(resized);
+    QCOMPARE(takeLines(), expected);
+}
+
+void TestScriptFocus::viewFollowsTheMovieStage()
+{
+    // The movie asks for its stage unscaled at the top left of a larger view, which then shows
+    // the movie all over; the user's own choice of scale afterwards wins (the alignment stays).
+    QVERIFY(open(focusMovie(QStringLiteral(
+                     "push \"Stage\"; getvar; push \"scaleMode\" \"noScale\"; setmember; "
+                     "push \"Stage\"; getvar; push \"align\" \"TL\"; setmember")),
+                 QSize(400, 300)));
+    m_player->show();
+    QTRY_VERIFY(!static_cast<RenderScene *>(m_player->scene())->isDrawing());
+    QImage image = frame();
+    WindowPictures::keep(image, QStringLiteral("stage-noscale-tl"));
+    QVERIFY(near(image.pixelColor(130, 30), Qt::red));
+    QVERIFY(near(image.pixelColor(170, 30), Qt::white));
+    QVERIFY(near(image.pixelColor(300, 250), Qt::white)); // beyond the movie's own stage
+    m_player->setScaleMode(0);
+    QTRY_VERIFY(!static_cast<RenderScene *>(m_player->scene())->isDrawing());
+    image = frame();
+    WindowPictures::keep(image, QStringLiteral("stage-user-showall"));
+    QVERIFY(near(image.pixelColor(130, 30), Qt::white));
+    QVERIFY(near(image.pixelColor(200, 50), Qt::red)); // scaled by 1.5, still at the top left
+    QVERIFY(near(image.pixelColor(350, 150), m_player->outsideColor()));
 }
 
 QTEST_MAIN(TestScriptFocus)
