@@ -157,6 +157,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (command.remove) {
         if (it != state.objects.end()) {
             queueUnload(state, it->first, it->second, step);
+            state.names.remove(it->first, it->second.name);
             state.objects.erase(it);
         }
         return;
@@ -164,6 +165,10 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (!command.characterId) {
         if (!command.move || it == state.objects.end())
             return;
+        if (command.name) {
+            state.names.remove(it->first, it->second.name);
+            state.names.add(it->first, *command.name);
+        }
         it->second.applyPlacement(command);
         return;
     }
@@ -187,6 +192,9 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     }
     object.applyPlacement(command);
     object.placedFrame = frame;
+    if (it != state.objects.end())
+        state.names.remove(it->first, it->second.name);
+    state.names.add(command.depth, object.name);
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
     if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         placed.clipActions = command.clipActions;
@@ -267,7 +275,7 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, next});
+            step.sounds.append(SoundEvent {&sound, head, &state, next, {}});
         }
     }
     tickChildren(state, step, nesting, fresh);
@@ -360,14 +368,26 @@ public:
         TimelineState *state = m_timeline.stateAt(clip);
         if (!state || name.isEmpty())
             return std::nullopt;
-        for (const auto &[depth, object] : state->objects) {
-            const bool addressable = object.sprite || object.textField ||
-                m_timeline.m_library->kind(object.characterId) == CharacterLibrary::Kind::Button;
-            if (addressable && object.name.size() == name.size() &&
-                object.name.compare(name, cs) == 0)
-                return depth;
+        CharacterLibrary &library = *m_timeline.m_library;
+        return state->names.find(state->objects, name, cs, [&](const DisplayObject &object) {
+            return object.sprite || object.textField ||
+                library.kind(object.characterId) == CharacterLibrary::Kind::Button;
+        });
+    }
+
+    QStringList childNames(const ClipPath &clip) override
+    {
+        QStringList names;
+        if (TimelineState *state = m_timeline.stateAt(clip)) {
+            for (const auto &[depth, object] : state->objects) {
+                if (!object.name.isEmpty() &&
+                    (object.sprite || object.textField ||
+                     m_timeline.m_library->kind(object.characterId) ==
+                         CharacterLibrary::Kind::Button))
+                    names.append(object.name);
+            }
         }
-        return std::nullopt;
+        return names;
     }
 
     QString instanceName(const ClipPath &clip) override
@@ -507,7 +527,11 @@ public:
                 rebuild(xScale, yScale, std::fmod(number, 360.0) * M_PI / 180.0);
             break;
         case 13:
-            object->name = numbers.toString(value);
+            if (TimelineState *parent = m_timeline.stateAt(clip.mid(0, clip.size() - 1))) {
+                parent->names.remove(clip.last(), object->name);
+                object->name = numbers.toString(value);
+                parent->names.add(clip.last(), object->name);
+            }
             break;
         default:
             return; // read-only, global or not kept
@@ -655,22 +679,24 @@ public:
 
     void requestSound(const ScriptSoundRequest &request) override
     {
-        if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
+        if (!m_step.collectSounds || !m_step.live || m_step.sounds.size() >= maxScriptSounds)
             return;
-        SoundCommand command;
-        command.soundId = request.soundId;
-        command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
-        command.info.loops = std::clamp(request.loops, 1, 65535);
-        command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
-        command.stopAll = request.action == ScriptSoundRequest::Action::StopAll;
-        command.wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
-        command.startSeconds = std::isfinite(request.startSeconds)
+        auto command = std::make_shared<SoundCommand>();
+        command->soundId = request.soundId;
+        command->info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
+        command->info.loops = std::clamp(request.loops, 1, 65535);
+        command->gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command->stopAll = request.action == ScriptSoundRequest::Action::StopAll;
+        command->wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
+        command->startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;
-        command.leftGain = request.leftGain;
-        command.rightGain = request.rightGain;
-        m_timeline.m_scriptSounds.push_back(command);
-        m_step.sounds.append(SoundEvent {&m_timeline.m_scriptSounds.back(), nullptr, nullptr, 0});
+        command->leftGain = request.leftGain;
+        command->rightGain = request.rightGain;
+        SoundEvent event;
+        event.command = command.get();
+        event.owned = std::move(command);
+        m_step.sounds.append(std::move(event));
     }
 
     void trace(const QString &text) override
@@ -766,12 +792,14 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
         Step step;
         step.allowance = maxObjects - countObjects(m_root);
         step.collectRoot = true;
+        step.collectSounds = true;
         step.live = true;
         ScriptBridge bridge(*this, step, 0, true);
         ActionInterpreter interpreter(*m_scripts, bridge);
         ++m_runningScripts;
         interpreter.runHandler(clip, QStringLiteral("onData"), version);
         --m_runningScripts;
+        keepInputSounds(step);
         actions = step.root;
     }
     syncTextFields();
@@ -789,6 +817,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
@@ -797,6 +826,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
         ScriptLoading::loaded(vm, object, variables, ok);
     });
     --m_runningScripts;
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     return step.root;
@@ -883,9 +913,11 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     m_removed.clear();
@@ -911,7 +943,6 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -971,7 +1002,6 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     }
     Step step;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;
@@ -990,7 +1020,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         const TimelineScript &script = m_library->rootScript();
         for (const SoundCommand &sound : script.frames[frame].sounds)
             step.sounds.append(SoundEvent {
-                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame});
+                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame, {}});
         this->runActions(m_root, script.frames[frame].actions, step, 0);
         runQueued(step, false);
     }
@@ -1010,7 +1040,6 @@ FrameActions MovieTimeline::gotoBack(int frame)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     QSet<const TimelineState *> fresh;
     rewindTimeline(m_root, frame, step, 0, &fresh);
     m_pure = false; // clips that stayed, or came without the frames before, differ from a replay
@@ -1184,13 +1213,23 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     step.draining = false;
 }
 
+void MovieTimeline::keepInputSounds(Step &step)
+{
+    // Nobody may take them (no player): the oldest go.
+    m_inputSounds += std::exchange(step.sounds, {});
+    if (m_inputSounds.size() > maxScriptSounds)
+        m_inputSounds.remove(0, m_inputSounds.size() - maxScriptSounds);
+}
+
 FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
 {
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     withScripts(step, work);
     runQueued(step, false);
+    keepInputSounds(step);
     return step.root;
 }

@@ -8,6 +8,7 @@
 #include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
+#include "movie/render/ClipNameIndex.h"
 #include "movie/render/TimelineScript.h"
 
 #include <QPointF>
@@ -73,6 +74,7 @@ struct TimelineState
     bool playing = true;
     bool firstActionsPending = false; // placed: its first frame's actions run after its parent's
     std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
+    ClipNameIndex names; // of `objects`: kept by the edits, or invalidated
     // The timeline's script variables; kept states share them (scripts are not replayed).
     ObjectPtr variables;
     // What its drawing methods drew, beneath its children; shared by kept states until changed.
@@ -133,6 +135,11 @@ public:
     // The sounds of the frames entered by the last tick, or by the last seek that ran actions;
     // replays and user seeks start none.
     const QVector<SoundEvent> &soundEvents() const { return m_soundEvents; }
+    // The sounds of scripts that input or a finished load ran (buttons, handlers, listeners,
+    // onData, onLoad) since the last call.
+    QVector<SoundEvent> takeInputSounds() { return std::exchange(m_inputSounds, {}); }
+    // Sounds one run of scripts may ask for.
+    static constexpr int maxScriptSounds = 1000;
     // Buttons: the object at a path of depths from the movie's timeline (null when there is
     // none), and a button's actions, run as the timeline holding it runs its own frame actions
     // (the movie's own are reported). touch() marks a change a replay would not make.
@@ -307,7 +314,8 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
-    std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
+    QVector<SoundEvent> m_inputSounds; // of scripts run by input and loads, until taken
+    void keepInputSounds(Step &step);
     QPointF m_pointer;
     struct Drag
     {

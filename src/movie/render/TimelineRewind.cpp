@@ -115,6 +115,7 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
             placedTextField(state, object);
         }
     }
+    state.names.invalidate();
     for (int frame = 0; frame <= target; ++frame) {
         const ActionBlocks &init = script->frames[frame].initActions;
         if (!init.isEmpty() && m_initialized.insert({state.spriteId, frame}).second)
@@ -124,7 +125,7 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[target].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, target});
+            step.sounds.append(SoundEvent {&sound, head, &state, target, {}});
         }
     }
     return keptState;
