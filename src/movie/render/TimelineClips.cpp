@@ -327,6 +327,12 @@ std::optional<QTransform> TimelineClips::toStage(const ClipPath &clip)
     return toStage(m_timeline, clip);
 }
 
+QRectF TimelineClips::objectBoundsOf(CharacterLibrary &library, const DisplayObject &object,
+                                     int nesting)
+{
+    return objectBounds(library, object, nesting, true);
+}
+
 QRectF TimelineClips::boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting,
                                bool strokes)
 {

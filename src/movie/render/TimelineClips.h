@@ -58,6 +58,9 @@ public:
     // With strokes false, lines count without their width.
     static QRectF boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting,
                            bool strokes = true);
+    // What one object of a list shows, in its own space (a button: its current state).
+    static QRectF objectBoundsOf(CharacterLibrary &library, const DisplayObject &object,
+                                 int nesting);
 
 private:
     std::optional<ClipPath> place(const ClipPath &parent, quint16 id, const QString &name,
