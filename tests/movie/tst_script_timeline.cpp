@@ -200,6 +200,8 @@ private slots:
     void clipsThatStayKeepTheirState_data();
     void clipsThatStayKeepTheirState();
     void aLoopDrawsTheClipsThatStayWhereTheyAre();
+    void aUsersSeekShowsTheFrameAndKeepsTheMoviesState_data();
+    void aUsersSeekShowsTheFrameAndKeepsTheMoviesState();
     void namesFollowTheEdits_data();
     void namesFollowTheEdits();
     void getRectLeavesOutTheLines();
@@ -324,6 +326,45 @@ void TestScriptTimeline::aLoopDrawsTheClipsThatStayWhereTheyAre()
             COMPARE_COLOR(partial.pixel(50, 20), QColor(Qt::red), 2);
         }
     }
+}
+
+void TestScriptTimeline::aUsersSeekShowsTheFrameAndKeepsTheMoviesState_data()
+{
+    QTest::addColumn<QByteArray>("swf");
+    QTest::addColumn<QList<int>>("seeks");
+    QTest::addColumn<QString>("expected");
+    const QString made =
+        setOf("v", "5") + call("this", "attachMovie", {"\"S\"", "\"a\"", "5"}) + setOf("a.v", "8");
+    // Played to frame 3, then the user's seeks; the script then traces.
+    QTest::newRow("back to frame 1: c as frame 1 shows it, its variable and the movie's kept")
+        << loopMovie(made) << QList<int> {0} << "1|kept|5|8|undefined";
+    QTest::newRow("stepping back and forth")
+        << loopMovie(made) << QList<int> {1, 0, 1, 2, 0} << "1|kept|5|8|undefined";
+    QTest::newRow("a clip placed again since keeps nothing of the one it replaced")
+        << loopMovie(made, Variant::ReplacedOnFrame1) << QList<int> {0}
+        << "1|undefined|5|8|undefined";
+    QTest::newRow("forward to a frame played before")
+        << loopMovie(made) << QList<int> {0, 1} << "2|kept|5|8|g";
+}
+
+void TestScriptTimeline::aUsersSeekShowsTheFrameAndKeepsTheMoviesState()
+{
+    QFETCH(QByteArray, swf);
+    QFETCH(QList<int>, seeks);
+    QFETCH(QString, expected);
+    Played run(swf);
+    run.tick(2);
+    for (const int frame : seeks)
+        run.timeline->seek(frame);
+    run.take();
+    ActionBlock block;
+    block.swfVersion = 7; // traces undefined as such
+    block.code = ActionAssembler::assemble(
+        "push \"c\"; getvar; push \"_currentframe\"; getmember; trace; push \"c.n\"; getvar; "
+        "trace; push \"v\"; getvar; trace; push \"a.v\"; getvar; trace; push \"g\"; getvar; "
+        "push \"_name\"; getmember; trace");
+    run.timeline->runButtonActions({1}, block);
+    QCOMPARE(run.take(), expected);
 }
 
 void TestScriptTimeline::namesFollowTheEdits_data()

@@ -988,9 +988,11 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     const int before = m_root.frame;
     if (runActions && frame < m_root.frame)
         return gotoBack(frame);
+    std::optional<TimelineState> rebuilt; // the list a user's seek rebuilt
     if ((!m_pure && !runActions) || frame < m_root.frame) {
         // What scripts made outlives the rebuild, as it outlives the timeline's own changes.
         TimelineState kept = TimelineClips::takeScripted(m_root);
+        rebuilt = std::move(m_root);
         auto it = m_snapshots.upper_bound(frame);
         if (it != m_snapshots.begin()) {
             --it;
@@ -1013,6 +1015,8 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         ++m_lastReplayed;
         maybeSnapshot();
     }
+    if (rebuilt)
+        carryVariables(*rebuilt, m_root, 0);
     if (runActions && m_lastReplayed == 0 && frame != before) {
         // Restored from a snapshot of the target itself: its actions still run.
         step.collectRoot = true;
@@ -1030,6 +1034,22 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     syncTextFields();
     m_removed.clear();
     return runActions ? step.root : FrameActions {};
+}
+
+void MovieTimeline::carryVariables(const TimelineState &from, TimelineState &to, int nesting)
+{
+    if (nesting > maxNesting)
+        return;
+    for (auto &[depth, object] : to.objects) {
+        const auto was = from.objects.find(depth);
+        if (was == from.objects.end() || !object.sprite || !was->second.sprite ||
+            was->second.placedFrame != object.placedFrame ||
+            was->second.characterId != object.characterId)
+            continue;
+        if (was->second.sprite->variables)
+            object.sprite->variables = was->second.sprite->variables;
+        carryVariables(*was->second.sprite, *object.sprite, nesting + 1);
+    }
 }
 
 FrameActions MovieTimeline::gotoBack(int frame)

@@ -265,6 +265,8 @@ private:
                         QSet<const TimelineState *> *fresh);
     void stepRoot(Step &step);
     FrameActions gotoBack(int frame); // the movie's own goto to an earlier frame
+    // A user's seek rebuilt the list: the clips placed by the same tags keep their variables.
+    void carryVariables(const TimelineState &from, TimelineState &to, int nesting);
     void maybeSnapshot();
 
     CharacterLibraryPtr m_library;
