@@ -558,11 +558,16 @@ void TestScriptTimeline::bitmapDataPixels()
         "callmethod; pop; " +
         newFlash("gone", "display", "BitmapData", {"5", "5"}) + call("gone", "dispose") +
         traceOf("", "gone.width") + newFlash("huge", "display", "BitmapData", {"3000", "5"}) +
-        traceOf("", "huge.width");
+        traceOf("", "huge.width") +
+        // A movie's bitmaps hold 16 M pixels at most: the third of these is not made.
+        newFlash("x1", "display", "BitmapData", {"2880", "2880"}) +
+        newFlash("x2", "display", "BitmapData", {"2880", "2880"}) +
+        newFlash("x3", "display", "BitmapData", {"2880", "2880"}) + traceOf("", "x2.width") +
+        traceOf("", "x3.width");
     QStringList lines;
     const QByteArray swf = drawingMovie(script);
     MovieTimeline timeline(libraryOf(swf), [&](const QString &line) { lines.append(line); });
-    QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("255 16711680 0 20 10 -1 -1"));
+    QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("255 16711680 0 20 10 -1 -1 2880 -1"));
     RenderHarness harness(swf);
     const QImage image = harness.render();
     WindowPictures::keep(image, "attached-bitmap");

@@ -14,10 +14,40 @@ namespace {
 
 constexpr int largestSide = 2880; // what players of the era allow
 
+// The pixels a movie's bitmaps hold at once, and the copies handed to its drawings.
+struct PixelBudget
+{
+    static constexpr qint64 cap = 16 * 1024 * 1024;
+    qint64 used = 0;
+};
+
 struct BitmapPixels : ScriptInternal
 {
+    explicit BitmapPixels(std::shared_ptr<PixelBudget> budget)
+        : budget(std::move(budget))
+    { }
+    ~BitmapPixels() override { budget->used -= charged; }
+    BitmapPixels(const BitmapPixels &) = delete;
+    BitmapPixels &operator=(const BitmapPixels &) = delete;
+
+    // Takes `pixels` more from the budget; false when they do not fit.
+    bool charge(qint64 pixels)
+    {
+        if (budget->used + pixels > PixelBudget::cap)
+            return false;
+        budget->used += pixels;
+        charged += pixels;
+        return true;
+    }
+    void changed() { shown = QImage(); }
+
     QImage image; // ARGB32, straight alpha; null once disposed or when never valid
     bool transparent = true;
+    // What fills and attached bitmaps draw, made once per change. Each copy counts against
+    // the budget for as long as the bitmap lives, since drawings may keep it.
+    QImage shown;
+    std::shared_ptr<PixelBudget> budget;
+    qint64 charged = 0;
 };
 
 int whole(ActionInterpreter &vm, const ScriptValue &value, int fallback)
@@ -64,7 +94,12 @@ namespace ScriptBitmapData {
 QImage imageOf(const ScriptValue &bitmap)
 {
     const auto pixels = internalOf<BitmapPixels>(bitmap);
-    return pixels ? pixels->image : QImage();
+    if (!pixels || pixels->image.isNull())
+        return {};
+    if (pixels->shown.isNull() &&
+        pixels->charge(qint64(pixels->image.width()) * pixels->image.height()))
+        pixels->shown = pixels->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return pixels->shown;
 }
 
 QTransform matrixOf(ActionInterpreter &vm, const ScriptValue &matrix)
@@ -81,6 +116,7 @@ QTransform matrixOf(ActionInterpreter &vm, const ScriptValue &matrix)
 void install(ScriptRuntime &runtime)
 {
     Installer in(runtime);
+    const auto budget = std::make_shared<PixelBudget>();
     const ObjectPtr flash = in.object();
     const ObjectPtr display = in.object();
     const ObjectPtr geom = in.object();
@@ -94,13 +130,14 @@ void install(ScriptRuntime &runtime)
     const ObjectPtr bitmaps = in.object();
     const ObjectPtr bitmapClass = in.constructor(
         "BitmapData", bitmaps,
-        [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+        [budget](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
             if (!self.isObject() || self.object()->internal)
                 return ScriptValue();
-            auto pixels = std::make_shared<BitmapPixels>();
+            auto pixels = std::make_shared<BitmapPixels>(budget);
             const int width = whole(vm, arg(args, 0), 0), height = whole(vm, arg(args, 1), 0);
             pixels->transparent = arg(args, 2).isUndefined() || vm.toBoolean(arg(args, 2));
-            if (width > 0 && height > 0 && width <= largestSide && height <= largestSide) {
+            if (width > 0 && height > 0 && width <= largestSide && height <= largestSide &&
+                pixels->charge(qint64(width) * height)) {
                 pixels->image = QImage(width, height, QImage::Format_ARGB32);
                 quint32 fill =
                     arg(args, 3).isUndefined() ? 0xffffffffu : colorArg(vm, arg(args, 3));
@@ -131,13 +168,15 @@ void install(ScriptRuntime &runtime)
         nullptr, Qt::CaseSensitive);
     // The bitmap exported under the linkage name, as a new BitmapData.
     in.method(bitmapClass, "loadBitmap",
-              [bitmaps](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
+              [bitmaps, budget](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
                   ClipDisplay *display = vm.host().clipDisplay();
                   const QImage image =
                       display ? display->exportedBitmap(vm.toString(arg(args, 0))) : QImage();
                   if (image.isNull())
                       return ScriptValue();
-                  auto pixels = std::make_shared<BitmapPixels>();
+                  auto pixels = std::make_shared<BitmapPixels>(budget);
+                  if (!pixels->charge(qint64(image.width()) * image.height()))
+                      return ScriptValue();
                   pixels->image = image.convertToFormat(QImage::Format_ARGB32);
                   pixels->transparent = image.hasAlphaChannel();
                   const ScriptValue made = newObjectOf(vm, bitmaps);
@@ -159,6 +198,7 @@ void install(ScriptRuntime &runtime)
                   if (pixels && pixels->image.valid(x, y)) {
                       // The pixel keeps its alpha.
                       const QRgb was = pixels->image.pixel(x, y);
+                      pixels->changed();
                       pixels->image.setPixel(
                           x, y, (was & 0xff000000u) | (colorArg(vm, arg(args, 2)) & 0xffffff));
                   }
@@ -178,6 +218,7 @@ void install(ScriptRuntime &runtime)
             quint32 color = colorArg(vm, arg(args, 1));
             if (!pixels->transparent)
                 color |= 0xff000000u;
+            pixels->changed();
             for (int y = area.top(); y <= area.bottom(); ++y) {
                 auto *line = reinterpret_cast<QRgb *>(pixels->image.scanLine(y));
                 std::fill(line + area.left(), line + area.right() + 1, QRgb(color));
@@ -185,8 +226,10 @@ void install(ScriptRuntime &runtime)
             return ScriptValue();
         });
     in.method(bitmaps, "dispose", [](ActionInterpreter &, const ScriptValue &self, const Args &) {
-        if (const auto pixels = internalOf<BitmapPixels>(self))
+        if (const auto pixels = internalOf<BitmapPixels>(self)) {
             pixels->image = QImage();
+            pixels->changed();
+        }
         return ScriptValue();
     });
 
