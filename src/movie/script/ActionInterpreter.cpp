@@ -65,7 +65,7 @@ int clipPropertyIndex(const QString &name)
     if (!name.startsWith(QLatin1Char('_')))
         return -1;
     for (int i = 0; i < int(std::size(propertyNames)); ++i) {
-        if (name.compare(QLatin1String(propertyNames[i]), Qt::CaseInsensitive) == 0)
+        if (sameName(name, QLatin1String(propertyNames[i]), Qt::CaseInsensitive))
             return i;
     }
     return -1;
@@ -360,6 +360,13 @@ void ActionInterpreter::push(Context &ctx, const ScriptValue &value)
     ctx.stack.push_back(value);
 }
 
+void ActionInterpreter::push(Context &ctx, ScriptValue &&value)
+{
+    if (qsizetype(ctx.stack.size()) >= maxStack)
+        abort();
+    ctx.stack.push_back(std::move(value));
+}
+
 QVector<ScriptValue> ActionInterpreter::popArgs(Context &ctx)
 {
     const double count = toNumber(pop(ctx));
@@ -623,7 +630,7 @@ void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &na
     if (!object->watchers.empty()) {
         const auto watcher = std::find_if(
             object->watchers.begin(), object->watchers.end(),
-            [&](const ScriptObject::Watcher &w) { return w.name.compare(name, cs) == 0; });
+            [&](const ScriptObject::Watcher &w) { return sameName(w.name, name, cs); });
         if (watcher != object->watchers.end()) {
             const ObjectPtr callback = watcher->callback;
             const ScriptValue userData = watcher->userData;
@@ -660,19 +667,19 @@ ScriptValue ActionInterpreter::member(const ScriptValue &object, const QString &
     const Qt::CaseSensitivity cs = caseRule();
     if (object.isClip())
         return clipMember(object.clipPath(), name);
-    if (object.isString() && name.compare(QLatin1String("length"), cs) == 0)
+    if (object.isString() && sameName(name, QLatin1String("length"), cs))
         return double(object.string().size());
     if (object.isObject()) {
         const ObjectPtr &self = object.object();
         if (self->isArray()) {
             qsizetype index = 0;
-            if (name.compare(QLatin1String("length"), cs) == 0)
+            if (sameName(name, QLatin1String("length"), cs))
                 return double(self->elements.size());
             if (arrayIndex(name, &index))
                 return index < qsizetype(self->elements.size()) ? self->elements[index]
                                                                 : ScriptValue();
         }
-        if (name.compare(QLatin1String("__proto__"), cs) == 0)
+        if (sameName(name, QLatin1String("__proto__"), cs))
             return ScriptValue(self->prototype);
         return findInChain(self, name, object, holder);
     }
@@ -692,7 +699,7 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
     const ObjectPtr &self = object.object();
     if (self->isArray()) {
         qsizetype index = 0;
-        if (name.compare(QLatin1String("length"), cs) == 0) {
+        if (sameName(name, QLatin1String("length"), cs)) {
             const double length = toNumber(value);
             if (length >= 0 && length <= maxStack)
                 self->elements.resize(size_t(length));
@@ -707,7 +714,7 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
             return;
         }
     }
-    if (name.compare(QLatin1String("__proto__"), cs) == 0) {
+    if (sameName(name, QLatin1String("__proto__"), cs)) {
         self->prototype = value.isObject() ? value.object() : nullptr;
         return;
     }
@@ -724,10 +731,9 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     const int index = clipPropertyIndex(name);
     if (index >= 0)
         return m_host.property(clip, index);
-    if (name.compare(QLatin1String("_parent"), cs) == 0)
+    if (sameName(name, QLatin1String("_parent"), cs))
         return clip.isEmpty() ? ScriptValue() : ScriptValue::clip(clip.mid(0, clip.size() - 1));
-    if (name.compare(QLatin1String("_root"), cs) == 0 ||
-        name.compare(QLatin1String("_level0"), cs) == 0)
+    if (sameName(name, QLatin1String("_root"), cs) || sameName(name, QLatin1String("_level0"), cs))
         return ScriptValue::clip({});
     const ObjectPtr variables = m_host.variables(clip);
     if (variables) {
@@ -848,14 +854,14 @@ std::optional<ClipPath> ActionInterpreter::resolveTarget(Context &ctx, const QSt
         at = {};
     const QChar separator = slash ? QLatin1Char('/') : QLatin1Char('.');
     for (const QString &part : path.split(separator, Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("..") || part.compare(QLatin1String("_parent"), ctx.cs) == 0) {
+        if (part == QLatin1String("..") || sameName(part, QLatin1String("_parent"), ctx.cs)) {
             if (at.isEmpty())
                 return std::nullopt;
             at.removeLast();
-        } else if (part.compare(QLatin1String("_root"), ctx.cs) == 0 ||
-                   part.compare(QLatin1String("_level0"), ctx.cs) == 0) {
+        } else if (sameName(part, QLatin1String("_root"), ctx.cs) ||
+                   sameName(part, QLatin1String("_level0"), ctx.cs)) {
             at = {};
-        } else if (part.compare(QLatin1String("this"), ctx.cs) == 0 || part == QLatin1String(".")) {
+        } else if (sameName(part, QLatin1String("this"), ctx.cs) || part == QLatin1String(".")) {
             continue;
         } else if (const std::optional<int> depth = m_host.childNamed(at, part, ctx.cs)) {
             at.append(*depth);
@@ -876,14 +882,13 @@ std::optional<ClipPath> ActionInterpreter::resolveTarget(Context &ctx, const QSt
 ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
 {
     const Qt::CaseSensitivity cs = ctx.cs;
-    if (name.compare(QLatin1String("this"), cs) == 0)
+    if (sameName(name, QLatin1String("this"), cs))
         return ctx.thisValue;
-    if (name.compare(QLatin1String("_root"), cs) == 0 ||
-        name.compare(QLatin1String("_level0"), cs) == 0)
+    if (sameName(name, QLatin1String("_root"), cs) || sameName(name, QLatin1String("_level0"), cs))
         return ScriptValue::clip({});
-    if (ctx.version >= 6 && name.compare(QLatin1String("_global"), cs) == 0)
+    if (ctx.version >= 6 && sameName(name, QLatin1String("_global"), cs))
         return ScriptValue(m_runtime.global);
-    if (ctx.activation && name.compare(QLatin1String("super"), cs) == 0 &&
+    if (ctx.activation && sameName(name, QLatin1String("super"), cs) &&
         !ctx.activation->own(name, cs))
         return superOf(ctx);
     for (auto it = ctx.scopes.crbegin(); it != ctx.scopes.crend(); ++it) {
@@ -893,7 +898,7 @@ ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
                 findInChain(it->object, name, ScriptValue(it->object), &holder);
             if (holder)
                 return found;
-            if (it->object->isArray() && name.compare(QLatin1String("length"), cs) == 0)
+            if (it->object->isArray() && sameName(name, QLatin1String("length"), cs))
                 return double(it->object->elements.size());
         } else if (it->clip) {
             const ScriptValue found = clipMember(*it->clip, name);

@@ -174,6 +174,7 @@ private:
 
     ScriptValue pop(Context &ctx);
     void push(Context &ctx, const ScriptValue &value);
+    void push(Context &ctx, ScriptValue &&value);
     QVector<ScriptValue> popArgs(Context &ctx);
     // The two operands of a binary action, the deeper one first. The top one is popped and
     // converted first, as the order of conversions can show.

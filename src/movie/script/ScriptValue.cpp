@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+const QString ScriptValue::s_noString;
+const ObjectPtr ScriptValue::s_noObject;
+const ClipPath ScriptValue::s_noClip;
+
 ScriptValue ScriptValue::null()
 {
     ScriptValue value;
@@ -15,8 +19,8 @@ ScriptValue ScriptValue::null()
 ScriptValue ScriptValue::clip(const ClipPath &path)
 {
     ScriptValue value;
+    new (&value.m_clip) ClipPath(path);
     value.m_type = Type::Clip;
-    value.m_clip = path;
     return value;
 }
 
@@ -56,7 +60,7 @@ const ScriptObject::Property *ScriptObject::ownProperty(const QString &name,
                                                         Qt::CaseSensitivity cs) const
 {
     for (const Property &property : m_properties) {
-        if (property.name.compare(name, cs) == 0)
+        if (sameName(property.name, name, cs))
             return &property;
     }
     return nullptr;
@@ -65,7 +69,7 @@ const ScriptObject::Property *ScriptObject::ownProperty(const QString &name,
 ScriptObject::Property *ScriptObject::ownProperty(const QString &name, Qt::CaseSensitivity cs)
 {
     for (Property &property : m_properties) {
-        if (property.name.compare(name, cs) == 0)
+        if (sameName(property.name, name, cs))
             return &property;
     }
     return nullptr;
@@ -122,7 +126,7 @@ void ScriptObject::changeAllFlags(quint8 set, quint8 clear)
 bool ScriptObject::remove(const QString &name, Qt::CaseSensitivity cs)
 {
     for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
-        if (it->name.compare(name, cs) == 0) {
+        if (sameName(it->name, name, cs)) {
             if (it->flags & DontDelete)
                 return false;
             m_properties.erase(it);
