@@ -960,9 +960,30 @@ void ActionInterpreter::defineLocal(Context &ctx, const QString &name, const Scr
         variables->set(name, value, ctx.cs);
 }
 
+namespace {
+
+// What kind of path a variable name is; one pass over it, as most names are plain.
+enum class NameForm { Plain, Slash, Dot };
+
+NameForm nameForm(const QString &name)
+{
+    bool dot = false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+            return NameForm::Slash;
+        dot = dot || c == QLatin1Char('.');
+    }
+    return dot && !name.startsWith(QLatin1Char('.')) ? NameForm::Dot : NameForm::Plain;
+}
+
+} // namespace
+
 ScriptValue ActionInterpreter::getVariable(Context &ctx, const QString &name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':'))) {
+    const NameForm form = nameForm(name);
+    if (form == NameForm::Plain)
+        return lookup(ctx, name);
+    if (form == NameForm::Slash) {
         const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon < 0) {
             const std::optional<ClipPath> clip = resolveTarget(ctx, name);
@@ -971,19 +992,21 @@ ScriptValue ActionInterpreter::getVariable(Context &ctx, const QString &name)
         const std::optional<ClipPath> clip = resolveTarget(ctx, name.left(colon));
         return clip ? clipMember(*clip, name.mid(colon + 1)) : ScriptValue();
     }
-    if (name.contains(QLatin1Char('.')) && !name.startsWith(QLatin1Char('.'))) {
-        const QStringList parts = name.split(QLatin1Char('.'));
-        ScriptValue value = lookup(ctx, parts.first());
-        for (qsizetype i = 1; i < parts.size(); ++i)
-            value = member(value, parts[i]);
-        return value;
-    }
-    return lookup(ctx, name);
+    const QStringList parts = name.split(QLatin1Char('.'));
+    ScriptValue value = lookup(ctx, parts.first());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        value = member(value, parts[i]);
+    return value;
 }
 
 void ActionInterpreter::setVariable(Context &ctx, const QString &name, const ScriptValue &value)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':'))) {
+    const NameForm form = nameForm(name);
+    if (form == NameForm::Plain) {
+        assign(ctx, name, value);
+        return;
+    }
+    if (form == NameForm::Slash) {
         const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
             return;
@@ -991,15 +1014,11 @@ void ActionInterpreter::setVariable(Context &ctx, const QString &name, const Scr
             setClipMember(*clip, name.mid(colon + 1), value);
         return;
     }
-    if (name.contains(QLatin1Char('.')) && !name.startsWith(QLatin1Char('.'))) {
-        const QStringList parts = name.split(QLatin1Char('.'));
-        ScriptValue holder = lookup(ctx, parts.first());
-        for (qsizetype i = 1; i + 1 < parts.size(); ++i)
-            holder = member(holder, parts[i]);
-        setMember(holder, parts.last(), value);
-        return;
-    }
-    assign(ctx, name, value);
+    const QStringList parts = name.split(QLatin1Char('.'));
+    ScriptValue holder = lookup(ctx, parts.first());
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+        holder = member(holder, parts[i]);
+    setMember(holder, parts.last(), value);
 }
 
 bool ActionInterpreter::enumerate(Context &ctx, const ScriptValue &object)
@@ -1283,15 +1302,22 @@ ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptV
     ctx.thisValue = self.isUndefined() ? ScriptValue::clip(code.clip) : self;
     ctx.activation = newObject();
     ctx.activation->prototype.reset();
-    ctx.scopes = code.scopes;
+    // One allocation each, not one per growth step: calls are frequent.
+    ctx.stack.reserve(16);
+    ctx.scopes.reserve(code.scopes.size() + 1);
+    ctx.scopes += code.scopes;
     ctx.scopes.append(ScriptScope {ctx.activation, std::nullopt});
     ctx.home = home;
     ctx.superSuppressed = code.second && (code.flags & 0x2000);
 
-    const ObjectPtr arguments = newArray(args);
-    arguments->set(QStringLiteral("callee"), ScriptValue(function), Qt::CaseSensitive);
     const quint16 flags = code.flags;
     const bool v2 = code.second;
+    // A DefineFunction2 body that suppresses `arguments` and does not preload it never sees it.
+    ObjectPtr arguments;
+    if (!v2 || !(flags & 0x0800) || (flags & 0x0400)) {
+        arguments = newArray(args);
+        arguments->set(QStringLiteral("callee"), ScriptValue(function), Qt::CaseSensitive);
+    }
     if (!v2 || !(flags & 0x0800))
         ctx.activation->set(QStringLiteral("arguments"), ScriptValue(arguments), ctx.cs);
     if (!v2 || !(flags & 0x0200))
@@ -1351,6 +1377,59 @@ ScriptValue ActionInterpreter::construct(const ScriptValue &constructor,
 
 // ---- the machine ----
 
+namespace {
+
+// The values of a Push record; empty when it does not read to its end.
+std::vector<ActionCode::PushItem> readPush(QByteArrayView payload, int version)
+{
+    using Item = ActionCode::PushItem;
+    std::vector<Item> items;
+    SwfStream in(payload);
+    while (in.ok() && !in.atEnd()) {
+        Item item;
+        const quint8 type = in.readU8();
+        switch (type) {
+        case 0:
+            item.value = in.readString(version);
+            break;
+        case 1:
+            item.value = double(in.readFloat());
+            break;
+        case 2:
+            item.value = ScriptValue::null();
+            break;
+        case 3:
+            break;
+        case 4:
+            item.kind = Item::Kind::Register;
+            item.index = in.readU8();
+            break;
+        case 5:
+            item.value = in.readU8() != 0;
+            break;
+        case 6:
+            item.value = in.readDouble();
+            break;
+        case 7:
+            item.value = double(in.readS32());
+            break;
+        case 8:
+        case 9:
+            item.kind = Item::Kind::Pool;
+            item.index = type == 8 ? in.readU8() : in.readU16();
+            break;
+        default:
+            return {}; // the rest of the record cannot be read
+        }
+        items.push_back(std::move(item));
+    }
+    if (!in.ok())
+        return {};
+    return items;
+}
+
+} // namespace
+
 void ActionInterpreter::execute(Context &ctx, qsizetype begin, qsizetype end)
 {
     qsizetype pc = begin;
@@ -1364,6 +1443,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         abort();
     const QByteArray &bytes = ctx.code->bytes;
     const quint8 op = quint8(bytes[pc]);
+    const qsizetype at = pc;
     qsizetype next = pc + 1;
     QByteArrayView payload;
     if (op >= 0x80) {
@@ -2014,48 +2094,28 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x96: { // Push
-        while (in.ok() && !in.atEnd()) {
-            const quint8 type = in.readU8();
-            switch (type) {
-            case 0:
-                push(ctx, in.readString(v));
+        auto cached = ctx.code->pushes.find(at);
+        if (cached == ctx.code->pushes.end())
+            cached = ctx.code->pushes.emplace(at, readPush(payload, v)).first;
+        if (cached->second.empty())
+            abort(); // the record cannot be read
+        for (const ActionCode::PushItem &item : cached->second) {
+            switch (item.kind) {
+            case ActionCode::PushItem::Kind::Value:
+                push(ctx, item.value);
                 break;
-            case 1:
-                push(ctx, double(in.readFloat()));
-                break;
-            case 2:
-                push(ctx, ScriptValue::null());
-                break;
-            case 3:
-                push(ctx, ScriptValue());
-                break;
-            case 4: {
-                const quint8 reg = in.readU8();
-                push(ctx, reg < ctx.registers.size() ? ctx.registers[reg] : ScriptValue());
-                break;
-            }
-            case 5:
-                push(ctx, in.readU8() != 0);
-                break;
-            case 6:
-                push(ctx, in.readDouble());
-                break;
-            case 7:
-                push(ctx, double(in.readS32()));
-                break;
-            case 8:
-            case 9: {
-                const int index = type == 8 ? in.readU8() : in.readU16();
+            case ActionCode::PushItem::Kind::Register:
                 push(ctx,
-                     index < ctx.pool->size() ? ScriptValue(ctx.pool->at(index)) : ScriptValue());
+                     size_t(item.index) < ctx.registers.size() ? ctx.registers[item.index]
+                                                               : ScriptValue());
                 break;
-            }
-            default:
-                abort(); // the rest of the record cannot be read
+            case ActionCode::PushItem::Kind::Pool:
+                push(ctx,
+                     item.index < ctx.pool->size() ? ScriptValue(ctx.pool->at(item.index))
+                                                   : ScriptValue());
+                break;
             }
         }
-        if (!in.ok())
-            abort();
         break;
     }
     case 0x99: {
