@@ -615,11 +615,12 @@ ScriptValue ActionInterpreter::findInChain(const ObjectPtr &start, const QString
                                            const ScriptValue &self, ObjectPtr *holder)
 {
     const Qt::CaseSensitivity cs = caseRule();
-    ObjectPtr at = start;
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-        if (const ScriptObject::Property *found = at->ownProperty(name, cs)) {
+    // Walked by reference: no count changes on the way up.
+    const ObjectPtr *at = &start;
+    for (int i = 0; *at && i < maxChain; ++i, at = &(*at)->prototype) {
+        if (const ScriptObject::Property *found = (*at)->ownProperty(name, cs)) {
             if (holder)
-                *holder = at;
+                *holder = *at;
             return readProperty(*found, self);
         }
     }
@@ -642,9 +643,14 @@ void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &na
             stored = call(ScriptValue(callback), self, {name, old, value, userData});
         }
     }
-    // An own plain property hides accessors further up the chain.
-    ObjectPtr at = object;
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+    // An own plain property hides accessors further up the chain: written in place.
+    if (ScriptObject::Property *own = object->ownProperty(name, cs); own && !own->isAccessor()) {
+        if (!(own->flags & ScriptObject::ReadOnly))
+            own->value = std::move(stored);
+        return;
+    }
+    const ScriptObject *at = object.get();
+    for (int i = 0; at && i < maxChain; ++i, at = at->prototype.get()) {
         const ScriptObject::Property *found = at->ownProperty(name, cs);
         if (!found)
             continue;
@@ -654,7 +660,7 @@ void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &na
                 call(ScriptValue(setter), self, {stored});
             return;
         }
-        if (at == object)
+        if (at == object.get())
             break;
     }
     object->set(name, stored, cs);
@@ -783,8 +789,8 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
         // Accessors on the clip prototype's chain apply to every clip.
         const ScriptObject::Property *own = variables->ownProperty(name, caseRule());
         if (!own && variables->watchers.empty()) {
-            ObjectPtr at = m_runtime.clipPrototype;
-            for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+            const ScriptObject *at = m_runtime.clipPrototype.get();
+            for (int i = 0; at && i < maxChain; ++i, at = at->prototype.get()) {
                 const ScriptObject::Property *found = at->ownProperty(name, caseRule());
                 if (found && found->isAccessor()) {
                     const ObjectPtr setter = found->setter;

@@ -260,8 +260,14 @@ public:
     static qint64 liveCount() { return s_live; }
 
 private:
+    struct NameIndex;
+    const Property *find(const QString &name, Qt::CaseSensitivity cs) const;
+    void indexLast();
+
     Kind m_kind;
     std::vector<Property> m_properties;
+    // Objects with many properties (_global, the prototypes) are looked up through this.
+    mutable std::unique_ptr<NameIndex> m_index;
     static inline qint64 s_live = 0; // every object counts against the script memory cap
 };
 
