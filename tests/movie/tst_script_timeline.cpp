@@ -84,7 +84,11 @@ QByteArray loopMovie(const QString &last, Variant variant = Variant::Plain)
     SwfSpriteBuilder sprite;
     sprite.placeObject2(1, 1);
     sprite.placeObject2(2, clip(9, QStringLiteral("kid")));
+    sprite.doAction(ActionAssembler::assemble(
+        "push \"_root.goto\"; getvar; not; if quiet; push \"c1\"; trace; quiet:"));
     sprite.showFrame();
+    sprite.doAction(ActionAssembler::assemble(
+        "push \"_root.goto\"; getvar; not; if quiet; push \"c2\"; trace; quiet:"));
     sprite.showFrame();
     sprite.placeObject2(3, clip(9, QStringLiteral("late")));
     sprite.showFrame();
@@ -246,6 +250,11 @@ void TestScriptTimeline::clipsThatStayKeepTheirState_data()
         call("this", "createEmptyMovieClip", {"\"e\"", "0"}) + setOf("e.v", "7") +
         setOf("a.v", "8") + setOf("neg.v", "9") + setOf("done", "true") +
         "skip: " + traceOf("a:", "a.v") + traceOf("neg:", "neg.v") + traceOf("e:", "e.v");
+    QTest::newRow("a clip's goto runs the target frame's actions, once")
+        << loopMovie(setOf("goto", "true") + call("c", "gotoAndStop", {"2"}) +
+                     call("c", "gotoAndStop", {"2"}) + call("c", "gotoAndPlay", {"1"}) +
+                     "push \"after\"; trace")
+        << 2 << "load c|load kid|f1 1 |load g|load kid|load late|after|unload late|c2|c1";
     QTest::newRow("the scripts' clips stay at their depths, not in the timeline's")
         << loopMovie(attach) << 5
         << "load c|load kid|f1 1 |load g|load kid|load late|a:8|neg:9|e:7|load kid|load kid|"

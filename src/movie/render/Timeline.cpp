@@ -571,9 +571,16 @@ public:
         TimelineState *state = m_timeline.stateAt(clip);
         if (!state)
             return;
+        const int before = state->frame;
         m_timeline.seekSprite(*state, frame, m_step, m_nesting);
-        if ((state = m_timeline.stateAt(clip)))
+        if ((state = m_timeline.stateAt(clip))) {
             state->playing = play;
+            // The frame gone to runs its actions once the running ones are done.
+            const TimelineScript *script = m_timeline.scriptOf(*state);
+            if (state->frame != before && script && state->frame >= 0 &&
+                state->frame < script->frameCount())
+                m_timeline.queueScripts(*state, script->frames[state->frame].actions, m_step);
+        }
         changedSprite();
     }
 
