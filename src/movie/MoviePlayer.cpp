@@ -389,6 +389,7 @@ bool MoviePlayer::tickOnce()
 {
     if (!m_movie)
         return false;
+    m_sound->keepTime();
     const int before = m_frame;
     const int total = TotalFrames();
     bool advance = false;

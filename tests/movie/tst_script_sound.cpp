@@ -4,8 +4,10 @@
 #include "SwfEffectFixtures.h"
 
 #include "movie/MoviePlayer.h"
+#include "movie/SwfReader.h"
 #include "movie/media/MovieSound.h"
 #include "movie/render/RenderScene.h"
+#include "movie/render/Timeline.h"
 #include "platform/TimeSource.h"
 
 #include <QMouseEvent>
@@ -53,6 +55,10 @@ QString call(const QString &object, const QString &name, const QStringList &valu
 {
     return args(values) + object + str(name) + QStringLiteral("callmethod; ");
 }
+QString callFunctionCode(const QString &name, const QStringList &values)
+{
+    return args(values) + str(name) + QStringLiteral("callfunction; ");
+}
 QString newObject(const QString &name, const QStringList &values = {})
 {
     return args(values) + str(name) + QStringLiteral("new; ");
@@ -64,6 +70,22 @@ QString function(const QString &body)
 QString discard(const QString &value)
 {
     return value + QStringLiteral("pop; ");
+}
+QString trace(const QString &value)
+{
+    return value + QStringLiteral("trace; ");
+}
+QString member(const QString &object, const QString &name)
+{
+    return object + str(name) + QStringLiteral("getmember; ");
+}
+// { name: value, ... } of numbers
+QString numbers(const QVector<std::pair<QString, double>> &fields)
+{
+    QString code;
+    for (const auto &[name, value] : fields)
+        code += str(name) + num(value);
+    return code + num(double(fields.size())) + QStringLiteral("initobject; ");
 }
 
 QByteArray littleEndian(const QVector<qint16> &samples)
@@ -147,6 +169,124 @@ QByteArray inputMovie(const QString &script, const QString &buttonActions = {},
     return b.bytes();
 }
 
+// Stereo, 44.1 kHz: `frames` frames of (left, right).
+QByteArray stereoPcm(int frames, qint16 left, qint16 right)
+{
+    QVector<qint16> samples;
+    for (int k = 0; k < frames; ++k)
+        samples << left << right;
+    return littleEndian(samples);
+}
+
+SoundFormat stereoFormat()
+{
+    SoundFormat format = pcmFormat();
+    format.stereo = true;
+    return format;
+}
+
+// 100 x 100 px, version 8, 10 fps. Sounds: "beep" (id 3, 0.1 s of left 1000, right 3000) and
+// "other" (id 6, 0.1 s of 100 on both sides). The movie's timeline holds the clip "clip"
+// (with the clip "inner" in it) and its sibling "other". `soundIn` names the timeline whose
+// first frame starts beep: "clip", "inner", or "clipStream" for a stream of beep's samples in
+// the clip. Frame 1 runs `script` (then stops unless `frames` gives more); frame k + 1 runs
+// frames[k].
+QByteArray governedMovie(const QString &soundIn, const QString &script,
+                         const QStringList &frames = {})
+{
+    SwfBuilder b(8, QSize(100, 100), 10);
+    b.defineSound(3, stereoFormat(), 4410, stereoPcm(4410, 1000, 3000));
+    b.defineSound(6, stereoFormat(), 4410, stereoPcm(4410, 100, 100));
+    exportAs(b, 3, QStringLiteral("beep"));
+    exportAs(b, 6, QStringLiteral("other"));
+    SwfSpriteBuilder inner;
+    if (soundIn == QLatin1String("inner"))
+        inner.startSound(3);
+    inner.showFrame();
+    b.defineSprite(21, inner);
+    SwfSpriteBuilder clip;
+    if (soundIn == QLatin1String("clipStream")) {
+        clip.soundStreamHead(stereoFormat(), 4410);
+        clip.soundStreamBlock(stereoPcm(4410, 1000, 3000));
+    }
+    if (soundIn == QLatin1String("clip"))
+        clip.startSound(3);
+    clip.placeObject2(1, 21, {}, {}, {}, QStringLiteral("inner"));
+    clip.showFrame();
+    b.defineSprite(20, clip);
+    SwfSpriteBuilder empty;
+    empty.showFrame();
+    b.defineSprite(22, empty);
+    b.placeObject2(1, 20, {}, {}, {}, QStringLiteral("clip"));
+    b.placeObject2(2, 22, {}, {}, {}, QStringLiteral("other"));
+    b.doAction(ActionAssembler::assemble(script));
+    if (frames.isEmpty())
+        b.stop();
+    b.showFrame();
+    for (qsizetype k = 0; k < frames.size(); ++k) {
+        b.doAction(ActionAssembler::assemble(frames[k]));
+        if (k + 1 == frames.size())
+            b.stop();
+        b.showFrame();
+    }
+    return b.bytes();
+}
+
+// A movie's timeline and its sound, without a player: the test takes what the device would.
+struct SoundRig
+{
+    FakePlatformServices desktop;
+    VirtualTimeSource clock;
+    std::shared_ptr<const SwfMovie> movie;
+    std::unique_ptr<MovieTimeline> timeline;
+    MovieSound sound;
+    QStringList lines;
+
+    explicit SoundRig(const QByteArray &swf)
+    {
+        movie = std::make_shared<const SwfMovie>(*SwfReader::read(swf));
+        timeline =
+            std::make_unique<MovieTimeline>(std::make_shared<CharacterLibrary>(movie),
+                                            [this](const QString &line) { lines.append(line); });
+        sound.setMovie(movie);
+        sound.play(timeline->soundEvents());
+    }
+    // The movie enters its next frame after `ms` of sound were played.
+    void tick(int ms = 0, bool advance = true)
+    {
+        clock.advance(ms);
+        take(ms * 441 / 10);
+        timeline->tick(advance);
+        sound.play(timeline->soundEvents());
+    }
+    QVector<qint16> take(int frames)
+    {
+        QVector<qint16> out(frames * 2);
+        sound.mixer().readFrames(out.data(), frames);
+        return out;
+    }
+    std::pair<int, int> heard()
+    {
+        const QVector<qint16> frame = take(1);
+        return {frame[0], frame[1]};
+    }
+};
+
+QString soundOf(const QString &target)
+{
+    return target.isEmpty() ? newObject("Sound") : newObject("Sound", {get(target)});
+}
+QString setVolume(const QString &target, double volume)
+{
+    return discard(call(soundOf(target), "setVolume", {num(volume)}));
+}
+// s = new Sound(target); s.attachSound(name); s.start()
+QString startAttached(const QString &target, const QString &name)
+{
+    return set("s", soundOf(target)) + discard(call(get("s"), "attachSound", {str(name)})) +
+        discard(call(get("s"), "start"));
+}
+
 } // namespace
 
 class TestScriptSound : public QObject
@@ -159,6 +299,13 @@ private slots:
 
     void soundsStartedByInputAreHeard_data();
     void soundsStartedByInputAreHeard();
+    void clipSoundsFollowTheirSoundObjects_data();
+    void clipSoundsFollowTheirSoundObjects();
+    void settingsChangeWhatPlays();
+    void positionAndDurationFollowThePlayedSound();
+    void completionWaitsForTheSoundToBePlayed();
+    void pausedPlayerHoldsSoundTime_data();
+    void pausedPlayerHoldsSoundTime();
 
 private:
     MoviePlayer *open(const QByteArray &swf)
@@ -250,6 +397,208 @@ void TestScriptSound::soundsStartedByInputAreHeard()
     QCOMPARE(heard(10), QVector<qint16>(10, 0)); // nothing before the click
     click(at);
     QCOMPARE(heard(10), QVector<qint16>(10, 1000));
+}
+
+void TestScriptSound::clipSoundsFollowTheirSoundObjects_data()
+{
+    QTest::addColumn<QString>("soundIn");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<QString>("traced");
+
+    QTest::newRow("the clip's event sound, unchanged")
+        << "clip" << QString() << 1000 << 3000 << QString();
+    QTest::newRow("the clip's volume")
+        << "clip" << setVolume("clip", 50) << 500 << 1500 << QString();
+    QTest::newRow("the clip's volume over its stream")
+        << "clipStream" << setVolume("clip", 50) << 500 << 1500 << QString();
+    QTest::newRow("a parent's volume times its child's")
+        << "inner" << setVolume("clip", 50) + setVolume("clip.inner", 50) << 250 << 750
+        << QString();
+    QTest::newRow("the whole movie's volume over a clip's")
+        << "inner" << setVolume("", 10) + setVolume("clip", 50) << 50 << 150 << QString();
+    QTest::newRow("the movie's timeline's volume over its clips'")
+        << "inner" << setVolume("_root", 20) << 200 << 600 << QString();
+    QTest::newRow("a sibling's volume leaves it")
+        << "clip" << setVolume("other", 0) << 1000 << 3000 << QString();
+    QTest::newRow("a child's volume leaves its parent's sound")
+        << "clip" << setVolume("clip.inner", 0) << 1000 << 3000 << QString();
+    QTest::newRow("pan to the left")
+        << "clip" << discard(call(soundOf("clip"), "setPan", {num(-100)})) << 1000 << 0
+        << QString();
+    QTest::newRow("pan half to the right")
+        << "clip" << discard(call(soundOf("clip"), "setPan", {num(50)})) << 500 << 3000
+        << QString();
+    QTest::newRow("a transform that swaps the sides")
+        << "clip"
+        << discard(call(soundOf("clip"), "setTransform",
+                        {numbers({{"ll", 0}, {"lr", 100}, {"rr", 0}, {"rl", 100}})}))
+        << 3000 << 1000 << QString();
+    QTest::newRow("a transform that mixes both into the left")
+        << "inner"
+        << discard(call(soundOf("clip"), "setTransform", {numbers({{"lr", 50}, {"rr", 0}})}))
+        << 2500 << 0 << QString();
+    QTest::newRow("a sound attached through one Sound, turned down through another")
+        << QString() << startAttached("clip", "beep") + setVolume("clip", 50) << 500 << 1500
+        << QString();
+    QTest::newRow("an attached sound passes its clip's parents")
+        << QString() << startAttached("clip.inner", "beep") + setVolume("clip", 50) << 500 << 1500
+        << QString();
+    QTest::newRow("Sounds of one clip share their settings") << QString()
+                                                             << setVolume("clip", 30) +
+            discard(call(soundOf("clip"), "setTransform", {numbers({{"lr", 25}})})) +
+            set("t", call(soundOf("clip"), "getTransform")) +
+            trace(call(soundOf("clip"), "getVolume")) + trace(member(get("t"), "ll")) +
+            trace(member(get("t"), "lr")) + trace(member(get("t"), "rr")) +
+            trace(member(get("t"), "rl")) + trace(call(soundOf("clip.inner"), "getVolume")) +
+            trace(call(soundOf(""), "getVolume")) << 0 << 0 << "30 100 25 100 0 100 100";
+    QTest::newRow("out of range settings are bounded")
+        << "clip"
+        << setVolume("clip", 1e300) + trace(call(soundOf("clip"), "getVolume")) +
+            setVolume("clip", -7) + trace(call(soundOf("clip"), "getVolume")) +
+            discard(call(soundOf("clip"), "setVolume", {str("loud")})) +
+            trace(call(soundOf("clip"), "getVolume")) +
+            discard(call(soundOf("clip"), "setPan", {num(-1e9)})) +
+            trace(call(soundOf("clip"), "getPan"))
+        << 0 << 0 << "100 0 0 -100";
+    QTest::newRow("stop() of a clip's Sound stops that clip's sounds only")
+        << "inner" << startAttached("", "other") + discard(call(soundOf("clip"), "stop")) << 100
+        << 100 << QString();
+    QTest::newRow("stop(name) of a clip's Sound stops that sound there only")
+        << "inner"
+        << startAttached("other", "beep") + discard(call(soundOf("clip"), "stop", {str("beep")}))
+        << 1000 << 3000 << QString();
+    QTest::newRow("stop() of the movie's Sound stops every sound")
+        << "clipStream" << startAttached("", "other") + discard(call(soundOf(""), "stop")) << 0 << 0
+        << QString();
+    QTest::newRow("stopAllSounds")
+        << "inner" << startAttached("", "other") + QStringLiteral("stopsounds; ") << 0 << 0
+        << QString();
+}
+
+void TestScriptSound::clipSoundsFollowTheirSoundObjects()
+{
+    QFETCH(QString, soundIn);
+    QFETCH(QString, script);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    QFETCH(QString, traced);
+    SoundRig rig(governedMovie(soundIn, script));
+    QCOMPARE(rig.heard(), std::pair(left, right));
+    QCOMPARE(rig.lines.join(QLatin1Char(' ')), traced);
+}
+
+void TestScriptSound::settingsChangeWhatPlays()
+{
+    // The clip's stream and the inner clip's sound play on while frame 2 turns the clip down.
+    SoundRig rig(governedMovie(QStringLiteral("inner"), QString(),
+                               {setVolume("clip.inner", 50) + setVolume("clip", 50)}));
+    QCOMPARE(rig.heard(), std::pair(1000, 3000));
+    rig.tick(10);
+    QCOMPARE(rig.heard(), std::pair(250, 750));
+}
+
+namespace {
+
+const QString positionAndDuration =
+    trace(member(get("s"), "position")) + trace(member(get("s"), "duration"));
+
+// s = new Sound(); s.attachSound("beep"); s.start(offset, loops)
+QString startBeepAt(double offset, int loops)
+{
+    return set("s", soundOf(QString())) + discard(call(get("s"), "attachSound", {str("beep")})) +
+        discard(call(get("s"), "start", {num(offset), num(loops)}));
+}
+
+} // namespace
+
+void TestScriptSound::positionAndDurationFollowThePlayedSound()
+{
+    // Twice 0.1 s: 30 ms in, 30 ms into the second loop, then at its end.
+    SoundRig looped(governedMovie(QString(), startBeepAt(0, 2),
+                                  {positionAndDuration, positionAndDuration, positionAndDuration}));
+    looped.tick(30);
+    looped.tick(100);
+    looped.tick(100);
+    QCOMPARE(looped.lines.join(QLatin1Char(' ')), QStringLiteral("30 100 30 100 100 100"));
+
+    // Started 50 ms in; stopped, it keeps its place.
+    SoundRig stopped(governedMovie(
+        QString(), startBeepAt(0.05, 1),
+        {positionAndDuration + discard(call(get("s"), "stop")), positionAndDuration}));
+    stopped.tick(20);
+    stopped.tick(100);
+    QCOMPARE(stopped.lines.join(QLatin1Char(' ')), QStringLiteral("70 100 70 100"));
+
+    // Before its start: 0, and the length its definition gives.
+    SoundRig unstarted(governedMovie(QString(),
+                                     set("s", soundOf(QString())) +
+                                         discard(call(get("s"), "attachSound", {str("beep")})) +
+                                         positionAndDuration));
+    QCOMPARE(unstarted.lines.join(QLatin1Char(' ')), QStringLiteral("0 100"));
+}
+
+void TestScriptSound::completionWaitsForTheSoundToBePlayed()
+{
+    // The handler counts its calls and starts the sound once more after the first.
+    const QString handler = setMember(get("s"), "onSoundComplete",
+                                      function(set("n", get("n") + num(1) + "add2; ") +
+                                               trace(str("done ") + get("n") + "add2; ") +
+                                               get("n") + num(2) + "less2; not; if again; " +
+                                               discard(call(get("this"), "start")) + "again: "));
+    SoundRig rig(governedMovie(QString(), set("n", num(0)) + startBeepAt(0, 1) + handler));
+    rig.clock.advance(5000); // time goes by, but nothing is played
+    rig.timeline->tick(false);
+    QVERIFY(rig.lines.isEmpty());
+    rig.take(4409);
+    rig.timeline->tick(false);
+    QVERIFY(rig.lines.isEmpty()); // one frame short of its end
+    rig.take(1);
+    rig.timeline->tick(false);
+    QCOMPARE(rig.lines, QStringList {QStringLiteral("done 1")});
+    rig.sound.play(rig.timeline->soundEvents()); // the start the handler made
+    rig.take(4410);
+    rig.timeline->tick(false);
+    rig.take(4410);
+    rig.timeline->tick(false);
+    QCOMPARE(rig.lines, (QStringList {QStringLiteral("done 1"), QStringLiteral("done 2")}));
+}
+
+void TestScriptSound::pausedPlayerHoldsSoundTime_data()
+{
+    QTest::addColumn<bool>("device");
+    QTest::newRow("heard through the device") << true;
+    QTest::newRow("without a device, on the clock") << false;
+}
+
+void TestScriptSound::pausedPlayerHoldsSoundTime()
+{
+    QFETCH(bool, device);
+    m_desktop->hasAudioDevice = device;
+    // Frame 1 starts beep (0.1 s) and stops the movie (which leaves its sound playing); an
+    // interval traces the sound's position every 100 ms.
+    const QString script = startBeepAt(0, 1) +
+        setMember(get("s"), "onSoundComplete", function(trace(str("done")))) +
+        discard(callFunctionCode("setInterval",
+                                 {function(trace(member(get("s"), "position"))), num(100)}));
+    QVERIFY(open(governedMovie(QString(), script)));
+    QVERIFY(!m_player->Playing());
+    const auto playFor = [&](int ms) {
+        if (device)
+            heard(ms * 441 / 10);
+        m_time->advance(ms);
+    };
+    playFor(50);
+    m_player->Stop(); // the player's pause
+    playFor(1000);
+    QVERIFY(!m_lines.isEmpty());
+    QVERIFY2(m_lines.count(QStringLiteral("50")) == m_lines.size(), qPrintable(m_lines.join(' ')));
+    QCOMPARE(heard(100), QVector<qint16>(100, 0));
+    m_lines.clear();
+    m_player->Play();
+    playFor(100);
+    QVERIFY2(m_lines.contains(QStringLiteral("done")), qPrintable(m_lines.join(' ')));
 }
 
 QTEST_MAIN(TestScriptSound)

@@ -6,6 +6,7 @@
 #include "movie/render/Timeline.h"
 #include "platform/AudioOutput.h"
 #include "platform/PlatformServices.h"
+#include "platform/TimeSource.h"
 
 struct MovieSound::StreamDecoder
 {
@@ -26,7 +27,6 @@ MovieSound::~MovieSound()
 void MovieSound::setMovie(std::shared_ptr<const SwfMovie> movie)
 {
     silence();
-    m_mixer.setMovieGain(1, 1);
     m_movie = std::move(movie);
     m_sounds.clear();
     m_cachedFrames = 0;
@@ -45,48 +45,72 @@ bool MovieSound::ensureOutput()
         m_output = services().openAudioOutput(&m_mixer);
         if (m_output)
             m_output->setActive(!m_paused);
+        m_deviceless = TimeSource::current().elapsedMs();
     }
     return m_output != nullptr;
 }
 
+void MovieSound::keepTime()
+{
+    if (!m_outputTried || m_output)
+        return;
+    // No device: the sounds still go by at their pace, so scripts hear them end.
+    const qint64 now = TimeSource::current().elapsedMs();
+    const qint64 since = std::clamp<qint64>(now - m_deviceless, 0, 1000);
+    m_deviceless = now;
+    const qint64 frames = since * AudioSource::sampleRate / 1000;
+    if (m_paused || frames <= 0)
+        return;
+    QVector<qint16> unheard(frames * AudioSource::channels);
+    m_mixer.readFrames(unheard.data(), int(frames));
+}
+
 void MovieSound::play(const QVector<SoundEvent> &events)
 {
-    // While paused by the user nothing new starts: a stopped movie's sprites still tick.
-    if (events.isEmpty() || !m_movie || m_paused || !ensureOutput())
+    if (events.isEmpty())
         return;
+    if (!m_movie) {
+        for (const SoundEvent &event : events) {
+            if (event.command && event.command->progress)
+                event.command->progress->drop();
+        }
+        return;
+    }
+    ensureOutput();
     for (const SoundEvent &event : events) {
         if (!event.command)
             continue;
-        if (event.command->kind == SoundCommand::Kind::StreamBlock) {
-            playBlock(event);
+        const SoundCommand &command = *event.command;
+        // While paused by the user the timelines start nothing: a stopped movie's sprites
+        // still tick. What scripts start waits in the paused mixer.
+        const bool fromScript = event.owned != nullptr;
+        if (command.kind == SoundCommand::Kind::StreamBlock) {
+            if (!m_paused)
+                playBlock(event);
             continue;
         }
-        const SoundCommand &command = *event.command;
         const SoundInfo &info = command.info;
         const quint16 id = command.soundId;
-        if (command.wholeMovie) {
-            m_mixer.setMovieGain(command.leftGain, command.rightGain);
-            continue;
-        }
         if (command.stopAll) {
-            silence();
-            continue;
-        }
-        if (command.gainOnly) {
-            m_mixer.setGain(id, command.leftGain, command.rightGain);
+            if (command.scope)
+                m_mixer.stopWithin(command.scope);
+            else
+                silence();
             continue;
         }
         if (info.syncStop) {
-            m_mixer.stopSound(id);
+            m_mixer.stopSound(id, command.scope);
             continue;
         }
+        if (m_paused && !fromScript)
+            continue;
         if (info.syncNoMultiple && m_mixer.isPlaying(id))
             continue;
         const SoundMixer::SoundPtr sound = definedSound(id);
         SoundInfo started = info;
         if (sound && command.startSeconds > 0)
             started.inPoint = quint32(std::min(command.startSeconds * sound->rate, 4e9));
-        m_mixer.startSound(id, sound, started, command.leftGain, command.rightGain);
+        m_mixer.startSound(id, sound, started, event.chain, command.progress);
     }
 }
 
@@ -144,11 +168,12 @@ void MovieSound::playBlock(const SoundEvent &event)
         const qsizetype drop = std::min<qsizetype>(seekSamples, block->frames());
         block->samples.remove(0, drop * block->channels);
     }
-    m_mixer.appendStream(event.timeline, std::move(block));
+    m_mixer.appendStream(event.timeline, std::move(block), event.chain);
 }
 
 void MovieSound::setPaused(bool paused)
 {
+    keepTime(); // what went by up to now, at the old state
     m_paused = paused;
     m_mixer.setPaused(paused);
     if (m_output)

@@ -12,9 +12,9 @@ class SoundDecoder;
 struct SoundEvent;
 struct SwfMovie;
 
-// A movie's sound: the event sounds and streams its timelines ask for, decoded and mixed, and
-// heard through the sound device (opened on the first sound; with no device the movie plays
-// on silently and nothing is decoded).
+// A movie's sound: the event sounds and streams its timelines and scripts ask for, decoded and
+// mixed, and heard through the sound device (opened on the first sound). With no device the
+// movie plays on silently, its sounds still going by at their pace (keepTime).
 class MovieSound
 {
 public:
@@ -36,6 +36,9 @@ public:
     void play(const QVector<SoundEvent> &events);
     // Pausing holds every sound where it is; resuming goes on from there.
     void setPaused(bool paused);
+    // Without a device, moves the sounds on by the time gone since the last call (the
+    // player's clock calls it); with one, the device does.
+    void keepTime();
     // Everything stops (a jump, stop, close).
     void silence();
     // The streams stop and start again at the next block (a frame action's jump).
@@ -62,5 +65,6 @@ private:
     SoundMixer m_mixer;
     std::unique_ptr<AudioOutput> m_output;
     bool m_outputTried = false;
+    qint64 m_deviceless = 0; // without a device: the time the sounds have gone by to
     bool m_paused = false;
 };

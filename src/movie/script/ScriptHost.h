@@ -6,9 +6,12 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
 #include <optional>
 
 class ClipDisplay;
+class SoundChannel;
+struct SoundProgress;
 
 struct EditTextField;
 
@@ -23,17 +26,17 @@ struct LoadRequest
     ObjectPtr object; // else a LoadVars object
 };
 
-// A script's Sound object asks for a defined sound to start, stop or change its loudness.
+// A script's Sound object asks for a defined sound to start or stop.
 struct ScriptSoundRequest
 {
-    // MovieGain: the loudness of every sound of the movie.
-    enum class Action { Start, Stop, Gain, StopAll, MovieGain };
+    // Stop: the sound `soundId`; StopAll: every sound. Both within `clip`'s sounds when given.
+    enum class Action { Start, Stop, StopAll };
     Action action = Action::Start;
     quint16 soundId = 0;
     double startSeconds = 0;
     int loops = 1;
-    double leftGain = 1; // 0 to 1
-    double rightGain = 1;
+    std::optional<ClipPath> clip; // whose sound it is; none: the whole movie's
+    std::shared_ptr<SoundProgress> progress; // a start's, kept by the mixer
 };
 
 // What a script may ask of the movie around it. Clips are addressed by their paths of depths;
@@ -95,6 +98,13 @@ public:
         return std::nullopt;
     }
     virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
+    // The sound settings of a clip's sounds (none: of the whole movie's); null when the clip
+    // is gone.
+    virtual std::shared_ptr<SoundChannel> soundChannel(const std::optional<ClipPath> &clip)
+    {
+        Q_UNUSED(clip);
+        return nullptr;
+    }
     // How long a defined sound plays once, in milliseconds; 0 when unknown.
     virtual double soundDuration(quint16 id)
     {
