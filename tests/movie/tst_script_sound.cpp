@@ -1,5 +1,7 @@
 #include "ActionAssembler.h"
 #include "FakePlatformServices.h"
+#include "LocalHttpServer.h"
+#include "MediaEncoding.h"
 #include "SwfBuilder.h"
 #include "SwfEffectFixtures.h"
 
@@ -11,6 +13,7 @@
 #include "platform/TimeSource.h"
 
 #include <QMouseEvent>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -306,16 +309,22 @@ private slots:
     void completionWaitsForTheSoundToBePlayed();
     void pausedPlayerHoldsSoundTime_data();
     void pausedPlayerHoldsSoundTime();
+    void loadedSoundsPlay_data();
+    void loadedSoundsPlay();
+    void streamedSoundPlaysAsItArrives();
 
 private:
     MoviePlayer *open(const QByteArray &swf)
+    {
+        return openAt(SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("s.swf"), swf));
+    }
+    MoviePlayer *openAt(const QString &path)
     {
         m_player = std::make_unique<MoviePlayer>();
         auto scene = std::make_unique<RenderScene>();
         scene->setTraceSink([this](const QString &line) { m_lines.append(line); });
         m_player->setScene(std::move(scene));
         m_player->resize(100, 100);
-        const QString path = SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("s.swf"), swf);
         if (!m_player->load(path))
             return nullptr;
         return m_player.get();
@@ -599,6 +608,153 @@ void TestScriptSound::pausedPlayerHoldsSoundTime()
     m_player->Play();
     playFor(100);
     QVERIFY2(m_lines.contains(QStringLiteral("done")), qPrintable(m_lines.join(' ')));
+}
+
+namespace {
+
+// `seconds` of a 440 Hz tone at 22.05 kHz, mono, as an MP3 file; empty without the encoder.
+QByteArray mp3Tone(double seconds)
+{
+    const int frames = int(seconds * 22050);
+    QByteArray file;
+    for (const QByteArray &packet : MediaEncoding::encodeAudio(
+             "libmp3lame", MediaEncoding::tone(frames, 1, 22050, 440, 12000), 22050, 1))
+        file += packet;
+    return file;
+}
+
+// An ID3v2.3 tag with a title, `padding` bytes of zeros at its end.
+QByteArray id3Tag(int padding)
+{
+    QByteArray frame = "TIT2";
+    const QByteArray text = QByteArray(1, '\0') + "Tone";
+    frame += QByteArray(3, '\0') + char(text.size()) + QByteArray(2, '\0') + text;
+    const int size = int(frame.size()) + padding;
+    QByteArray tag = "ID3" + QByteArray(1, 3) + QByteArray(2, '\0');
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag += char((size >> shift) & 0x7f);
+    return tag + frame + QByteArray(padding, '\0');
+}
+
+// s loads `name`; its onLoad traces the result and the duration, then starts it.
+QString loadScript(const QString &name, bool streaming)
+{
+    const QString onLoad = QStringLiteral("function \"\" \"ok\" { push \"ok\"; getvar; trace; ") +
+        trace(member(get("s"), "duration")) + discard(call(get("s"), "start")) +
+        QStringLiteral(" }; ");
+    return set("s", newObject("Sound")) + setMember(get("s"), "onLoad", onLoad) +
+        discard(call(get("s"), "loadSound",
+                     {str(name),
+                      streaming ? QStringLiteral("push true; ") : QStringLiteral("push false; ")}));
+}
+
+double peak(const QVector<qint16> &samples)
+{
+    double most = 0;
+    for (const qint16 s : samples)
+        most = std::max(most, std::abs(double(s)));
+    return most;
+}
+
+} // namespace
+
+void TestScriptSound::loadedSoundsPlay_data()
+{
+    QTest::addColumn<QByteArray>("file"); // saved as tone.mp3 beside the movie
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("streaming");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("durationMs"); // at least, and less than a tenth more; -1: unchecked
+
+    const QByteArray tone = mp3Tone(0.5);
+    if (tone.isEmpty())
+        QSKIP("no MP3 encoder");
+    QTest::newRow("an event sound") << tone << "tone.mp3" << false << true << 500;
+    QTest::newRow("a streamed sound") << tone << "tone.mp3" << true << true << 500;
+    QTest::newRow("behind an ID3 tag that holds a sync word")
+        << id3Tag(4) + QByteArray("\xff\xfb\x90\x64", 4) + tone << "tone.mp3" << false << true
+        << 500;
+    QTest::newRow("cut in the middle of a frame")
+        << tone.left(tone.size() / 2 + 7) << "tone.mp3" << false << true << 250;
+    QTest::newRow("streamed and cut")
+        << tone.left(tone.size() / 2 + 7) << "tone.mp3" << true << true << 250;
+    QTest::newRow("not an MP3") << QByteArray(20000, 'x') << "tone.mp3" << false << false << -1;
+    QTest::newRow("streamed, not an MP3")
+        << QByteArray(200000, '\x55') << "tone.mp3" << true << false << -1;
+    QTest::newRow("empty") << QByteArray() << "tone.mp3" << false << false << -1;
+    QTest::newRow("a missing file") << tone << "none.mp3" << false << false << -1;
+    QTest::newRow("outside the movie's folder") << tone << "../tone.mp3" << false << false << -1;
+    QTest::newRow("another scheme") << tone << "file:///etc/passwd" << true << false << -1;
+}
+
+void TestScriptSound::loadedSoundsPlay()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, name);
+    QFETCH(bool, streaming);
+    QFETCH(bool, ok);
+    QFETCH(int, durationMs);
+    QFile out(m_dir->filePath(QStringLiteral("tone.mp3")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    QVERIFY(open(governedMovie(QString(), loadScript(name, streaming))));
+    QTRY_VERIFY(!m_lines.isEmpty());
+    QCOMPARE(m_lines.first(), ok ? QStringLiteral("true") : QStringLiteral("false"));
+    const QVector<qint16> heardNow = heard(4410);
+    QCOMPARE(peak(heardNow) > 6000, ok);
+    if (durationMs >= 0)
+        QVERIFY2(m_lines.value(1).toDouble() >= durationMs &&
+                     m_lines.value(1).toDouble() < durationMs + 100,
+                 qPrintable(m_lines.join(' ')));
+}
+
+void TestScriptSound::streamedSoundPlaysAsItArrives()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    const QByteArray tone = mp3Tone(5);
+    if (tone.isEmpty())
+        QSKIP("no MP3 encoder");
+    LocalHttpServer server;
+    LocalHttpServer::Answer movie;
+    // An interval traces what has come in; the end of the sound is traced too.
+    movie.body = governedMovie(
+        QString(),
+        set("s", newObject("Sound")) +
+            setMember(get("s"), "onSoundComplete", function(trace(str("done")))) +
+            discard(call(get("s"), "loadSound", {str("tone.mp3"), QStringLiteral("push true; ")})) +
+            discard(callFunctionCode("setInterval",
+                                     {function(trace(call(get("s"), "getBytesLoaded")) +
+                                               trace(call(get("s"), "getBytesTotal"))),
+                                      num(100)})));
+    server.serve(QStringLiteral("/m.swf"), movie);
+    LocalHttpServer::Answer sound;
+    sound.body = tone;
+    sound.sentAtOnce = tone.size() / 4;
+    server.serve(QStringLiteral("/tone.mp3"), sound);
+    QVERIFY(openAt(server.url(QStringLiteral("/m.swf"))));
+    QTRY_VERIFY(m_player->hasMovie());
+    // It plays before the rest has come.
+    QTRY_VERIFY(output() && peak(heard(441)) > 6000);
+    m_time->advance(100);
+    QCOMPARE(m_lines.size(), 2);
+    QVERIFY2(m_lines[0].toLongLong() < tone.size() && m_lines[1].toLongLong() == tone.size(),
+             qPrintable(m_lines.join(' ')));
+    server.release(tone.size());
+    const auto loadedNow = [&] {
+        m_lines.clear();
+        m_time->advance(100);
+        return m_lines.value(0);
+    };
+    QTRY_COMPARE(loadedNow(), QString::number(tone.size()));
+    // Decoded only a little ahead of what is heard, however much has arrived.
+    QVERIFY(m_player->sound().mixer().streamLead() <= MovieSound::loadedLead + 0.3);
+    // Played to its end, it reports it.
+    for (int k = 0; k < 60 && !m_lines.contains(QStringLiteral("done")); ++k) {
+        heard(4410);
+        m_time->advance(100);
+    }
+    QVERIFY(m_lines.contains(QStringLiteral("done")));
 }
 
 QTEST_MAIN(TestScriptSound)

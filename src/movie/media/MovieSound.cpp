@@ -17,6 +17,14 @@ struct MovieSound::StreamDecoder
     int lastFrame = -2;
 };
 
+struct MovieSound::LoadedStream
+{
+    LoadedSoundPtr sound;
+    Mp3Stream mp3;
+    bool last = false;
+    qint64 decoded = 0; // frames handed to the mixer
+};
+
 MovieSound::MovieSound() = default;
 
 MovieSound::~MovieSound()
@@ -27,6 +35,7 @@ MovieSound::~MovieSound()
 void MovieSound::setMovie(std::shared_ptr<const SwfMovie> movie)
 {
     silence();
+    m_loaded.clear();
     m_movie = std::move(movie);
     m_sounds.clear();
     m_cachedFrames = 0;
@@ -48,6 +57,12 @@ bool MovieSound::ensureOutput()
         m_deviceless = TimeSource::current().elapsedMs();
     }
     return m_output != nullptr;
+}
+
+void MovieSound::keepUp()
+{
+    keepTime();
+    topUpLoaded();
 }
 
 void MovieSound::keepTime()
@@ -106,7 +121,7 @@ void MovieSound::play(const QVector<SoundEvent> &events)
             continue;
         if (info.syncNoMultiple && m_mixer.isPlaying(id))
             continue;
-        const SoundMixer::SoundPtr sound = definedSound(id);
+        const SoundMixer::SoundPtr sound = command.pcm ? command.pcm : definedSound(id);
         SoundInfo started = info;
         if (sound && command.startSeconds > 0)
             started.inPoint = quint32(std::min(command.startSeconds * sound->rate, 4e9));
@@ -190,4 +205,78 @@ void MovieSound::restartStreams()
 {
     m_mixer.stopStreams();
     m_streams.clear();
+}
+
+bool MovieSound::decodeLoaded(LoadedSound &sound, QByteArrayView bytes) const
+{
+    auto pcm = std::make_shared<PcmBuffer>(decodeMp3File(bytes, maxLoadedFrames));
+    if (pcm->frames() == 0)
+        return false;
+    sound.pcm = std::move(pcm);
+    return true;
+}
+
+bool MovieSound::streamLoaded(const LoadedSoundPtr &sound, QByteArrayView bytes, bool last)
+{
+    if (!sound || !sound->progress || !m_movie)
+        return false;
+    auto &stream = m_loaded[sound.get()];
+    if (!stream) {
+        stream = std::make_unique<LoadedStream>();
+        stream->sound = sound;
+    }
+    stream->mp3.append(bytes);
+    stream->last = stream->last || last;
+    ensureOutput();
+    topUpLoaded();
+    return sound->progress->state != SoundProgress::Stopped;
+}
+
+void MovieSound::dropLoaded(const LoadedSoundPtr &sound)
+{
+    if (!sound)
+        return;
+    m_mixer.stopStream(sound.get());
+    if (sound->progress)
+        sound->progress->drop();
+    m_loaded.erase(sound.get());
+}
+
+void MovieSound::topUpLoaded()
+{
+    for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+        LoadedStream &stream = *it->second;
+        SoundProgress &progress = *stream.sound->progress;
+        const void *key = stream.sound.get();
+        const int state = progress.state;
+        if (state == SoundProgress::Stopped || state == SoundProgress::Completed) {
+            m_mixer.stopStream(key);
+            it = m_loaded.erase(it);
+            continue;
+        }
+        const int rate = progress.rate > 0 ? progress.rate.load() : AudioSource::sampleRate;
+        while (m_mixer.queuedStreamFrames(key) < rate * loadedLead && stream.mp3.hasWholeFrame()) {
+            auto block = std::make_shared<PcmBuffer>();
+            stream.mp3.decode(block.get(), rate / 4);
+            if (block->frames() == 0)
+                continue; // frames that did not decode are skipped
+            stream.decoded += block->frames();
+            m_mixer.appendStream(key, std::move(block), stream.sound->chain,
+                                 stream.sound->progress);
+        }
+        // Its length so far: what was decoded, and the rest at the same rate of bytes.
+        if (stream.mp3.consumed() > 0)
+            progress.frames = stream.decoded +
+                qint64(double(stream.mp3.waiting()) * stream.decoded / stream.mp3.consumed());
+        if (stream.last && !stream.mp3.hasWholeFrame()) {
+            progress.frames = stream.decoded;
+            if (stream.decoded > 0)
+                m_mixer.endStream(key);
+            else
+                progress.drop();
+            it = m_loaded.erase(it);
+            continue;
+        }
+        ++it;
+    }
 }

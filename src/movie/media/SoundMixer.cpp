@@ -109,7 +109,12 @@ void SoundMixer::stopWithin(const SoundChannelPtr &channel)
             endVoice(voice, false);
         return stop;
     });
-    std::erase_if(m_streams, [&](const Stream &stream) { return passes(stream.chain, channel); });
+    std::erase_if(m_streams, [&](Stream &stream) {
+        const bool stop = passes(stream.chain, channel);
+        if (stop)
+            endStream(stream, false);
+        return stop;
+    });
 }
 
 bool SoundMixer::isPlaying(quint16 id) const
@@ -134,15 +139,21 @@ SoundMixer::Stream *SoundMixer::findStream(const void *key)
     return nullptr;
 }
 
-void SoundMixer::appendStream(const void *key, SoundPtr block, SoundChain chain)
+void SoundMixer::appendStream(const void *key, SoundPtr block, SoundChain chain,
+                              SoundProgressPtr progress)
 {
     if (!block || block->frames() == 0)
         return;
     QMutexLocker lock(&m_mutex);
     Stream *stream = findStream(key);
     if (!stream) {
-        m_streams.push_back(Stream {key, {}, 0, 0, {}, {}});
+        m_streams.push_back(Stream {key, {}, 0, 0, {}, {}, {}, false, 0});
         stream = &m_streams.back();
+        if (progress) {
+            progress->rate = block->rate;
+            progress->state = SoundProgress::Playing;
+        }
+        stream->progress = std::move(progress);
     }
     stream->chain = std::move(chain);
     stream->queued += block->frames();
@@ -156,16 +167,33 @@ void SoundMixer::appendStream(const void *key, SoundPtr block, SoundChain chain)
     }
 }
 
+void SoundMixer::endStream(const void *key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (Stream *stream = findStream(key))
+        stream->ending = true;
+}
+
+void SoundMixer::endStream(Stream &stream, bool completed)
+{
+    if (stream.progress)
+        stream.progress->state = completed ? SoundProgress::Completed : SoundProgress::Stopped;
+}
+
 void SoundMixer::stopStream(const void *key)
 {
     QMutexLocker lock(&m_mutex);
-    std::erase_if(m_streams, [key](const Stream &stream) { return stream.key == key; });
+    std::erase_if(m_streams, [key](Stream &stream) {
+        if (stream.key == key)
+            endStream(stream, false);
+        return stream.key == key;
+    });
 }
 
 void SoundMixer::stopStreams()
 {
     QMutexLocker lock(&m_mutex);
-    m_streams.clear();
+    std::erase_if(m_streams, [](const Stream &stream) { return !stream.progress; });
 }
 
 qint64 SoundMixer::queuedStreamFrames(const void *key) const
@@ -197,6 +225,8 @@ void SoundMixer::stopAll()
     for (Voice &voice : m_voices)
         endVoice(voice, false);
     m_voices.clear();
+    for (Stream &stream : m_streams)
+        endStream(stream, false);
     m_streams.clear();
 }
 
@@ -270,7 +300,8 @@ bool SoundMixer::mixStream(Stream &stream, int *left, int *right)
     }
     if (stream.blocks.empty()) {
         stream.position = 0;
-        return true; // a frame without a block is silent but does not end the stream
+        // A frame without a block is silent but ends only a loaded sound that has come whole.
+        return !stream.ending;
     }
     const PcmBuffer &block = *stream.blocks.front();
     int l = 0, r = 0;
@@ -279,6 +310,7 @@ bool SoundMixer::mixStream(Stream &stream, int *left, int *right)
     *left += l;
     *right += r;
     stream.position += stepOf(block);
+    ++stream.played;
     return true;
 }
 
@@ -311,11 +343,20 @@ void SoundMixer::readFrames(qint16 *out, int frames)
                 endVoice(voice, true);
                 return true;
             });
-            for (Stream &stream : m_streams)
-                mixStream(stream, &left, &right);
+            std::erase_if(m_streams, [&](Stream &stream) {
+                if (mixStream(stream, &left, &right))
+                    return false;
+                endStream(stream, true);
+                return true;
+            });
         }
         out[2 * i] = static_cast<qint16>(std::clamp(left, -32768, 32767));
         out[2 * i + 1] = static_cast<qint16>(std::clamp(right, -32768, 32767));
+    }
+    for (const Stream &stream : m_streams) {
+        if (stream.progress && !stream.blocks.empty())
+            stream.progress->position =
+                static_cast<qint64>(stream.played * stepOf(*stream.blocks.front()));
     }
     for (const Voice &voice : m_voices) {
         if (voice.progress) {

@@ -39,8 +39,13 @@ public:
     int voiceCount() const;
 
     // Appends one block of a timeline's stream; `stream` tells the timelines apart.
-    void appendStream(const void *stream, SoundPtr block, SoundChain chain = {});
+    // A progress given makes it a loaded sound's stream: it ends once endStream() was called
+    // and all is played, and the timelines' jumps leave it.
+    void appendStream(const void *stream, SoundPtr block, SoundChain chain = {},
+                      SoundProgressPtr progress = {});
+    void endStream(const void *stream);
     void stopStream(const void *stream);
+    // The timelines' streams.
     void stopStreams();
     // Frames of the stream still to be played; 0 for a stream that is not playing.
     qint64 queuedStreamFrames(const void *stream) const;
@@ -77,6 +82,9 @@ private:
         qint64 queued = 0; // source frames of every block not yet played
         SoundChain chain;
         SoundMatrix matrix;
+        SoundProgressPtr progress; // a loaded sound's
+        bool ending = false; // no block comes after those queued
+        qint64 played = 0; // source frames
     };
 
     // Mixes one output frame of the voice into left and right; false once that was its last.
@@ -85,6 +93,7 @@ private:
     static double envelopeGain(const Voice &voice, bool rightChannel);
     static void applyMatrix(const SoundMatrix &m, int *left, int *right);
     static void endVoice(Voice &voice, bool completed);
+    static void endStream(Stream &stream, bool completed);
     Stream *findStream(const void *key);
 
     mutable QMutex m_mutex;

@@ -697,12 +697,18 @@ public:
             : 0.0;
         command->progress = request.progress;
         command->scope = scope;
+        command->pcm = request.pcm;
         SoundEvent event;
         event.command = command.get();
         event.owned = std::move(command);
         event.chain = request.clip ? m_timeline.soundChainOf(*request.clip)
                                    : SoundChain {m_timeline.m_movieChannel};
         m_step.sounds.append(std::move(event));
+    }
+
+    SoundChain soundChain(const std::optional<ClipPath> &clip) override
+    {
+        return clip ? m_timeline.soundChainOf(*clip) : SoundChain {m_timeline.m_movieChannel};
     }
 
     SoundChannelPtr soundChannel(const std::optional<ClipPath> &clip) override
@@ -930,6 +936,31 @@ FrameActions MovieTimeline::runSoundCompletions()
     runQueued(step, false);
     m_pure = false;
     m_soundEvents += step.sounds;
+    return step.root;
+}
+
+FrameActions MovieTimeline::setLoadedSound(const ObjectPtr &sound, bool ok)
+{
+    const auto waiting = std::find(m_loadingObjects.begin(), m_loadingObjects.end(), sound);
+    if (waiting == m_loadingObjects.end())
+        return {};
+    m_loadingObjects.erase(waiting);
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    interpreter.runCallback({}, m_library->movie().header.version, [&](ActionInterpreter &vm) {
+        vm.callMethod(ScriptValue(sound), QStringLiteral("onLoad"), {ScriptValue(ok)});
+    });
+    --m_runningScripts;
+    runQueued(step, false);
+    keepInputSounds(step);
+    m_pure = false;
+    syncTextFields();
     return step.root;
 }
 

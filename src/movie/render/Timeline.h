@@ -184,6 +184,9 @@ public:
     // A LoadVars object's load is over (ok false: it failed); its onLoad runs.
     FrameActions setLoadedObject(const ObjectPtr &object,
                                  const QVector<std::pair<QString, QString>> &variables, bool ok);
+    // A Sound object's loadSound is over (ok false: it failed or held no sound); its onLoad
+    // runs.
+    FrameActions setLoadedSound(const ObjectPtr &sound, bool ok);
     static constexpr int maxLoadRequests = 64; // a tick's worth
     // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
     // clip that answers them, by clip actions or handler properties, then the listeners of

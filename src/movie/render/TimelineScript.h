@@ -2,6 +2,7 @@
 
 #include "movie/SwfMovie.h"
 #include "movie/SwfStream.h"
+#include "movie/media/PcmBuffer.h"
 #include "movie/media/SoundChannel.h"
 #include "movie/media/SoundFormat.h"
 #include "movie/render/Filters.h"
@@ -47,6 +48,7 @@ struct SoundCommand
     double startSeconds = 0;
     SoundProgressPtr progress;
     SoundChannelPtr scope;
+    std::shared_ptr<const PcmBuffer> pcm; // a loaded sound's samples, in place of `soundId`'s
     bool stopAll = false; // every sound, streams too
 };
 

@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ClipDisplay;
+struct PcmBuffer;
 class SoundChannel;
 struct SoundProgress;
 
@@ -18,12 +20,13 @@ struct EditTextField;
 // A movie or variables a script asked for, fetched by the player without waiting for it.
 struct LoadRequest
 {
-    enum class Kind { Movie, Variables, Unload };
+    enum class Kind { Movie, Variables, Unload, Sound };
     Kind kind = Kind::Movie;
     QString url;
     std::optional<ClipPath> clip; // a clip as the target
     int level = -1; // else a level (_levelN)
-    ObjectPtr object; // else a LoadVars object
+    ObjectPtr object; // else a LoadVars object (or a Sound object: a Sound load)
+    bool streaming = false; // a Sound load that plays as it arrives
 };
 
 // A script's Sound object asks for a defined sound to start or stop.
@@ -37,6 +40,7 @@ struct ScriptSoundRequest
     int loops = 1;
     std::optional<ClipPath> clip; // whose sound it is; none: the whole movie's
     std::shared_ptr<SoundProgress> progress; // a start's, kept by the mixer
+    std::shared_ptr<const PcmBuffer> pcm; // a loaded sound's samples, in place of soundId's
 };
 
 // What a script may ask of the movie around it. Clips are addressed by their paths of depths;
@@ -103,6 +107,13 @@ public:
         return std::nullopt;
     }
     virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
+    // The channels a clip's sounds pass (none: the whole movie's only).
+    virtual std::vector<std::shared_ptr<SoundChannel>>
+    soundChain(const std::optional<ClipPath> &clip)
+    {
+        Q_UNUSED(clip);
+        return {};
+    }
     // The sound settings of a clip's sounds (none: of the whole movie's); null when the clip
     // is gone.
     virtual std::shared_ptr<SoundChannel> soundChannel(const std::optional<ClipPath> &clip)

@@ -20,6 +20,7 @@ struct SoundState : ScriptInternal
     SoundChannelPtr channel; // the target's, as last found
     std::optional<quint16> soundId;
     SoundProgressPtr progress; // of the last start
+    LoadedSoundPtr loaded; // loadSound's
     ClipPath startedIn;
     int swfVersion = 0;
 };
@@ -83,6 +84,12 @@ std::optional<ClipPath> targetOf(ActionInterpreter &vm, const ScriptValue &targe
 
 } // namespace
 
+LoadedSoundPtr ScriptSound::loadedSoundOf(const ObjectPtr &sound)
+{
+    const auto state = soundOf(ScriptValue(sound));
+    return state ? state->loaded : nullptr;
+}
+
 std::vector<ScriptSound::Completed> ScriptSound::takeCompleted(ScriptRuntime &runtime)
 {
     std::vector<Completed> done;
@@ -117,16 +124,60 @@ void installSound(ScriptRuntime &runtime)
             if (!state)
                 return ScriptValue();
             state->soundId = vm.host().exportedCharacter(vm.toString(arg(args, 0)), vm.caseRule());
+            state->loaded.reset();
             return ScriptValue();
         });
+    // loadSound(url, isStreaming): an MP3 file from the movie's own places. A streamed one
+    // plays as it arrives; an event one once started after its onLoad(true).
+    in.method(proto, "loadSound",
+              [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+                  const auto state = soundOf(self);
+                  if (!state)
+                      return ScriptValue();
+                  state->soundId.reset();
+                  auto loaded = std::make_shared<LoadedSound>();
+                  loaded->streaming = vm.toBoolean(arg(args, 1));
+                  if (loaded->streaming) {
+                      loaded->chain = vm.host().soundChain(state->target);
+                      loaded->progress = std::make_shared<SoundProgress>();
+                      state->progress = loaded->progress;
+                      state->startedIn = vm.currentClip();
+                      state->swfVersion = vm.version();
+                      follow(vm.runtime(), self.object());
+                  }
+                  state->loaded = loaded;
+                  LoadRequest request;
+                  request.kind = LoadRequest::Kind::Sound;
+                  request.url = vm.toString(arg(args, 0));
+                  request.object = self.object();
+                  request.streaming = loaded->streaming;
+                  vm.host().load(request);
+                  return ScriptValue();
+              });
+    in.method(proto, "getBytesLoaded",
+              [](ActionInterpreter &, const ScriptValue &self, const Args &) {
+                  const auto state = soundOf(self);
+                  return state && state->loaded ? ScriptValue(double(state->loaded->bytesLoaded))
+                                                : ScriptValue();
+              });
+    in.method(proto, "getBytesTotal",
+              [](ActionInterpreter &, const ScriptValue &self, const Args &) {
+                  const auto state = soundOf(self);
+                  return state && state->loaded && state->loaded->bytesTotal >= 0
+                      ? ScriptValue(double(state->loaded->bytesTotal))
+                      : ScriptValue();
+              });
     // start(seconds into the sound, loops)
     in.method(proto, "start", [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
         const auto state = soundOf(self);
-        if (!state || !state->soundId)
-            return ScriptValue();
+        const bool loaded = state && state->loaded && state->loaded->pcm;
+        if (!state || (!state->soundId && !loaded))
+            return ScriptValue(); // a streamed sound plays by itself
         ScriptSoundRequest r;
         r.action = ScriptSoundRequest::Action::Start;
-        r.soundId = *state->soundId;
+        r.soundId = state->soundId.value_or(0);
+        if (loaded)
+            r.pcm = state->loaded->pcm;
         r.clip = state->target;
         r.startSeconds = bounded(vm.toNumber(arg(args, 0)), 0, 86400, 0);
         r.loops = int(bounded(vm.toNumber(arg(args, 1)), 1, 65535, 1));
@@ -163,10 +214,15 @@ void installSound(ScriptRuntime &runtime)
         QStringLiteral("duration"),
         in.function([](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
             const auto state = soundOf(self);
-            if (!state || !state->soundId)
+            if (!state || (!state->soundId && !state->loaded))
                 return ScriptValue();
             if (state->progress && state->progress->durationMs() >= 0)
                 return ScriptValue(state->progress->durationMs());
+            if (state->loaded) {
+                const auto &pcm = state->loaded->pcm;
+                return ScriptValue(
+                    pcm && pcm->rate > 0 ? std::round(pcm->frames() * 1000.0 / pcm->rate) : 0.0);
+            }
             return ScriptValue(vm.host().soundDuration(*state->soundId));
         }),
         nullptr, Qt::CaseSensitive);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/media/LoadedSound.h"
 #include "movie/script/ScriptValue.h"
 
 #include <vector>
@@ -18,6 +19,9 @@ struct Completed
 
 // The Sound objects whose sounds ended since the last call; those stopped are forgotten.
 std::vector<Completed> takeCompleted(ScriptRuntime &runtime);
+
+// What a Sound object's loadSound brings (null when it loads nothing).
+LoadedSoundPtr loadedSoundOf(const ObjectPtr &sound);
 
 // Sound objects a runtime follows at once, at most.
 constexpr int maxFollowed = 1000;
