@@ -30,6 +30,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , visible(other.visible)
     , buttonState(other.buttonState)
     , blendMode(other.blendMode)
+    , tabIndex(other.tabIndex)
     , filters(other.filters)
     , scripted(other.scripted)
     , scriptTransformed(other.scriptTransformed)
@@ -68,6 +69,8 @@ void DisplayObject::applyPlacement(const PlaceCommand &command)
         blendMode = *command.blendMode;
     if (command.filters)
         filters = (*command.filters)->isEmpty() ? nullptr : *command.filters;
+    if (command.tabIndex)
+        tabIndex = command.tabIndex;
 }
 
 int countObjects(const TimelineState &state)
@@ -1302,6 +1305,8 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     // Each queued entry runs once; scripts that keep queueing more end with the cap.
     constexpr int maxRuns = 20000;
     int runs = 0;
+    constexpr int maxFocusRuns = 100;
+    int focusRuns = 0;
     // Clips that went, then the init code of the frames entered (it registers what the new
     // clips use), then the clips that came.
     auto runEvents = [&] {
@@ -1323,8 +1328,12 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
             } else if (!m_focusChanges.empty()) {
                 const FocusChange change = m_focusChanges.front();
                 m_focusChanges.pop_front();
-                withScripts(step,
-                            [&](ActionInterpreter &vm) { return runFocusEvents(vm, change); });
+                // Handlers that keep moving the focus stop being heard.
+                if (++focusRuns > maxFocusRuns)
+                    m_focusChanges.clear();
+                else
+                    withScripts(step,
+                                [&](ActionInterpreter &vm) { return runFocusEvents(vm, change); });
             } else {
                 return;
             }
