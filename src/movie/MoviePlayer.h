@@ -126,6 +126,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     // Keys held when the focus leaves come up for the scripts: none stays down unseen.
     void focusOutEvent(QFocusEvent *event) override;

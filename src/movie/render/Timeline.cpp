@@ -120,6 +120,8 @@ void MovieTimeline::collectScriptObjects()
         for (const auto &[depth, object] : state.objects) {
             if (object.variables)
                 roots.push_back(object.variables);
+            if (object.textField && object.textField->properties)
+                roots.push_back(object.textField->properties);
             if (object.sprite)
                 gather(*object.sprite);
         }
@@ -678,6 +680,7 @@ public:
     {
         return m_timeline.createTextField(clip, name, depth, box);
     }
+    bool removeTextField(const ClipPath &clip) override { return m_timeline.removeTextField(clip); }
     void load(const LoadRequest &request) override
     {
         if (!m_step.live || m_timeline.m_loads.size() >= maxLoadRequests)
@@ -889,8 +892,9 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runQueued(step, true);
         m_soundEvents = std::move(step.sounds);
-        const FrameActions fromTimers = runTimers();
+        FrameActions fromTimers = runTimers();
         syncTextFields();
+        mergeActions(fromTimers, reportScrolls());
         m_removed.clear();
         return fromTimers;
     }
@@ -909,6 +913,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         m_pure = false;
     maybeSnapshot();
     syncTextFields();
+    mergeActions(step.root, reportScrolls());
     m_removed.clear();
     return step.root;
 }
