@@ -1013,7 +1013,6 @@ FrameActions MovieTimeline::gotoBack(int frame)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     QSet<const TimelineState *> fresh;
     rewindTimeline(m_root, frame, step, 0, &fresh);
     m_pure = false; // clips that stayed, or came without the frames before, differ from a replay
