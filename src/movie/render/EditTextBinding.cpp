@@ -755,7 +755,7 @@ bool MovieTimeline::pressText(const QPointF &stage, bool extend, bool word)
     const std::optional<ClipPath> path = textFieldUnder(stage);
     const std::optional<ClipPath> before = textFocus();
     if (path != before)
-        setTextFocus(path);
+        setKeyFocus(path); // its focus handlers run with the press (pointer)
     EditTextField *field = path ? textFieldAt(*path) : nullptr;
     const std::optional<QTransform> toStage = path ? textFieldToStage(*path) : std::nullopt;
     if (!field || !toStage || !toStage->isInvertible())
@@ -834,7 +834,7 @@ FrameActions MovieTimeline::reportScrolls()
                 return;
             field.reported = now;
             const ScriptValue *handler =
-                field.properties ? field.properties->own(name, cs) : nullptr;
+                object.variables ? object.variables->own(name, cs) : nullptr;
             if (handler && handler->isObject() && handler->object()->isFunction())
                 due.append(path);
         });
@@ -842,9 +842,9 @@ FrameActions MovieTimeline::reportScrolls()
         return {};
     return runInput([&](ActionInterpreter &vm) {
         for (const ClipPath &path : due) {
-            EditTextField *field = textFieldAt(path);
+            const DisplayObject *object = textFieldAt(path) ? objectAt(path) : nullptr;
             const ScriptValue *handler =
-                field && field->properties ? field->properties->own(name, cs) : nullptr;
+                object && object->variables ? object->variables->own(name, cs) : nullptr;
             if (handler && handler->isObject())
                 vm.runCallback(path.mid(0, path.size() - 1), swfVersion(),
                                [&, function = *handler](ActionInterpreter &inner) {

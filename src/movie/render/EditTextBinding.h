@@ -25,7 +25,6 @@ struct EditTextField
     double hscroll = 0; // twips
     bool followCaret = false; // scroll the caret into view at the next refresh
     std::optional<QString> restrict; // the characters typing may add; none: all
-    ObjectPtr properties; // what scripts set on the field beyond its own members
     // The scroll values scripts last heard of through onScroller.
     struct Scrolled
     {

@@ -316,6 +316,12 @@ std::optional<QTransform> TimelineClips::toStage(const ClipPath &clip)
     return toStage(m_timeline, clip);
 }
 
+QRectF TimelineClips::objectBoundsOf(CharacterLibrary &library, const DisplayObject &object,
+                                     int nesting)
+{
+    return objectBounds(library, object, nesting);
+}
+
 QRectF TimelineClips::boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting)
 {
     QRectF bounds;

@@ -61,9 +61,9 @@ void tellScrolled(ActionInterpreter &vm, const ClipPath &clip, EditTextField &fi
     if (now == field.reported)
         return;
     field.reported = now;
-    const ScriptValue *handler = field.properties
-        ? field.properties->own(QStringLiteral("onScroller"), vm.caseRule())
-        : nullptr;
+    const ObjectPtr variables = vm.host().variables(clip);
+    const ScriptValue *handler =
+        variables ? variables->own(QStringLiteral("onScroller"), vm.caseRule()) : nullptr;
     if (handler && handler->isObject() && handler->object()->isFunction())
         vm.call(*handler, ScriptValue::clip(clip), {ScriptValue::clip(clip)});
 }
@@ -143,8 +143,8 @@ ScriptValue member(ActionInterpreter &vm, const ClipPath &clip, EditTextField &f
     const int index = clipPropertyIndex(name);
     if (index >= 0)
         return vm.host().property(clip, index);
-    if (field.properties) {
-        if (const ScriptValue *own = field.properties->own(name, cs))
+    if (const ObjectPtr variables = vm.host().variables(clip)) {
+        if (const ScriptValue *own = variables->own(name, cs))
             return *own;
     }
     for (ObjectPtr at = textFieldPrototype(vm); at; at = at->prototype) {
@@ -246,11 +246,9 @@ void setMember(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field
         vm.host().setProperty(clip, index, value);
         return;
     } else {
-        // Handlers (onScroller, onChanged ...) and the script's own names.
-        if (!field.properties) {
-            field.properties = vm.newObject();
-        }
-        field.properties->set(name, value, cs);
+        // The script's own names (onSetFocus, onScroller, ...) are kept on the field's object.
+        if (const ObjectPtr variables = vm.host().variables(clip))
+            variables->set(name, value, cs);
         return;
     }
     field.changed = true;
@@ -304,24 +302,19 @@ void install(ScriptRuntime &runtime)
     selection->prototype = runtime.objectPrototype;
     runtime.global->set(QStringLiteral("Selection"), ScriptValue(selection), cs);
     method(selection, "getFocus", [](ActionInterpreter &vm, const ScriptValue &, const Args &) {
-        const std::optional<ClipPath> focus = vm.host().textFocus();
+        const std::optional<ClipPath> focus = vm.host().keyFocus();
         return focus ? ScriptValue(vm.clipDotPath(*focus)) : ScriptValue::null();
     });
     method(selection, "setFocus", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
         const ScriptValue target = arg(args, 0);
-        if (target.isNull() || target.isUndefined()) {
-            vm.host().setTextFocus(std::nullopt);
-            return ScriptValue(true);
-        }
+        if (target.isNull() || target.isUndefined())
+            return ScriptValue(vm.host().setKeyFocus(std::nullopt));
         std::optional<ClipPath> clip;
         if (target.isClip())
             clip = target.clipPath();
         else
             clip = ScriptLoading::resolveClip(vm, {}, vm.toString(target));
-        if (!clip || !vm.host().textField(*clip))
-            return ScriptValue(false);
-        vm.host().setTextFocus(clip);
-        return ScriptValue(vm.host().textFocus() == clip);
+        return ScriptValue(clip && vm.host().setKeyFocus(clip));
     });
     const auto index = [](const char *which) {
         return [which](ActionInterpreter &vm, const ScriptValue &, const Args &) {
