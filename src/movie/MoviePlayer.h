@@ -154,6 +154,12 @@ private:
     // What the movie's scripts asked to load starts; what arrives goes to the scene.
     void startLoads();
     void contentArrived(const LoadRequest &request, const QByteArray &bytes);
+    void movieArrived(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
+                      const QString &url);
+    void replaceMovie(std::shared_ptr<const SwfMovie> movie, const QString &url);
+    void showEmptyStage(); // unloadMovieNum(0)
+    int framesLoaded() const;
+    QString movieAddress() const; // the movie's own, as a script's _url gives it
     void showPointerShape();
 
     std::unique_ptr<MovieLoader> m_loader;
@@ -168,6 +174,7 @@ private:
     QColor m_outsideColor = QColor(64, 64, 64);
     MovieQuality m_quality = MovieQuality::High;
     int m_frame = -1;
+    bool m_replaced = false; // a script loaded another movie into level 0
     bool m_playing = false;
     bool m_loop = true;
     bool m_autoPlay = true;

@@ -101,9 +101,10 @@ bool hitButton(CharacterLibrary &library, const ButtonDefinition &button, const 
 }
 
 // What a sprite shows now.
-bool hitState(CharacterLibrary &library, const TimelineState &state, const QTransform &toStage,
+bool hitState(CharacterLibrary &outer, const TimelineState &state, const QTransform &toStage,
               const QPointF &stage, int nesting)
 {
+    CharacterLibrary &library = libraryFor(state, outer); // a loaded movie's own
     if (nesting > MovieTimeline::maxNesting)
         return false;
     for (const auto &[depth, object] : state.objects) {
@@ -127,7 +128,7 @@ bool hitState(CharacterLibrary &library, const TimelineState &state, const QTran
 bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTransform &toStage,
                 const QPointF &stage, int nesting, ButtonInput::Target *found)
 {
-    CharacterLibrary &library = timeline.library();
+    CharacterLibrary &library = timeline.libraryOf(state);
     if (nesting > MovieTimeline::maxNesting)
         return false;
     for (auto it = state.objects.rbegin(); it != state.objects.rend(); ++it) {
@@ -160,9 +161,10 @@ bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTran
     return false;
 }
 
-void collectButtons(CharacterLibrary &library, const TimelineState &state, QVector<int> *path,
+void collectButtons(CharacterLibrary &outer, const TimelineState &state, QVector<int> *path,
                     QVector<ButtonInput::Target> *buttons, int nesting)
 {
+    CharacterLibrary &library = libraryFor(state, outer);
     if (nesting > MovieTimeline::maxNesting)
         return;
     for (const auto &[depth, object] : state.objects) {
@@ -213,6 +215,14 @@ quint32 clipEventOf(quint16 condition)
 ButtonInput::Target ButtonInput::buttonAt(MovieTimeline &timeline, const QPointF &stage)
 {
     Target found;
+    // Levels lie above the movie, the highest on top.
+    const auto &levels = timeline.levels();
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+        found.path = ClipLevels::root(it->first);
+        if (findButton(timeline, it->second, QTransform(), stage, 0, &found))
+            return found;
+    }
+    found.path.clear();
     if (!findButton(timeline, timeline.root(), QTransform(), stage, 0, &found))
         return {};
     return found;
@@ -220,7 +230,7 @@ ButtonInput::Target ButtonInput::buttonAt(MovieTimeline &timeline, const QPointF
 
 bool ButtonInput::isMenu(MovieTimeline &timeline, const Target &target) const
 {
-    const ButtonDefinition *button = timeline.library().button(target.characterId);
+    const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
     return button && button->trackAsMenu;
 }
 
@@ -240,7 +250,7 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
             merge(result, timeline.sendClipEvent(target.path, event));
         return;
     }
-    const ButtonDefinition *button = timeline.library().button(target.characterId);
+    const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
     if (!button)
         return;
     if (const SoundCommand *sound = button->soundOf(condition))
@@ -372,8 +382,12 @@ FrameActions ButtonInput::key(MovieTimeline &timeline, int code, bool *handled)
     QVector<Target> buttons;
     QVector<int> path;
     collectButtons(timeline.library(), timeline.root(), &path, &buttons, 0);
+    for (const auto &[level, state] : timeline.levels()) {
+        path = ClipLevels::root(level);
+        collectButtons(timeline.library(), state, &path, &buttons, 0);
+    }
     for (const Target &target : buttons) {
-        const ButtonDefinition *button = timeline.library().button(target.characterId);
+        const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
         if (!button)
             continue;
         const QVector<ButtonCondition> conditions = button->conditions;

@@ -343,27 +343,28 @@ void MovieTimeline::syncTextFields()
     textFocus();
     const int version = m_library->movie().header.version;
     const Qt::CaseSensitivity cs = version >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    forEachField(
-        m_root,
-        [&](DisplayObject &object, const ClipPath &, const QVector<TimelineState *> &chain) {
-            EditTextField &field = *object.textField;
-            if (!field.edit.variableName.isEmpty()) {
-                const EditTextFields::VariableRef ref =
-                    EditTextFields::resolveVariable(chain, field.edit.variableName, cs);
-                if (ref.timeline) {
-                    const ObjectPtr variables =
-                        EditTextFields::variablesOf(*ref.timeline, *m_scripts);
-                    if (const ScriptValue *value = variables->own(ref.name, cs)) {
-                        EditTextFields::setText(field, EditTextFields::valueText(*value, version));
-                    } else {
-                        // A variable that does not exist yet starts with the field's text.
-                        variables->set(ref.name, ScriptValue(field.edit.text), cs);
-                    }
+    const auto sync = [&](DisplayObject &object, const ClipPath &,
+                          const QVector<TimelineState *> &chain) {
+        EditTextField &field = *object.textField;
+        if (!field.edit.variableName.isEmpty()) {
+            const EditTextFields::VariableRef ref =
+                EditTextFields::resolveVariable(chain, field.edit.variableName, cs);
+            if (ref.timeline) {
+                const ObjectPtr variables = EditTextFields::variablesOf(*ref.timeline, *m_scripts);
+                if (const ScriptValue *value = variables->own(ref.name, cs)) {
+                    EditTextFields::setText(field, EditTextFields::valueText(*value, version));
+                } else {
+                    // A variable that does not exist yet starts with the field's text.
+                    variables->set(ref.name, ScriptValue(field.edit.text), cs);
                 }
             }
-            if (field.changed)
-                EditTextFields::refresh(field, *m_library);
-        });
+        }
+        if (field.changed)
+            EditTextFields::refresh(field, libraryOf(*chain.last()));
+    };
+    forEachField(m_root, sync);
+    for (auto &[level, state] : m_levels)
+        forEachField(state, sync);
 }
 
 EditTextField *MovieTimeline::textFieldAt(const ClipPath &path)
@@ -378,14 +379,14 @@ void MovieTimeline::setTextFocus(const std::optional<ClipPath> &path)
     if (m_textFocus) {
         if (EditTextField *was = textFieldAt(*m_textFocus); was && was != next) {
             EditTextFields::setFocused(*was, false);
-            EditTextFields::refresh(*was, *m_library);
+            EditTextFields::refresh(*was, libraryAt(*m_textFocus));
         }
     }
     m_textFocus.reset();
     if (next && next->takesFocus()) {
         m_textFocus = path;
         EditTextFields::setFocused(*next, true);
-        EditTextFields::refresh(*next, *m_library);
+        EditTextFields::refresh(*next, libraryAt(*path));
     }
 }
 
@@ -399,7 +400,7 @@ std::optional<ClipPath> MovieTimeline::textFocus()
             m_textFocus.reset();
         } else if (!field->focused) {
             EditTextFields::setFocused(*field, true);
-            EditTextFields::refresh(*field, *m_library);
+            EditTextFields::refresh(*field, libraryAt(*m_textFocus));
         }
     }
     return m_textFocus;
@@ -414,7 +415,7 @@ bool MovieTimeline::typeKey(int key, const QString &text)
     if (EditTextFields::typeKey(*field, key, text))
         textFieldChanged(*focus, true); // the typed text goes back to the bound variable
     else
-        EditTextFields::refresh(*field, *m_library);
+        EditTextFields::refresh(*field, libraryAt(*focus));
     m_pure = false;
     return true;
 }
@@ -442,7 +443,7 @@ void MovieTimeline::textFieldChanged(const ClipPath &path, bool text)
                 ->set(ref.name, ScriptValue(field->edit.text), cs);
         syncTextFields(); // other fields bound to it follow
     }
-    EditTextFields::refresh(*field, *m_library);
+    EditTextFields::refresh(*field, libraryAt(path));
 }
 
 bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, int depth,
@@ -461,7 +462,7 @@ bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, i
     object.name = name;
     object.matrix = QTransform::fromTranslate(box.x(), box.y());
     object.textField = std::move(field);
-    EditTextFields::refresh(*object.textField, *m_library);
+    EditTextFields::refresh(*object.textField, libraryOf(*state));
     // Script depths, as the clips scripts make: above the timeline's, and kept by it.
     object.scripted = true;
     const int key = depth + ClipDisplay::depthOffset;
@@ -501,7 +502,7 @@ std::optional<ClipPath> MovieTimeline::textFieldUnder(const QPointF &stage)
 
 void MovieTimeline::placedTextField(TimelineState &holder, DisplayObject &object)
 {
-    object.textField = EditTextFields::create(*m_library, object.characterId);
+    object.textField = EditTextFields::create(libraryOf(holder), object.characterId);
     if (!object.textField)
         return;
     m_hasTextFields = true;

@@ -722,10 +722,12 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     if (index >= 0)
         return m_host.property(clip, index);
     if (name.compare(QLatin1String("_parent"), cs) == 0)
-        return clip.isEmpty() ? ScriptValue() : ScriptValue::clip(clip.mid(0, clip.size() - 1));
-    if (name.compare(QLatin1String("_root"), cs) == 0 ||
-        name.compare(QLatin1String("_level0"), cs) == 0)
-        return ScriptValue::clip({});
+        return ClipLevels::isRoot(clip) ? ScriptValue()
+                                        : ScriptValue::clip(clip.mid(0, clip.size() - 1));
+    if (name.compare(QLatin1String("_root"), cs) == 0)
+        return ScriptValue::clip(m_host.rootOf(clip));
+    if (const ScriptValue level = levelValue(name); !level.isUndefined())
+        return level;
     const ObjectPtr variables = m_host.variables(clip);
     if (variables) {
         if (const ScriptObject::Property *found = variables->ownProperty(name, cs))
@@ -773,10 +775,18 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
     }
 }
 
+ScriptValue ActionInterpreter::levelValue(const QString &name)
+{
+    const std::optional<int> level = ScriptLoading::levelOf(name);
+    if (!level || !name.startsWith(QLatin1String("_level"), caseRule()))
+        return {};
+    return m_host.levelExists(*level) ? ScriptValue::clip(ClipLevels::root(*level)) : ScriptValue();
+}
+
 QString ActionInterpreter::clipDotPath(const ClipPath &clip)
 {
-    QString path = QStringLiteral("_level0");
-    for (int i = 0; i < clip.size(); ++i) {
+    QString path = QStringLiteral("_level%1").arg(ClipLevels::of(clip));
+    for (qsizetype i = ClipLevels::rootSize(clip); i < clip.size(); ++i) {
         const QString name = m_host.instanceName(clip.mid(0, i + 1));
         path +=
             QLatin1Char('.') + (name.isEmpty() ? QStringLiteral("instance%1").arg(clip[i]) : name);
@@ -842,16 +852,19 @@ std::optional<ClipPath> ActionInterpreter::resolveTarget(Context &ctx, const QSt
         return at;
     const bool slash = path.contains(QLatin1Char('/')) || path.contains(QLatin1Char(':'));
     if (slash && path.startsWith(QLatin1Char('/')))
-        at = {};
+        at = m_host.rootOf(at);
     const QChar separator = slash ? QLatin1Char('/') : QLatin1Char('.');
     for (const QString &part : path.split(separator, Qt::SkipEmptyParts)) {
         if (part == QLatin1String("..") || part.compare(QLatin1String("_parent"), ctx.cs) == 0) {
-            if (at.isEmpty())
+            if (ClipLevels::isRoot(at))
                 return std::nullopt;
             at.removeLast();
-        } else if (part.compare(QLatin1String("_root"), ctx.cs) == 0 ||
-                   part.compare(QLatin1String("_level0"), ctx.cs) == 0) {
-            at = {};
+        } else if (part.compare(QLatin1String("_root"), ctx.cs) == 0) {
+            at = m_host.rootOf(at);
+        } else if (const ScriptValue level = levelValue(part); level.isClip()) {
+            at = level.clipPath();
+        } else if (ScriptLoading::levelOf(part)) {
+            return std::nullopt; // no movie in that level
         } else if (part.compare(QLatin1String("this"), ctx.cs) == 0 || part == QLatin1String(".")) {
             continue;
         } else if (const std::optional<int> depth = m_host.childNamed(at, part, ctx.cs)) {
@@ -875,9 +888,10 @@ ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
     const Qt::CaseSensitivity cs = ctx.cs;
     if (name.compare(QLatin1String("this"), cs) == 0)
         return ctx.thisValue;
-    if (name.compare(QLatin1String("_root"), cs) == 0 ||
-        name.compare(QLatin1String("_level0"), cs) == 0)
-        return ScriptValue::clip({});
+    if (name.compare(QLatin1String("_root"), cs) == 0)
+        return ScriptValue::clip(m_host.rootOf(currentTarget(ctx)));
+    if (const ScriptValue level = levelValue(name); !level.isUndefined())
+        return level;
     if (ctx.version >= 6 && name.compare(QLatin1String("_global"), cs) == 0)
         return ScriptValue(m_runtime.global);
     if (ctx.activation && name.compare(QLatin1String("super"), cs) == 0 &&
@@ -1295,8 +1309,8 @@ ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptV
         preload(0x0400, ScriptValue(arguments));
         if (flags & 0x1000)
             preload(0x1000, superOf(ctx));
-        preload(0x4000, ScriptValue::clip({}));
-        preload(0x8000, code.clip.isEmpty() ? ScriptValue() : ScriptValue::clip(parent));
+        preload(0x4000, ScriptValue::clip(m_host.rootOf(code.clip)));
+        preload(0x8000, ClipLevels::isRoot(code.clip) ? ScriptValue() : ScriptValue::clip(parent));
         preload(0x0001, ScriptValue(m_runtime.global));
     }
     for (qsizetype i = 0; i < code.params.size(); ++i) {

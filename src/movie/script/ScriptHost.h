@@ -16,11 +16,15 @@ struct EditTextField;
 struct LoadRequest
 {
     enum class Kind { Movie, Variables, Unload };
+    // How variables go with it: GET in the address's query, POST as the body.
+    enum class Method { None, Get, Post };
     Kind kind = Kind::Movie;
     QString url;
     std::optional<ClipPath> clip; // a clip as the target
     int level = -1; // else a level (_levelN)
     ObjectPtr object; // else a LoadVars object
+    Method method = Method::None;
+    QByteArray variables; // URL-encoded, sent with the request
 };
 
 // A script's Sound object asks for a defined sound to start, stop or change its loudness.
@@ -44,6 +48,11 @@ public:
     virtual ~ScriptHost() = default;
 
     virtual bool clipExists(const ClipPath &clip) = 0;
+    // What `_root` names for a script running in `clip`: its level's timeline, or the loaded
+    // movie's own when that one locks the root (_lockroot).
+    virtual ClipPath rootOf(const ClipPath &clip) { return ClipLevels::root(ClipLevels::of(clip)); }
+    // Whether a movie stands in level N.
+    virtual bool levelExists(int level) { return level == 0; }
     // The depth of the sprite instance called `name` in `clip`.
     virtual std::optional<int> childNamed(const ClipPath &clip, const QString &name,
                                           Qt::CaseSensitivity cs) = 0;
