@@ -755,7 +755,8 @@ void MoviePlayer::replaceMovie(std::shared_ptr<const SwfMovie> movie, const QStr
         m_scene->setMovieUrl(url);
     const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
     m_sound->setMovie(m_movie);
-    m_sound->setPaused(!m_playing);
+    m_sound->setPaused(!m_autoPlay);
+    setPlayingState(m_autoPlay); // it starts as a movie just opened does
     playSounds();
     apply(first);
     restartClock();

@@ -88,6 +88,40 @@ QString loadMovie(const QString &url, const QString &target)
     return QStringLiteral("push \"%1\" \"%2\"; geturl2 64; ").arg(url, target);
 }
 
+// A movie for level 1: a cyan 20 px square at (40, 40) and "clip" (an empty sprite whose data
+// clip action traces "level data" and its a). Frame 1 traces its own _root, sets lv, clip.cv,
+// loads vars.txt into its clip and moves level 0 on; frame 2 traces "level 2" and stops.
+QByteArray levelMovie()
+{
+    SwfBuilder b = stage(6);
+    b.defineShapeRect(1, pxRect(40, 40, 20, 20), Qt::cyan);
+    SwfSpriteBuilder clip;
+    clip.showFrame();
+    b.defineSprite(2, clip);
+    b.placeObject2(1, 1);
+    SwfBuilder::Place place;
+    place.characterId = 2;
+    place.name = QStringLiteral("clip");
+    place.clipActions = {{ClipEvent::Data, 0,
+                          code(QStringLiteral("push \"level data \" \"a\"; getvar; add2; trace"))}};
+    b.placeObject2(2, place);
+    b.doAction(code(traceOf("_root") +
+                    QStringLiteral("push \"lv\" \"L\"; setvar; push \"clip.cv\" \"C\"; setvar;"
+                                   "push \"vars.txt\" \"clip\"; geturl2 192;"
+                                   "push 0 \"_level0\"; getvar; push \"play\"; callmethod; pop;")));
+    b.showFrame();
+    b.doAction(code(QStringLiteral("push \"level 2\"; trace; stop")));
+    b.showFrame();
+    return b.bytes();
+}
+
+void writeVars(const QString &path)
+{
+    QFile vars(path);
+    QVERIFY(vars.open(QIODevice::WriteOnly));
+    vars.write("a=1");
+}
+
 } // namespace
 
 class TestScriptLoadClip : public QObject
@@ -102,6 +136,10 @@ private slots:
     void scriptsInsideALoadedClip_data();
     void scriptsInsideALoadedClip();
     void unloadMovieEmptiesTheClip();
+    void scriptsAddressLevels_data();
+    void scriptsAddressLevels();
+    void levelsPlayWithTheirOwnScripts();
+    void loadingLevelZeroReplacesTheMovie();
 
 private:
     MoviePlayer *open(const QByteArray &swf)
@@ -235,6 +273,108 @@ void TestScriptLoadClip::unloadMovieEmptiesTheClip()
     const QImage image = picture(QStringLiteral("loadclip-unloaded"));
     COMPARE_COLOR(image.pixelColor(104, 104), Qt::white, 2);
     COMPARE_COLOR(image.pixelColor(10, 10), QColor(200, 0, 0), 2);
+}
+
+void TestScriptLoadClip::scriptsAddressLevels_data()
+{
+    QTest::addColumn<QString>("script"); // the root's, once level 1 stands
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("member") << traceOf("_level1.lv") << QStringList {"L"};
+    QTest::newRow("slash path") << traceOf("_level1/clip:cv") << QStringList {"C"};
+    QTest::newRow("dot path to a clip") << traceOf("_level1.clip.cv") << QStringList {"C"};
+    QTest::newRow("tell target") << QStringLiteral("settarget \"_level1\";") + traceOf("lv") +
+            traceOf("_target") + traceOf("_root") + QStringLiteral("settarget \"\";") +
+            traceOf("_target") << QStringList {"L", "_level1", "_level1", "/"};
+    QTest::newRow("set across levels")
+        << QStringLiteral("push \"_level1.lv\" \"changed\"; setvar; push \"_level1/clip:cv\" 5;"
+                          "setvar;") +
+            traceOf("_level1.lv") + traceOf("_level1.clip.cv")
+        << QStringList {"changed", "5"};
+    QTest::newRow("a level as a value")
+        << QStringLiteral("push \"_level1\"; getvar; typeof; trace;") + traceOf("_level1") +
+            traceOf("_level1.clip") + traceOf("_level1.clip._target") + traceOf("_level1._parent")
+        << QStringList {"movieclip", "_level1", "_level1.clip", "_level1/clip", "undefined"};
+    QTest::newRow("an empty level") << QStringLiteral("push \"_level2\"; getvar; typeof; trace;") +
+            traceOf("_level2.lv") << QStringList {"undefined", "undefined"};
+}
+
+void TestScriptLoadClip::scriptsAddressLevels()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, expected);
+    save(QStringLiteral("level.swf"), levelMovie());
+    writeVars(m_dir->filePath(QStringLiteral("vars.txt")));
+    MoviePlayer *player =
+        open(rootMovie(QStringLiteral("push \"level.swf\" \"_level1\"; geturl2 0;"), script));
+    QVERIFY(player);
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("_level1")));
+    tick();
+    QCOMPARE(player->FrameNum(), 1);
+    // What the level traces on its own comes when it comes.
+    QStringList lines = m_lines;
+    lines.removeAll(QStringLiteral("level data 1"));
+    lines.removeAll(QStringLiteral("level 2"));
+    const qsizetype from = lines.indexOf(QStringLiteral("_level1")) + 1;
+    QCOMPARE(lines.mid(from, expected.size()), expected);
+}
+
+void TestScriptLoadClip::levelsPlayWithTheirOwnScripts()
+{
+    save(QStringLiteral("level.swf"), levelMovie());
+    writeVars(m_dir->filePath(QStringLiteral("vars.txt")));
+    MoviePlayer *player =
+        open(rootMovie(QStringLiteral("push \"level.swf\" \"_level1\"; geturl2 0;")));
+    QVERIFY(player);
+    // The level's own load reaches its clip.
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("level data 1")));
+    tick();
+    QVERIFY(m_lines.contains(QStringLiteral("level 2"))); // its own playhead moved on
+    QCOMPARE(player->FrameNum(), 1); // and the root's, as the level asked
+    const QImage image = picture(QStringLiteral("loadclip-level1"));
+    COMPARE_COLOR(image.pixelColor(50, 50), Qt::cyan, 2);
+    COMPARE_COLOR(image.pixelColor(10, 10), QColor(200, 0, 0), 2);
+    COMPARE_COLOR(image.pixelColor(110, 110), Qt::yellow, 2);
+}
+
+void TestScriptLoadClip::loadingLevelZeroReplacesTheMovie()
+{
+    // Its own rate and background, a green square; frame 2 unloads level 0 itself.
+    SwfBuilder next(6, QSize(400, 300), 30);
+    next.setBackground(QColor(0, 0, 160));
+    next.defineShapeRect(1, pxRect(0, 0, 20, 20), QColor(0, 160, 0));
+    next.placeObject2(1, 1);
+    next.doAction(code(traceOf("_url")));
+    next.showFrame();
+    next.doAction(code(QStringLiteral("push \"\" \"_level0\"; geturl2 0;")));
+    next.showFrame();
+    next.showFrame();
+    save(QStringLiteral("next.swf"), next.bytes());
+    save(QStringLiteral("level.swf"), levelMovie());
+    MoviePlayer *player = open(rootMovie(QStringLiteral(
+        "push \"level.swf\" \"_level1\"; geturl2 0; push \"next.swf\" \"_level0\"; geturl2 0;")));
+    QVERIFY(player);
+    const QRect stage = player->view().stageRect().toRect();
+    const QString nextUrl = QUrl::fromLocalFile(m_dir->filePath("next.swf")).toString();
+    QTRY_VERIFY(m_lines.contains(nextUrl));
+    QCOMPARE(player->TotalFrames(), 3);
+    QCOMPARE(player->FrameNum(), 0);
+    QCOMPARE(player->frameRate(), 30.0);
+    QCOMPARE(player->PercentLoaded(), 100);
+    QVERIFY(player->Playing());
+    QCOMPARE(player->Movie(), m_rootPath);
+    QCOMPARE(player->view().stageRect().toRect(), stage); // the player's stage stays
+    auto *scene = static_cast<RenderScene *>(player->scene());
+    QCOMPARE(scene->levelCount(), 0);
+    QImage image = picture(QStringLiteral("loadclip-level0-replaced"));
+    COMPARE_COLOR(image.pixelColor(10, 10), QColor(0, 160, 0), 2);
+    COMPARE_COLOR(image.pixelColor(110, 110), QColor(0, 0, 160), 2);
+    COMPARE_COLOR(image.pixelColor(50, 50), QColor(0, 0, 160), 2); // level 1 went too
+    m_time->advance(1000 / 30 + 1);
+    player->advanceClock();
+    QCOMPARE(player->TotalFrames(), 1);
+    image = picture(QStringLiteral("loadclip-level0-unloaded"));
+    COMPARE_COLOR(image.pixelColor(10, 10), QColor(0, 0, 160), 2);
 }
 
 QTEST_MAIN(TestScriptLoadClip)

@@ -49,8 +49,7 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
         return {};
     }
     m_timeline = std::make_unique<MovieTimeline>(
-        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace);
-    m_timeline->setUrl(m_url);
+        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace, m_url);
     return toRequest(m_timeline->initialActions());
 }
 

@@ -84,9 +84,10 @@ constexpr int maxChain = 64;
 
 } // namespace
 
-MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace)
+MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace, QString url)
     : m_library(std::move(library))
     , m_scripts(std::make_unique<ScriptRuntime>())
+    , m_url(std::move(url))
     , m_trace(std::move(trace))
     , m_startedMs(TimeSource::current().elapsedMs())
 {

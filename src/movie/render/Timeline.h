@@ -116,8 +116,9 @@ class MovieTimeline
 public:
     using TraceSink = std::function<void(const QString &)>;
 
-    // Trace output of the movie's scripts goes to `trace` (none: dropped).
-    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {});
+    // Trace output of the movie's scripts goes to `trace` (none: dropped); `url` is the
+    // movie's own address (_url).
+    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {}, QString url = {});
     ~MovieTimeline();
 
     int frameCount() const;
@@ -200,8 +201,6 @@ public:
     FrameActions unloadClip(const ClipPath &clip);
     FrameActions loadLevel(int level, LoadedMoviePtr movie);
     const std::map<int, TimelineState> &levels() const { return m_levels; }
-    // The movie's own address (_url of its timeline).
-    void setUrl(const QString &url) { m_url = url; }
     // The library of the object at `path` (the one of the timeline holding it).
     CharacterLibrary &libraryAt(const ClipPath &path)
     {

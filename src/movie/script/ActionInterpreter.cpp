@@ -1125,7 +1125,7 @@ void ActionInterpreter::getUrl(const QString &url, const QString &window)
     const QString scheme = parsed.scheme().toLower();
     if (parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
         !parsed.host().isEmpty())
-        m_host.openUrl(parsed.toString(), window);
+        m_host.openUrl(parsed.toString(QUrl::FullyEncoded), window);
 }
 
 // ---- functions ----
