@@ -310,6 +310,7 @@ void MoviePlayer::apply(MovieScene::Request request)
         m_sound->restartStreams();
         playSounds();
     }
+    playButtonSounds(); // what input's and loads' scripts started
 }
 
 void MoviePlayer::playSounds()

@@ -49,7 +49,8 @@ public:
     virtual Request seek(int frame, bool runActions) = 0;
     // The sounds the last tick, or the last seek that ran actions, asked for.
     virtual QVector<SoundEvent> soundEvents() const { return {}; }
-    // The sounds of the buttons' transitions since the last call; valid until the next.
+    // The sounds of the buttons' transitions, and of the scripts that input and loads ran, since
+    // the last call; valid until the next.
     virtual QVector<SoundEvent> takeButtonSounds() { return {}; }
     // The movie's own interaction. The pointer at `stage` (twips) over the player, or gone from
     // it (over false), with its primary button; a key by its button-condition code (1..126).

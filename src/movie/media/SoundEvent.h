@@ -1,15 +1,19 @@
 #pragma once
 
+#include <memory>
+
 struct SoundCommand;
 struct SoundStreamHead;
 struct TimelineState;
 
-// A sound a timeline asked for as it entered a frame while playing. The pointers stay valid
-// until the timeline's next tick or seek.
+// A sound a timeline asked for as it entered a frame while playing, or a script asked for. The
+// pointers stay valid until the timeline's next tick or seek; a script's command is held by
+// the event itself.
 struct SoundEvent
 {
     const SoundCommand *command = nullptr;
     const SoundStreamHead *streamHead = nullptr; // StreamBlock: its timeline's head
     const TimelineState *timeline = nullptr; // tells one timeline's stream from another's
     int frame = 0; // the frame of that timeline just entered
+    std::shared_ptr<const SoundCommand> owned; // what `command` points to, for a script's
 };

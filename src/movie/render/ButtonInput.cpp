@@ -357,7 +357,7 @@ QVector<SoundEvent> ButtonInput::takeSounds()
     m_sounds.clear();
     QVector<SoundEvent> events;
     for (const SoundCommand &sound : m_taken)
-        events.append(SoundEvent {&sound, nullptr, nullptr, 0});
+        events.append(SoundEvent {&sound, nullptr, nullptr, 0, {}});
     return events;
 }
 

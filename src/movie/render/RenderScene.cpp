@@ -283,7 +283,10 @@ QVector<SoundEvent> RenderScene::soundEvents() const
 
 QVector<SoundEvent> RenderScene::takeButtonSounds()
 {
-    return m_buttons.takeSounds();
+    QVector<SoundEvent> events = m_buttons.takeSounds();
+    if (m_timeline)
+        events += m_timeline->takeInputSounds();
+    return events;
 }
 
 bool RenderScene::focusText(const QPointF &stage)

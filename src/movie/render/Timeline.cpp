@@ -31,6 +31,8 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , blendMode(other.blendMode)
     , filters(other.filters)
     , scripted(other.scripted)
+    , scriptTransformed(other.scriptTransformed)
+    , placedFrame(other.placedFrame)
     , scriptMask(other.scriptMask)
     , clipActions(other.clipActions)
     , variables(other.variables)
@@ -149,8 +151,8 @@ const TimelineScript *MovieTimeline::scriptOf(const TimelineState &state) const
     return libraryOf(state).spriteScript(state.spriteId);
 }
 
-void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &command, Step &step,
-                                 int nesting, QSet<const TimelineState *> *fresh)
+void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &command, int frame,
+                                 Step &step, int nesting, QSet<const TimelineState *> *fresh)
 {
     auto it = state.objects.find(command.depth);
     if (it != state.objects.end() && it->second.scripted)
@@ -188,6 +190,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         object.filters = it->second.filters;
     }
     object.applyPlacement(command);
+    object.placedFrame = frame;
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
     if (library.kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         placed.clipActions = command.clipActions;
@@ -252,12 +255,13 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
             tickChildren(state, step, nesting, {});
             return nullptr; // a one-frame timeline stays where it is
         }
-        for (const auto &[depth, object] : state.objects) {
-            if (!object.scripted)
-                queueUnload(state, depth, object, step);
-        }
-        TimelineClips::clearTimelineObjects(state);
-        next = 0;
+        // Looping is a goto to the first frame: the clips that stay there go on.
+        QSet<const TimelineState *> fresh;
+        const bool kept = rewindTimeline(state, 0, step, nesting, &fresh);
+        if (&state == &m_root)
+            step.rootKept = kept;
+        tickChildren(state, step, nesting, fresh);
+        return &script->frames[0].actions;
     }
     // Before the init code of the sprites this frame places.
     const FrameScript &entered = script->frames[next];
@@ -266,12 +270,12 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
         step.inits.emplace_back(&state, entered.initActions);
     QSet<const TimelineState *> fresh;
     for (const PlaceCommand &command : entered.commands)
-        applyCommand(state, command, step, nesting, &fresh);
+        applyCommand(state, command, next, step, nesting, &fresh);
     state.frame = next;
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, next});
+            step.sounds.append(SoundEvent {&sound, head, &state, next, {}});
         }
     }
     tickChildren(state, step, nesting, fresh);
@@ -321,8 +325,10 @@ void MovieTimeline::seekSprite(TimelineState &state, int frame, Step &step, int 
         return;
     ChainGuard guard(step.chain, &state);
     if (frame < state.frame) {
-        TimelineClips::clearTimelineObjects(state);
-        state.frame = -1;
+        QSet<const TimelineState *> fresh;
+        rewindTimeline(state, frame, step, nesting, &fresh);
+        runPendingActions(state, step, nesting);
+        return;
     }
     const bool collectSounds = step.collectSounds;
     while (state.frame < frame) {
@@ -387,6 +393,21 @@ public:
                 return depth;
         }
         return std::nullopt;
+    }
+
+    QStringList childNames(const ClipPath &clip) override
+    {
+        QStringList names;
+        if (TimelineState *state = m_timeline.stateAt(clip)) {
+            for (const auto &[depth, object] : state->objects) {
+                if (!object.name.isEmpty() &&
+                    (object.sprite || object.textField ||
+                     m_timeline.libraryOf(*state).kind(object.characterId) ==
+                         CharacterLibrary::Kind::Button))
+                    names.append(object.name);
+            }
+        }
+        return names;
     }
 
     QString instanceName(const ClipPath &clip) override
@@ -529,6 +550,8 @@ public:
         default:
             return; // read-only, global or not kept
         }
+        if (index != 7 && index != 13)
+            object->scriptTransformed = true;
         changedSprite();
     }
 
@@ -622,6 +645,7 @@ public:
         if (!object)
             return;
         object->colorTransform = transform;
+        object->scriptTransformed = true;
         changedSprite();
     }
 
@@ -656,22 +680,24 @@ public:
 
     void requestSound(const ScriptSoundRequest &request) override
     {
-        if (!m_step.collectSounds || !m_step.live || m_timeline.m_scriptSounds.size() >= 1000)
+        if (!m_step.collectSounds || !m_step.live || m_step.sounds.size() >= maxScriptSounds)
             return;
-        SoundCommand command;
-        command.soundId = request.soundId;
-        command.info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
-        command.info.loops = std::clamp(request.loops, 1, 65535);
-        command.gainOnly = request.action == ScriptSoundRequest::Action::Gain;
-        command.stopAll = request.action == ScriptSoundRequest::Action::StopAll;
-        command.wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
-        command.startSeconds = std::isfinite(request.startSeconds)
+        auto command = std::make_shared<SoundCommand>();
+        command->soundId = request.soundId;
+        command->info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
+        command->info.loops = std::clamp(request.loops, 1, 65535);
+        command->gainOnly = request.action == ScriptSoundRequest::Action::Gain;
+        command->stopAll = request.action == ScriptSoundRequest::Action::StopAll;
+        command->wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
+        command->startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;
-        command.leftGain = request.leftGain;
-        command.rightGain = request.rightGain;
-        m_timeline.m_scriptSounds.push_back(command);
-        m_step.sounds.append(SoundEvent {&m_timeline.m_scriptSounds.back(), nullptr, nullptr, 0});
+        command->leftGain = request.leftGain;
+        command->rightGain = request.rightGain;
+        SoundEvent event;
+        event.command = command.get();
+        event.owned = std::move(command);
+        m_step.sounds.append(std::move(event));
     }
 
     void trace(const QString &text) override
@@ -793,12 +819,14 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
         Step step;
         step.allowance = maxObjects - countObjects(m_root);
         step.collectRoot = true;
+        step.collectSounds = true;
         step.live = true;
         ScriptBridge bridge(*this, step, 0, true);
         ActionInterpreter interpreter(*m_scripts, bridge);
         ++m_runningScripts;
         interpreter.runHandler(clip, QStringLiteral("onData"), version);
         --m_runningScripts;
+        keepInputSounds(step);
         actions = step.root;
     }
     syncTextFields();
@@ -816,6 +844,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
@@ -824,6 +853,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
         ScriptLoading::loaded(vm, object, variables, ok);
     });
     --m_runningScripts;
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     return step.root;
@@ -914,9 +944,11 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
+    keepInputSounds(step);
     m_pure = false;
     syncTextFields();
     m_removed.clear();
@@ -942,7 +974,6 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     step.collectSounds = true;
     step.live = true;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     if (!advanceRoot || frameCount() <= 1) {
         const bool hasSprites =
             std::any_of(m_root.objects.begin(), m_root.objects.end(),
@@ -968,7 +999,9 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         step.root.gotoFrame = fromTimers.gotoFrame;
     if (fromTimers.playing)
         step.root.playing = fromTimers.playing;
-    if (m_root.frame == 0) // looping starts over from an empty list, but for scripts' clips
+    if (m_root.frame == 0 && step.rootKept)
+        m_pure = false; // clips that stayed through the loop went on from where they were
+    else if (m_root.frame == 0) // nothing stayed but what scripts made
         m_pure = !TimelineClips::holdsScriptedObjects(m_root);
     if (step.touchedSprites)
         m_pure = false;
@@ -986,7 +1019,9 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         return {};
     frame = std::clamp(frame, 0, count - 1);
     const int before = m_root.frame;
-    if (!m_pure || frame < m_root.frame) {
+    if (runActions && frame < m_root.frame)
+        return gotoBack(frame);
+    if ((!m_pure && !runActions) || frame < m_root.frame) {
         // What scripts made outlives the rebuild, as it outlives the timeline's own changes.
         TimelineState kept = TimelineClips::takeScripted(m_root);
         auto it = m_snapshots.upper_bound(frame);
@@ -1000,7 +1035,6 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     }
     Step step;
     m_soundEvents.clear();
-    m_scriptSounds.clear();
     while (m_root.frame < frame) {
         step.allowance = maxObjects - countObjects(m_root);
         const bool last = m_root.frame + 1 == frame;
@@ -1019,7 +1053,7 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         const TimelineScript &script = m_library->rootScript();
         for (const SoundCommand &sound : script.frames[frame].sounds)
             step.sounds.append(SoundEvent {
-                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame});
+                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame, {}});
         this->runActions(m_root, script.frames[frame].actions, step, 0);
         runQueued(step, false);
     }
@@ -1029,6 +1063,28 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
     syncTextFields();
     m_removed.clear();
     return runActions ? step.root : FrameActions {};
+}
+
+FrameActions MovieTimeline::gotoBack(int frame)
+{
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    m_soundEvents.clear();
+    QSet<const TimelineState *> fresh;
+    rewindTimeline(m_root, frame, step, 0, &fresh);
+    m_pure = false; // clips that stayed, or came without the frames before, differ from a replay
+    queueScripts(m_root, m_library->rootScript().frames[frame].actions, step);
+    runPendingActions(m_root, step, 0);
+    runQueued(step, false);
+    if (step.touchedSprites)
+        m_pure = false;
+    m_soundEvents = std::move(step.sounds);
+    syncTextFields();
+    m_removed.clear();
+    return step.root;
 }
 
 std::optional<ClipPath> MovieTimeline::findState(const TimelineState *wanted) const
@@ -1191,14 +1247,24 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     step.draining = false;
 }
 
+void MovieTimeline::keepInputSounds(Step &step)
+{
+    // Nobody may take them (no player): the oldest go.
+    m_inputSounds += std::exchange(step.sounds, {});
+    if (m_inputSounds.size() > maxScriptSounds)
+        m_inputSounds.remove(0, m_inputSounds.size() - maxScriptSounds);
+}
+
 FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
 {
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
+    step.collectSounds = true;
     step.live = true;
     withScripts(step, work);
     runQueued(step, false);
+    keepInputSounds(step);
     return step.root;
 }
 

@@ -46,6 +46,8 @@ struct DisplayObject
     quint8 blendMode = 0; // as the tag gives it
     FilterListPtr filters; // null: none
     bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
+    bool scriptTransformed = false; // a script set its transform or colour: rewinds keep them
+    int placedFrame = -1; // the frame whose tag placed it (timeline objects)
     std::optional<ClipPath> scriptMask; // setMask: shown only where that clip shows
     ClipActionsPtr clipActions; // a sprite instance's event handlers; null: none
     ObjectPtr variables; // a button instance's script properties (sprites keep theirs below)
@@ -133,13 +135,20 @@ public:
     // One tick of the clock. With advanceRoot the movie enters its next frame (frame 0 after
     // the last); playing sprites advance in any case. Returns the entered frame's actions.
     FrameActions tick(bool advanceRoot);
-    // Shows `frame` exactly as playing from frame 0 up to it does (sprite actions on the way
-    // run, the movie's own do not). With runActions the target frame's actions are returned.
+    // A user's seek shows `frame` exactly as playing from frame 0 up to it does (sprite
+    // actions on the way run, the movie's own do not), keeping what scripts made and the
+    // variables. With runActions it is the movie's own goto: the target frame's actions are
+    // returned, and going back keeps the clips that stay there (rewindTimeline).
     FrameActions seek(int frame, bool runActions = false);
 
     // The sounds of the frames entered by the last tick, or by the last seek that ran actions;
     // replays and user seeks start none.
     const QVector<SoundEvent> &soundEvents() const { return m_soundEvents; }
+    // The sounds of scripts that input or a finished load ran (buttons, handlers, listeners,
+    // onData, onLoad) since the last call.
+    QVector<SoundEvent> takeInputSounds() { return std::exchange(m_inputSounds, {}); }
+    // Sounds one run of scripts may ask for.
+    static constexpr int maxScriptSounds = 1000;
     // Buttons: the object at a path of depths from the movie's timeline (null when there is
     // none), and a button's actions, run as the timeline holding it runs its own frame actions
     // (the movie's own are reported). touch() marks a change a replay would not make.
@@ -240,8 +249,8 @@ private:
     void tickChildren(TimelineState &state, Step &step, int nesting,
                       const QSet<const TimelineState *> &fresh);
     void tickSprite(TimelineState &state, Step &step, int nesting);
-    void applyCommand(TimelineState &state, const PlaceCommand &command, Step &step, int nesting,
-                      QSet<const TimelineState *> *fresh);
+    void applyCommand(TimelineState &state, const PlaceCommand &command, int frame, Step &step,
+                      int nesting, QSet<const TimelineState *> *fresh);
     void startSprite(DisplayObject &object, const TimelineState &parent, Step &step, int nesting,
                      LoadedMoviePtr loaded = {});
     // Where a loaded movie's own timeline stands on the way to `path`; its level's otherwise.
@@ -251,7 +260,12 @@ private:
     void runPendingActions(TimelineState &state, Step &step, int nesting);
     TimelineState *stateAt(const ClipPath &path);
     void seekSprite(TimelineState &state, int frame, Step &step, int nesting);
+    // Enters an earlier frame (or the first on a loop) as a goto does; true when a clip or
+    // field stayed with its own state.
+    bool rewindTimeline(TimelineState &state, int target, Step &step, int nesting,
+                        QSet<const TimelineState *> *fresh);
     void stepRoot(Step &step);
+    FrameActions gotoBack(int frame); // the movie's own goto to an earlier frame
     void maybeSnapshot();
     void tickLevels(Step &step);
     Step liveStep();
@@ -307,7 +321,8 @@ private:
     int m_lastReplayed = 0;
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
-    std::deque<SoundCommand> m_scriptSounds; // what m_soundEvents of scripts' Sounds point to
+    QVector<SoundEvent> m_inputSounds; // of scripts run by input and loads, until taken
+    void keepInputSounds(Step &step);
     QPointF m_pointer;
     struct Drag
     {

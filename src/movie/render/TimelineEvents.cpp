@@ -16,7 +16,7 @@ int MovieTimeline::swfVersion() const
 DisplayObject *MovieTimeline::buttonObjectAt(const ClipPath &path)
 {
     DisplayObject *object = path.isEmpty() ? nullptr : objectAt(path);
-    return object && m_library->kind(object->characterId) == CharacterLibrary::Kind::Button
+    return object && libraryAt(path).kind(object->characterId) == CharacterLibrary::Kind::Button
         ? object
         : nullptr;
 }

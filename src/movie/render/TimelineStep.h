@@ -11,6 +11,7 @@ struct MovieTimeline::Step
     bool collectRoot = false; // the movie's own actions are reported (not during replays)
     FrameActions root;
     bool touchedSprites = false; // the movie's actions changed a sprite (a replay would not)
+    bool rootKept = false; // the movie's timeline looped and kept clips with their own state
     bool collectSounds = false; // frames entered now are heard (not replays)
     QVector<SoundEvent> sounds;
     QVector<const TimelineState *> chain; // timelines being walked: never seek these

@@ -551,6 +551,9 @@ ScriptValue ActionInterpreter::typeOf(const ScriptValue &value)
     case ScriptValue::Type::String:
         return QStringLiteral("string");
     case ScriptValue::Type::Clip:
+        // A text field is addressed like a clip but is an object of its own kind.
+        if (!value.clipPath().isEmpty() && m_host.textField(value.clipPath()))
+            return QStringLiteral("object");
         return QStringLiteral("movieclip");
     case ScriptValue::Type::Object:
         return value.object()->isFunction() ? QStringLiteral("function") : QStringLiteral("object");
@@ -1015,6 +1018,11 @@ bool ActionInterpreter::enumerate(Context &ctx, const ScriptValue &object)
     if (object.isClip()) {
         if (const ObjectPtr variables = m_host.variables(object.clipPath()))
             names = variables->enumerableNames();
+        // Named children count too, after the variables (so they come out first).
+        for (const QString &child : m_host.childNames(object.clipPath())) {
+            if (!names.contains(child, ctx.cs))
+                names.append(child);
+        }
     } else if (object.isObject()) {
         QSet<const ScriptObject *> seen;
         for (ObjectPtr at = object.object(); at && !seen.contains(at.get()); at = at->prototype) {
@@ -1617,7 +1625,14 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         const QString name = toString(pop(ctx));
         const ScriptValue object = pop(ctx);
         bool removed = false;
-        if (object.isObject())
+        qsizetype index = 0;
+        if (object.isObject() && object.object()->isArray() && arrayIndex(name, &index)) {
+            // An element leaves a hole; the length stays.
+            std::vector<ScriptValue> &elements = object.object()->elements;
+            removed = index < qsizetype(elements.size());
+            if (removed)
+                elements[index] = ScriptValue();
+        } else if (object.isObject())
             removed = object.object()->remove(name, ctx.cs);
         else if (object.isClip())
             if (const ObjectPtr variables = m_host.variables(object.clipPath()))

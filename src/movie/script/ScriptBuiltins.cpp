@@ -34,9 +34,8 @@ QString joinArray(ActionInterpreter &vm, const ObjectPtr &array, const QString &
     for (size_t i = 0; i < array->elements.size(); ++i) {
         if (i)
             text += separator;
-        const ScriptValue &element = array->elements[i];
-        if (!element.isUndefined() && !element.isNull())
-            text += vm.toString(element);
+        // Holes read as undefined does by version ("" before SWF 7), null as "null".
+        text += vm.toString(array->elements[i]);
         text = vm.checkedString(std::move(text));
     }
     return text;
@@ -243,23 +242,33 @@ ScriptRuntime::ScriptRuntime()
            [text](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
                return ScriptValue(text(vm, self));
            });
-    method(stringPrototype, "charAt",
-           [text](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
-               const QString s = text(vm, self);
-               const double i = vm.toNumber(arg(args, 0));
-               return ScriptValue(i >= 0 && i < s.size() ? QString(s.at(qsizetype(i))) : QString());
-           });
-    method(stringPrototype, "charCodeAt",
-           [text](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
-               const QString s = text(vm, self);
-               const double i = vm.toNumber(arg(args, 0));
-               return ScriptValue(i >= 0 && i < s.size() ? double(s.at(qsizetype(i)).unicode())
-                                                         : std::nan(""));
-           });
+    // A missing or non-numeric index reads as 0.
+    auto characterIndex = [](ActionInterpreter &vm, const ScriptValue &index) {
+        const double i = std::trunc(vm.toNumber(index));
+        return std::isnan(i) ? 0.0 : i;
+    };
+    method(
+        stringPrototype, "charAt",
+        [text, characterIndex](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+            const QString s = text(vm, self);
+            const double i = characterIndex(vm, arg(args, 0));
+            return ScriptValue(i >= 0 && i < s.size() ? QString(s.at(qsizetype(i))) : QString());
+        });
+    method(
+        stringPrototype, "charCodeAt",
+        [text, characterIndex](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+            const QString s = text(vm, self);
+            const double i = characterIndex(vm, arg(args, 0));
+            return ScriptValue(i >= 0 && i < s.size() ? double(s.at(qsizetype(i)).unicode())
+                                                      : std::nan(""));
+        });
     method(stringPrototype, "indexOf",
            [text](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
                const QString s = text(vm, self);
-               const qsizetype from = relativeIndex(vm, arg(args, 1), s.size(), 0);
+               // A start before the text is its beginning, not a place from its end.
+               const double start = std::trunc(vm.toNumber(arg(args, 1)));
+               const qsizetype from =
+                   std::isnan(start) ? 0 : qsizetype(std::clamp(start, 0.0, double(s.size())));
                return ScriptValue(double(s.indexOf(vm.toString(arg(args, 0)), from)));
            });
     method(stringPrototype, "lastIndexOf",
@@ -310,6 +319,9 @@ ScriptRuntime::ScriptRuntime()
     method(stringPrototype, "split",
            [text](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
                const QString s = text(vm, self);
+               qsizetype limit = ActionInterpreter::maxStack;
+               if (!arg(args, 1).isUndefined())
+                   limit = ScriptConvert::bounded(vm.toNumber(args[1]), 0, limit);
                Args parts;
                if (arg(args, 0).isUndefined()) {
                    parts.append(s);
@@ -321,6 +333,8 @@ ScriptRuntime::ScriptRuntime()
                    for (const QString &part : split)
                        parts.append(part);
                }
+               if (parts.size() > limit)
+                   parts.resize(limit);
                return ScriptValue(vm.newArray(parts));
            });
 
@@ -334,8 +348,8 @@ ScriptRuntime::ScriptRuntime()
                const double value = vm.toNumber(self);
                const int radix =
                    args.isEmpty() ? 10 : int(ScriptConvert::bounded(vm.toNumber(args[0]), 0, 99));
-               if (radix >= 2 && radix <= 36 && radix != 10 && std::isfinite(value))
-                   return ScriptValue(QString::number(qint64(value), radix));
+               if (radix >= 2 && radix <= 36 && radix != 10)
+                   return ScriptValue(ScriptConvert::integerToString(value, radix));
                return ScriptValue(ScriptConvert::numberToString(value));
            });
     method(numberPrototype, "valueOf",
@@ -360,31 +374,13 @@ ScriptRuntime::ScriptRuntime()
         return ScriptValue(bool(std::isfinite(vm.toNumber(arg(args, 0)))));
     });
     method(global, "parseInt", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
-        QString s = vm.toString(arg(args, 0)).trimmed();
-        int radix = args.size() > 1 ? int(ScriptConvert::bounded(vm.toNumber(args[1]), 0, 99)) : 10;
-        if (args.size() < 2 && s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-            radix = 16;
-            s = s.mid(2);
-        }
-        if (radix < 2 || radix > 36)
-            return ScriptValue(std::nan(""));
-        qsizetype end = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
-        while (end < s.size() && s.at(end).isLetterOrNumber() &&
-               QString(s.at(end)).toInt(nullptr, 36) < radix && s.at(end).unicode() < 128)
-            ++end;
-        bool ok = false;
-        const qint64 value = s.left(end).toLongLong(&ok, radix);
-        return ScriptValue(ok ? double(value) : std::nan(""));
+        // A base of 0 or none: read it from the text.
+        const double radix = ScriptConvert::toInt32(vm.toNumber(arg(args, 1)));
+        return ScriptValue(
+            ScriptConvert::parseInt(vm.toString(arg(args, 0)), int(std::clamp(radix, -1.0, 99.0))));
     });
     method(global, "parseFloat", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
-        const QString s = vm.toString(arg(args, 0)).trimmed();
-        for (qsizetype length = s.size(); length > 0; --length) {
-            bool ok = false;
-            const double value = s.left(length).toDouble(&ok);
-            if (ok)
-                return ScriptValue(value);
-        }
-        return ScriptValue(std::nan(""));
+        return ScriptValue(ScriptConvert::parseFloat(vm.toString(arg(args, 0))));
     });
 
     // Math
@@ -412,10 +408,14 @@ ScriptRuntime::ScriptRuntime()
         return ScriptValue(std::pow(vm.toNumber(arg(args, 0)), vm.toNumber(arg(args, 1))));
     });
     method(math, "min", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
-        return ScriptValue(std::fmin(vm.toNumber(arg(args, 0)), vm.toNumber(arg(args, 1))));
+        const double a = vm.toNumber(arg(args, 0));
+        const double b = vm.toNumber(arg(args, 1));
+        return ScriptValue(std::isnan(a) || std::isnan(b) ? a + b : std::fmin(a, b));
     });
     method(math, "max", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
-        return ScriptValue(std::fmax(vm.toNumber(arg(args, 0)), vm.toNumber(arg(args, 1))));
+        const double a = vm.toNumber(arg(args, 0));
+        const double b = vm.toNumber(arg(args, 1));
+        return ScriptValue(std::isnan(a) || std::isnan(b) ? a + b : std::fmax(a, b));
     });
     method(math, "random", [](ActionInterpreter &, const ScriptValue &, const Args &) {
         return ScriptValue(QRandomGenerator::global()->generateDouble());

@@ -57,6 +57,12 @@ public:
     virtual std::optional<int> childNamed(const ClipPath &clip, const QString &name,
                                           Qt::CaseSensitivity cs) = 0;
     virtual QString instanceName(const ClipPath &clip) = 0;
+    // The names of the clip's named children a script can address, by depth (for-in).
+    virtual QStringList childNames(const ClipPath &clip)
+    {
+        Q_UNUSED(clip);
+        return {};
+    }
     // The clip's own variables (created on first use); null when the clip is gone.
     virtual ObjectPtr variables(const ClipPath &clip) = 0;
 

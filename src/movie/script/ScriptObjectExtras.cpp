@@ -285,6 +285,7 @@ void installObjectExtras(ScriptRuntime &runtime)
         in.constant(number, "NEGATIVE_INFINITY", -infinity);
     }
     if (const ObjectPtr math = globalNamed(runtime, "Math")) {
+        in.constant(math, "PI", M_PI);
         in.constant(math, "E", M_E);
         in.constant(math, "LN2", M_LN2);
         in.constant(math, "LN10", M_LN10);

@@ -222,35 +222,161 @@ QString numberToString(double value)
     return text;
 }
 
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The value of a digit in bases up to 36; 99 for anything else.
+int digitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'z')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'Z')
+        return u - 'A' + 10;
+    return 99;
+}
+
+// Digits in `base` from `from`; the count read goes to `used` (0: none).
+double digitsValue(QStringView text, int base, qsizetype *used)
+{
+    double value = 0;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = digitValue(text[i]);
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    *used = i;
+    return value;
+}
+
+double decimalValue(QStringView number)
+{
+    // The text is a well-formed number: a failure is an overflow (Qt gives the infinity) or an
+    // underflow (0).
+    return number.toDouble();
+}
+
+} // namespace
+
+qsizetype decimalPrefix(QStringView text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        for (; i < text.size() && isDigit(text[i]); ++i)
+            ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    qsizetype end = i;
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ++i;
+        if (i < text.size() && isDigit(text[i])) {
+            while (i < text.size() && isDigit(text[i]))
+                ++i;
+            end = i;
+        }
+    }
+    return end;
+}
+
 double stringToNumber(const QString &text, int swfVersion)
 {
     const double invalid = swfVersion <= 4 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = QStringView(text).trimmed();
     if (trimmed.isEmpty())
         return invalid;
-    bool ok = false;
+    qsizetype used = 0;
     if (swfVersion >= 5) {
         if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-            const qint64 hex = trimmed.mid(2).toLongLong(&ok, 16);
-            return ok ? double(hex) : invalid;
+            const double hex = digitsValue(trimmed.mid(2), 16, &used);
+            return used > 0 && used == trimmed.size() - 2 ? hex : invalid;
         }
         const bool negative = trimmed.startsWith(QLatin1Char('-'));
-        const QString digits = negative ? trimmed.mid(1) : trimmed;
-        if (digits.size() > 1 && digits.startsWith(QLatin1Char('0')) &&
-            digits.indexOf(QLatin1Char('.')) < 0) {
-            const qint64 octal = digits.toLongLong(&ok, 8);
-            if (ok)
-                return negative ? -double(octal) : double(octal);
+        const QStringView digits = negative ? trimmed.mid(1) : trimmed;
+        if (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) {
+            const double octal = digitsValue(digits, 8, &used);
+            if (used == digits.size())
+                return negative ? -octal : octal;
         }
     }
-    const double value = trimmed.toDouble(&ok);
-    if (ok)
-        return value;
+    if (decimalPrefix(trimmed) == trimmed.size())
+        return decimalValue(trimmed);
     if (trimmed == QLatin1String("Infinity"))
         return std::numeric_limits<double>::infinity();
     if (trimmed == QLatin1String("-Infinity"))
         return -std::numeric_limits<double>::infinity();
     return invalid;
+}
+
+double parseFloat(const QString &text)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    const qsizetype length = decimalPrefix(trimmed);
+    if (length > 0)
+        return decimalValue(trimmed.left(length));
+    const bool negative = trimmed.startsWith(QLatin1Char('-'));
+    const QStringView rest =
+        negative || trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1) : trimmed;
+    if (rest.startsWith(QLatin1String("Infinity")))
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+double parseInt(const QString &text, int radix)
+{
+    QStringView rest = QStringView(text).trimmed();
+    const bool negative = rest.startsWith(QLatin1Char('-'));
+    if (negative || rest.startsWith(QLatin1Char('+')))
+        rest = rest.mid(1);
+    if ((radix == 0 || radix == 16) && rest.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        radix = 16;
+        rest = rest.mid(2);
+    } else if (radix == 0) {
+        // A leading 0 means octal when no base is given, as in the movies' numbers.
+        radix = rest.size() > 1 && rest.startsWith(QLatin1Char('0')) ? 8 : 10;
+    }
+    if (radix < 2 || radix > 36)
+        return std::numeric_limits<double>::quiet_NaN();
+    qsizetype used = 0;
+    const double value = digitsValue(rest, radix, &used);
+    if (used == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -value : value;
+}
+
+QString integerToString(double value, int radix)
+{
+    if (!std::isfinite(value) || radix < 2 || radix > 36)
+        return numberToString(value);
+    double rest = std::trunc(std::fabs(value));
+    if (rest == 0)
+        return QStringLiteral("0");
+    QString digits;
+    while (rest >= 1) {
+        const double digit = std::fmod(rest, radix);
+        digits.prepend(QLatin1Char("0123456789abcdefghijklmnopqrstuvwxyz"[int(digit)]));
+        rest = std::floor((rest - digit) / radix);
+    }
+    if (value < 0)
+        digits.prepend(QLatin1Char('-'));
+    return digits;
 }
 
 qint64 bounded(double value, qint64 low, qint64 high)

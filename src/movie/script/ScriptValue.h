@@ -192,6 +192,13 @@ namespace ScriptConvert {
 QString numberToString(double value);
 // Version rules: SWF 4 arithmetic reads a non-number as 0; later ones as NaN.
 double stringToNumber(const QString &text, int swfVersion);
+// The length of the decimal number ("-1.5e3") that `text` starts with; 0 when there is none.
+qsizetype decimalPrefix(QStringView text);
+// parseFloat and parseInt; radix 0: none given ("0x" means hexadecimal, a leading 0 octal).
+double parseFloat(const QString &text);
+double parseInt(const QString &text, int radix);
+// The integral part in base `radix` (2 to 36), as Number.toString(radix) gives it.
+QString integerToString(double value, int radix);
 double toInt32(double value);
 // Truncated into [low, high]; NaN gives `low`.
 qint64 bounded(double value, qint64 low, qint64 high);
