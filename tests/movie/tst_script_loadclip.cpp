@@ -136,6 +136,7 @@ private slots:
     void scriptsInsideALoadedClip_data();
     void scriptsInsideALoadedClip();
     void unloadMovieEmptiesTheClip();
+    void aLoadedClipStaysWhenItsParentLoops();
     void scriptsAddressLevels_data();
     void scriptsAddressLevels();
     void levelsPlayWithTheirOwnScripts();
@@ -273,6 +274,33 @@ void TestScriptLoadClip::unloadMovieEmptiesTheClip()
     const QImage image = picture(QStringLiteral("loadclip-unloaded"));
     COMPARE_COLOR(image.pixelColor(104, 104), Qt::white, 2);
     COMPARE_COLOR(image.pixelColor(10, 10), QColor(200, 0, 0), 2);
+}
+
+void TestScriptLoadClip::aLoadedClipStaysWhenItsParentLoops()
+{
+    save(QStringLiteral("child.swf"), childMovie(QStringLiteral("push \"frame\"; trace;")));
+    // Three frames that loop; the first loads into the holder once.
+    SwfBuilder b = stage(6);
+    SwfSpriteBuilder holder;
+    holder.showFrame();
+    b.defineSprite(2, holder);
+    b.placeObject2(2, 2, QTransform::fromTranslate(100 * px, 100 * px), {}, {},
+                   QStringLiteral("holder"));
+    b.doAction(code(QStringLiteral("push \"started\"; getvar; if done;") +
+                    loadMovie(QStringLiteral("child.swf"), "holder") +
+                    QStringLiteral("push \"started\" true; setvar; done:")));
+    b.showFrame();
+    b.showFrame();
+    b.showFrame();
+    MoviePlayer *player = open(b.bytes());
+    QVERIFY(player);
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("frame")));
+    for (int i = 0; i < 7; ++i)
+        tick();
+    QCOMPARE(m_lines.count(QStringLiteral("frame")), 1); // never loaded or entered again
+    QCOMPARE(m_lines.count(QStringLiteral("init")), 1);
+    const QImage image = picture(QStringLiteral("loadclip-after-loops"));
+    COMPARE_COLOR(image.pixelColor(105, 105), QColor(0, 160, 0), 2);
 }
 
 void TestScriptLoadClip::scriptsAddressLevels_data()
