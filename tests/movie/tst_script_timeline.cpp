@@ -150,6 +150,8 @@ private slots:
     void clipsThatStayKeepTheirState_data();
     void clipsThatStayKeepTheirState();
     void aLoopDrawsTheClipsThatStayWhereTheyAre();
+    void namesFollowTheEdits_data();
+    void namesFollowTheEdits();
 };
 
 void TestScriptTimeline::clipsThatStayKeepTheirState_data()
@@ -268,6 +270,57 @@ void TestScriptTimeline::aLoopDrawsTheClipsThatStayWhereTheyAre()
             COMPARE_COLOR(partial.pixel(50, 20), QColor(Qt::red), 2);
         }
     }
+}
+
+void TestScriptTimeline::namesFollowTheEdits_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+    const auto make = [](const QString &name, int depth) {
+        return call("this", "createEmptyMovieClip",
+                    {QStringLiteral("\"%1\"").arg(name), QString::number(depth)});
+    };
+    const QString rename = make("a", 1) + setOf("a._name", "\"b\"") + traceOf("a:", "a._name") +
+        traceOf("b:", "b._name") + traceOf("B:", "B._name");
+    QTest::newRow("renamed, SWF 7") << 7 << rename << "a:undefined|b:b|B:undefined";
+    QTest::newRow("renamed, SWF 6: any case") << 6 << rename << "a:|b:b|B:b";
+    QTest::newRow("the lowest depth of a name, then the next when it goes") << 7
+                                                                            << make("x", 5) +
+            setOf("x.v", "5") + make("x", 2) + setOf("x.v", "2") + traceOf("x:", "x.v") +
+            call("x", "removeMovieClip") + traceOf("x:", "x.v") << "x:2|x:5";
+    QTest::newRow("swapped depths") << 7
+                                    << make("p", 3) + setOf("p.v", "3") + make("p", 1) +
+            setOf("p.v", "1") + call("p", "swapDepths", {"10"}) + traceOf("p:", "p.v") +
+            call("p", "swapDepths", {"10"}) + traceOf("p:", "p.v")
+                                    << "p:3|p:1";
+    QTest::newRow("replaced at its depth")
+        << 7 << make("a", 1) + make("z", 1) + traceOf("a:", "a._name") + traceOf("z:", "z._name")
+        << "a:undefined|z:z";
+    QTest::newRow("many, found and missed")
+        << 7
+        << "push 0; store 1; pop; top: push r:1 \"n\" r:1; add2; push 2 \"this\"; getvar; "
+           "push \"createEmptyMovieClip\"; callmethod; pop; push r:1; increment; store 1; "
+           "push 3000; less2; if top; " +
+            traceOf("n2999:", "n2999._name") + traceOf("n0:", "n0._name") +
+            traceOf("n3000:", "n3000._name")
+        << "n2999:n2999|n0:n0|n3000:undefined";
+}
+
+void TestScriptTimeline::namesFollowTheEdits()
+{
+    QFETCH(int, version);
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    SwfBuilder b = stage(version);
+    b.showFrame();
+    QStringList lines;
+    MovieTimeline timeline(libraryOf(b.bytes()), [&](const QString &line) { lines.append(line); });
+    ActionBlock block;
+    block.swfVersion = version;
+    block.code = ActionAssembler::assemble(script);
+    timeline.runButtonActions({1}, block);
+    QCOMPARE(lines.join(QLatin1Char('|')), expected);
 }
 
 QTEST_MAIN(TestScriptTimeline)

@@ -467,9 +467,11 @@ bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, i
     object.scripted = true;
     const int key = depth + ClipDisplay::depthOffset;
     if (const auto it = state->objects.find(key); it != state->objects.end()) {
+        state->names.remove(key, it->second.name);
         m_removed.push_back(std::move(it->second)); // a script may still be walking it
         state->objects.erase(it);
     }
+    state->names.add(key, object.name);
     state->objects[key] = std::move(object);
     m_hasTextFields = true;
     m_pure = false;

@@ -160,6 +160,7 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (command.remove) {
         if (it != state.objects.end()) {
             queueUnload(state, it->first, it->second, step);
+            state.names.remove(it->first, it->second.name);
             state.objects.erase(it);
         }
         return;
@@ -167,6 +168,10 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     if (!command.characterId) {
         if (!command.move || it == state.objects.end())
             return;
+        if (command.name) {
+            state.names.remove(it->first, it->second.name);
+            state.names.add(it->first, *command.name);
+        }
         it->second.applyPlacement(command);
         return;
     }
@@ -191,6 +196,9 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
     }
     object.applyPlacement(command);
     object.placedFrame = frame;
+    if (it != state.objects.end())
+        state.names.remove(it->first, it->second.name);
+    state.names.add(command.depth, object.name);
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
     if (library.kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         placed.clipActions = command.clipActions;
@@ -384,15 +392,11 @@ public:
         TimelineState *state = m_timeline.stateAt(clip);
         if (!state || name.isEmpty())
             return std::nullopt;
-        for (const auto &[depth, object] : state->objects) {
-            const bool addressable = object.sprite || object.textField ||
-                m_timeline.libraryOf(*state).kind(object.characterId) ==
-                    CharacterLibrary::Kind::Button;
-            if (addressable && object.name.size() == name.size() &&
-                object.name.compare(name, cs) == 0)
-                return depth;
-        }
-        return std::nullopt;
+        CharacterLibrary &library = m_timeline.libraryOf(*state);
+        return state->names.find(state->objects, name, cs, [&](const DisplayObject &object) {
+            return object.sprite || object.textField ||
+                library.kind(object.characterId) == CharacterLibrary::Kind::Button;
+        });
     }
 
     QStringList childNames(const ClipPath &clip) override
@@ -545,7 +549,11 @@ public:
                 rebuild(xScale, yScale, std::fmod(number, 360.0) * M_PI / 180.0);
             break;
         case 13:
-            object->name = numbers.toString(value);
+            if (TimelineState *parent = m_timeline.stateAt(clip.mid(0, clip.size() - 1))) {
+                parent->names.remove(clip.last(), object->name);
+                object->name = numbers.toString(value);
+                parent->names.add(clip.last(), object->name);
+            }
             break;
         default:
             return; // read-only, global or not kept

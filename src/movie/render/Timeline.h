@@ -8,6 +8,7 @@
 #include "movie/script/ScriptHost.h"
 #include "movie/script/ScriptValue.h"
 
+#include "movie/render/ClipNameIndex.h"
 #include "movie/render/TimelineScript.h"
 
 #include <QPointF>
@@ -84,6 +85,7 @@ struct TimelineState
     bool playing = true;
     bool firstActionsPending = false; // placed: its first frame's actions run after its parent's
     std::map<int, DisplayObject> objects; // by depth, drawn in ascending order
+    ClipNameIndex names; // of `objects`: kept by the edits, or invalidated
     // The timeline's script variables; kept states share them (scripts are not replayed).
     ObjectPtr variables;
     // What its drawing methods drew, beneath its children; shared by kept states until changed.

@@ -163,9 +163,11 @@ std::optional<ClipPath> TimelineClips::place(const ClipPath &parent, quint16 id,
     const auto it = state->objects.find(key);
     if (it != state->objects.end()) {
         m_timeline.queueUnload(*state, key, it->second, m_step);
+        state->names.remove(key, it->second.name);
         m_timeline.m_removed.push_back(std::move(it->second));
         state->objects.erase(it);
     }
+    state->names.add(key, object.name);
     DisplayObject &placed = state->objects[key] = std::move(object);
     if (placed.sprite->firstActionsPending)
         m_created.push_back({placed.sprite.get(), parent + ClipPath {key}});
@@ -234,6 +236,7 @@ bool TimelineClips::remove(const ClipPath &clip)
         m_timeline.m_drag.active = false;
     // Kept until the walk is over: the clip may be the one running this script.
     m_timeline.queueUnload(*parent, it->first, it->second, m_step);
+    parent->names.remove(it->first, it->second.name);
     m_timeline.m_removed.push_back(std::move(it->second));
     parent->objects.erase(it);
     changed();
@@ -258,12 +261,16 @@ std::optional<ClipPath> TimelineClips::swapDepths(const ClipPath &clip, int dept
     // Nodes move whole, so the timelines inside keep their addresses.
     auto moving = parent->objects.extract(from);
     moving.mapped().scripted = true;
+    parent->names.remove(from, moving.mapped().name);
     if (auto other = parent->objects.extract(to)) {
         other.key() = from;
         other.mapped().scripted = true;
+        parent->names.remove(to, other.mapped().name);
+        parent->names.add(from, other.mapped().name);
         parent->objects.insert(std::move(other));
     }
     moving.key() = to;
+    parent->names.add(to, moving.mapped().name);
     parent->objects.insert(std::move(moving));
     ClipPath moved = parentPath + ClipPath {to};
     auto &drag = m_timeline.m_drag;
@@ -600,6 +607,7 @@ void TimelineClips::finish()
 void TimelineClips::clearTimelineObjects(TimelineState &state)
 {
     std::erase_if(state.objects, [](const auto &entry) { return !entry.second.scripted; });
+    state.names.invalidate();
 }
 
 bool TimelineClips::holdsScriptedObjects(const TimelineState &state)
@@ -621,6 +629,8 @@ TimelineState TimelineClips::takeScripted(TimelineState &state)
             ++it;
         }
     }
+    state.names.invalidate();
+    kept.names.invalidate();
     return kept;
 }
 
@@ -636,5 +646,6 @@ bool TimelineClips::restoreScripted(TimelineState &state, TimelineState kept)
         state.objects.erase(node.key());
         state.objects.insert(std::move(node));
     }
+    state.names.invalidate();
     return any;
 }

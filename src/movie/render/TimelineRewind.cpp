@@ -118,6 +118,7 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
             placedTextField(state, object);
         }
     }
+    state.names.invalidate();
     for (int frame = 0; frame <= target; ++frame) {
         const ActionBlocks &init = script->frames[frame].initActions;
         if (!init.isEmpty() && m_initialized.insert({&library, state.spriteId, frame}).second)
