@@ -139,10 +139,16 @@ void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
     m_replaced = false;
     m_view.setStage(m_movie->header.frameSize);
     m_view.resetZoom();
+    m_view.setScaleMode(m_userScaleMode);
+    m_view.setAlign(Qt::AlignCenter);
+    m_view.setFillsViewport(false);
+    m_stageRevision = 0;
     m_frame = 0;
     m_playing = false;
-    if (m_scene)
+    if (m_scene) {
         m_scene->setMovieUrl(movieAddress());
+        m_scene->viewChanged(size(), m_userScaleMode); // the new movie's first frame sees it
+    }
     const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
     m_sound->setMovie(m_movie);
     m_sound->setPaused(!m_autoPlay);
@@ -298,6 +304,7 @@ void MoviePlayer::setPlayingState(bool playing)
 
 void MoviePlayer::apply(MovieScene::Request request)
 {
+    followStage();
     for (int i = 0; i < MaxChainedGotos && !request.isEmpty(); ++i) {
         if (request.playing)
             setPlayingState(*request.playing);
@@ -336,6 +343,27 @@ void MoviePlayer::Zoom(int percent)
 void MoviePlayer::setScaleMode(int mode)
 {
     m_view.setScaleMode(mode);
+    m_userScaleMode = m_view.scaleMode();
+    m_view.setFillsViewport(false);
+    if (m_scene && m_movie) {
+        const int before = m_frame;
+        apply(m_scene->viewChanged(size(), m_view.scaleMode()));
+        notifyFrame(before);
+    }
+    update();
+}
+
+void MoviePlayer::followStage()
+{
+    if (!m_scene || !m_movie)
+        return;
+    const MovieScene::StageLayout layout = m_scene->stageLayout();
+    if (layout.revision == m_stageRevision)
+        return;
+    m_stageRevision = layout.revision;
+    m_view.setScaleMode(layout.scaleMode);
+    m_view.setAlign(layout.align);
+    m_view.setFillsViewport(true);
     update();
 }
 
@@ -555,6 +583,13 @@ void MoviePlayer::paintEvent(QPaintEvent *event)
 void MoviePlayer::resizeEvent(QResizeEvent *event)
 {
     m_view.setViewport(event->size());
+    if (m_scene && m_movie) {
+        const int before = m_frame;
+        apply(m_scene->viewChanged(event->size(), m_view.scaleMode()));
+        notifyFrame(before);
+    } else if (m_scene) {
+        m_scene->viewChanged(event->size(), m_view.scaleMode());
+    }
     QWidget::resizeEvent(event);
 }
 
@@ -665,10 +700,49 @@ void MoviePlayer::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+namespace {
+
+bool isTab(const QKeyEvent &event)
+{
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+        !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool pressesButton(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter ||
+        event.key() == Qt::Key_Space;
+}
+
+} // namespace
+
+bool MoviePlayer::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_scene && m_movie) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isTab(*key)) {
+            // Once the movie has nothing left to take the focus, it goes on to the window's
+            // next control.
+            if (!handleKeyPress(key))
+                focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                                   !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void MoviePlayer::keyPressEvent(QKeyEvent *event)
 {
+    if (!handleKeyPress(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool MoviePlayer::handleKeyPress(QKeyEvent *event)
+{
+    const bool tab = isTab(*event);
     // A key typed into the edit text with the focus is no button's; the scripts still hear it.
-    const bool typed = m_scene && m_movie && m_scene->typeText(event->key(), event->text());
+    const bool typed = !tab && m_scene && m_movie && m_scene->typeText(event->key(), event->text());
     const int code = typed ? 0 : buttonKeyCode(*event);
     const int scriptCode = MovieKeys::keyCode(*event);
     bool handled = typed;
@@ -683,14 +757,25 @@ void MoviePlayer::keyPressEvent(QKeyEvent *event)
         }
         if (code)
             apply(m_scene->key(code, &handled));
+        MovieScene::Request request;
+        // Tab moves the key focus unless a button's key action took it.
+        if (tab && !handled &&
+            m_scene->moveFocus(!(event->modifiers() & Qt::ShiftModifier) &&
+                                   event->key() == Qt::Key_Tab,
+                               &request)) {
+            handled = true;
+            apply(request);
+        } else if (!typed && pressesButton(*event) && m_scene->pressFocused(true, &request)) {
+            handled = true;
+            apply(request);
+        }
         startLoads();
         playButtonSounds();
         notifyFrame(before);
         showPointerShape();
         update();
     }
-    if (!handled)
-        QWidget::keyPressEvent(event);
+    return handled;
 }
 
 void MoviePlayer::startLoads()
@@ -790,6 +875,12 @@ void MoviePlayer::keyReleaseEvent(QKeyEvent *event)
     const int before = m_frame;
     m_keysDown.remove(scriptCode);
     apply(m_scene->keyChange(scriptCode, MovieKeys::ascii(*event), false));
+    MovieScene::Request request;
+    if (pressesButton(*event) && m_scene->pressFocused(false, &request)) {
+        apply(request);
+        startLoads();
+        playButtonSounds();
+    }
     notifyFrame(before);
     showPointerShape();
     update();

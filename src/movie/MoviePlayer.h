@@ -127,6 +127,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Tab and shift+Tab move the movie's key focus before they move the window's.
+    bool event(QEvent *event) override;
     // Keys held when the focus leaves come up for the scripts: none stays down unseen.
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -161,6 +163,9 @@ private:
     int framesLoaded() const;
     QString movieAddress() const; // the movie's own, as a script's _url gives it
     void showPointerShape();
+    bool handleKeyPress(QKeyEvent *event); // true when the movie took the key
+    // The view follows the scale mode and alignment the movie's scripts asked for.
+    void followStage();
 
     std::unique_ptr<MovieLoader> m_loader;
     ContentFetcher *m_fetcher = nullptr;
@@ -180,6 +185,8 @@ private:
     bool m_autoPlay = true;
     bool m_pointerDown = false; // the primary button, pressed over the player
     QSet<int> m_keysDown; // key codes the scripts saw go down
+    int m_userScaleMode = 0; // what setScaleMode last chose; each new movie starts with it
+    int m_stageRevision = 0; // of the movie's own stage layout, as last followed
     qint64 m_clockOrigin = 0;
     qint64 m_ticksDone = 0;
 };

@@ -76,6 +76,36 @@ public:
         Q_UNUSED(down);
         return {};
     }
+    // Key focus: Tab moves it along the movie's tab order (false when nothing there takes
+    // it); Enter or space presses the button with the focus (down) and releases it (up).
+    virtual bool moveFocus(bool forward, Request *request)
+    {
+        Q_UNUSED(forward);
+        Q_UNUSED(request);
+        return false;
+    }
+    virtual bool pressFocused(bool down, Request *request)
+    {
+        Q_UNUSED(down);
+        Q_UNUSED(request);
+        return false;
+    }
+    // The player's view: its size in pixels and the scale mode it shows the movie with.
+    virtual Request viewChanged(const QSize &pixels, int scaleMode)
+    {
+        Q_UNUSED(pixels);
+        Q_UNUSED(scaleMode);
+        return {};
+    }
+    // What the movie's scripts ask of the view (Stage.scaleMode and Stage.align); `revision`
+    // grows with each change they make.
+    struct StageLayout
+    {
+        int revision = 0;
+        int scaleMode = 0;
+        Qt::Alignment align;
+    };
+    virtual StageLayout stageLayout() const { return {}; }
     // Whether the pointer rests on something the movie lets the user click.
     virtual bool pointerOverButton() const { return false; }
     // Edit texts: a press at `stage` (twips) gives the keyboard focus to the field under it,

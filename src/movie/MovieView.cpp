@@ -51,8 +51,16 @@ QTransform MovieView::stageToViewport() const
     const double sx = s.width() / 20.0, sy = s.height() / 20.0; // per twip
     const QPointF stageCentre(m_stage.x() + m_stage.width() / 2.0,
                               m_stage.y() + m_stage.height() / 2.0);
-    const double dx = m_viewport.width() / 2.0 - sx * stageCentre.x();
-    const double dy = m_viewport.height() / 2.0 - sy * stageCentre.y();
+    double dx = m_viewport.width() / 2.0 - sx * stageCentre.x();
+    double dy = m_viewport.height() / 2.0 - sy * stageCentre.y();
+    if (m_align & Qt::AlignLeft)
+        dx = -sx * m_stage.left();
+    else if (m_align & Qt::AlignRight)
+        dx = m_viewport.width() - sx * (m_stage.x() + m_stage.width());
+    if (m_align & Qt::AlignTop)
+        dy = -sy * m_stage.top();
+    else if (m_align & Qt::AlignBottom)
+        dy = m_viewport.height() - sy * (m_stage.y() + m_stage.height());
     return QTransform(sx, 0, 0, sy, dx, dy);
 }
 
@@ -63,5 +71,7 @@ QTransform MovieView::viewportToStage() const
 
 QRectF MovieView::stageRect() const
 {
+    if (m_fillsViewport && m_scaleMode == NoScale && !m_stage.isEmpty())
+        return QRectF(QPointF(0, 0), QSizeF(m_viewport));
     return stageToViewport().mapRect(QRectF(m_stage));
 }

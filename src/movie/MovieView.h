@@ -5,8 +5,9 @@
 #include <QSize>
 #include <QTransform>
 
-// Where the stage lands in the player: scale mode and zoom turned into one transform from stage
-// twips to viewport pixels. The stage centre always sits at the viewport centre.
+// Where the stage lands in the player: scale mode, alignment and zoom turned into one transform
+// from stage twips to viewport pixels. Unless aligned to a side, the stage centre sits at the
+// viewport centre.
 class MovieView
 {
 public:
@@ -28,6 +29,12 @@ public:
     // 0..3; other values are ignored.
     void setScaleMode(int mode);
     int scaleMode() const { return m_scaleMode; }
+    // The sides the stage keeps to (Qt::AlignLeft, AlignTop, ...); centred on the others.
+    void setAlign(Qt::Alignment align) { m_align = align; }
+    Qt::Alignment align() const { return m_align; }
+    // With NoScale, the movie's own choice: it lays itself out over the whole viewport, so
+    // all of it shows the movie (stageRect gives the viewport).
+    void setFillsViewport(bool on) { m_fillsViewport = on; }
 
     // As the player control's Zoom: show `percent` % of what is shown now (90 enlarges by one
     // step, 110 reduces by one); 0 shows the whole movie again. Negative values are ignored.
@@ -39,11 +46,13 @@ public:
     QSizeF scale() const;
     QTransform stageToViewport() const; // twips -> pixels
     QTransform viewportToStage() const;
-    QRectF stageRect() const; // the stage in viewport pixels
+    QRectF stageRect() const; // the stage in viewport pixels: where the movie shows
 
 private:
     QRect m_stage;
     QSize m_viewport;
     int m_scaleMode = ShowAll;
+    Qt::Alignment m_align = Qt::AlignCenter;
+    bool m_fillsViewport = false;
     double m_zoom = 1;
 };

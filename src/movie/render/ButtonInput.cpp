@@ -1,5 +1,7 @@
 #include "movie/render/ButtonInput.h"
 
+#include "movie/render/TimelineClips.h"
+
 #include <QPainterPathStroker>
 
 namespace {
@@ -138,8 +140,20 @@ bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTran
         const QTransform world = object.matrix * toStage;
         found->path.append(it->first);
         if (object.sprite && timeline.actsAsButton(object)) {
-            // The clip takes the pointer over all it shows, its own buttons included.
-            if (hitState(library, *object.sprite, world, stage, nesting + 1)) {
+            // The clip takes the pointer over all it shows, its own buttons included, or over
+            // the clip its hitArea names.
+            const ScriptValue area =
+                timeline.scriptProperty(found->path, QLatin1StringView("hitArea"));
+            const DisplayObject *areaObject = area.isClip() && !area.clipPath().isEmpty()
+                ? timeline.objectAt(area.clipPath())
+                : nullptr;
+            const TimelineState *areaState = areaObject ? areaObject->sprite.get() : nullptr;
+            const std::optional<QTransform> areaToStage =
+                areaState ? TimelineClips::toStage(timeline, area.clipPath()) : std::nullopt;
+            const bool hit = areaToStage
+                ? hitState(library, *areaState, *areaToStage, stage, nesting + 1)
+                : hitState(library, *object.sprite, world, stage, nesting + 1);
+            if (hit) {
                 found->characterId = object.characterId;
                 return true;
             }
@@ -230,6 +244,11 @@ ButtonInput::Target ButtonInput::buttonAt(MovieTimeline &timeline, const QPointF
 
 bool ButtonInput::isMenu(MovieTimeline &timeline, const Target &target) const
 {
+    // A script's trackAsMenu wins over the definition's.
+    const ScriptValue byScript =
+        timeline.scriptProperty(target.path, QLatin1StringView("trackAsMenu"));
+    if (byScript.isBoolean() || byScript.isNumber())
+        return byScript.number() != 0;
     const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
     return button && button->trackAsMenu;
 }
@@ -246,6 +265,7 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
     if (state != State::Idle)
         m_shown.append({target, state});
     if (object->sprite) {
+        merge(result, timeline.showButtonFrame(target.path, state));
         if (const quint32 event = clipEventOf(condition))
             merge(result, timeline.sendClipEvent(target.path, event));
         return;
@@ -301,6 +321,12 @@ FrameActions ButtonInput::pointer(MovieTimeline &timeline, const QPointF &stage,
                 transition(timeline, captured, State::Idle, ButtonCondition::OutDownToIdle,
                            &result);
                 m_hovered = {};
+                // Released over another that tracks as a menu: that one has the release.
+                if (!hit.path.isEmpty() && isMenu(timeline, hit)) {
+                    transition(timeline, hit, State::OverUp, ButtonCondition::OverDownToOverUp,
+                               &result);
+                    m_hovered = hit;
+                }
             }
         } else {
             DisplayObject *object = timeline.objectAt(m_captured.path);
@@ -348,6 +374,33 @@ FrameActions ButtonInput::pointer(MovieTimeline &timeline, const QPointF &stage,
                        &result);
     }
     return result;
+}
+
+bool ButtonInput::pressByKey(MovieTimeline &timeline, const QVector<int> &path, bool down,
+                             FrameActions *result)
+{
+    if (!down) {
+        if (m_keyPressed.path.isEmpty())
+            return false;
+        const Target pressed = std::exchange(m_keyPressed, {});
+        transition(timeline, pressed, m_hovered == pressed ? State::OverUp : State::Idle,
+                   ButtonCondition::OverDownToOverUp, result);
+        return true;
+    }
+    DisplayObject *object = path.isEmpty() ? nullptr : timeline.objectAt(path);
+    const bool isButton = object &&
+        (object->sprite
+             ? timeline.actsAsButton(*object)
+             : timeline.library().kind(object->characterId) == CharacterLibrary::Kind::Button &&
+                 !timeline.disabledByScript(*object));
+    if (!isButton)
+        return false;
+    const Target target {path, object->characterId};
+    if (m_keyPressed == target)
+        return true; // the key repeats
+    m_keyPressed = target;
+    transition(timeline, target, State::OverDown, ButtonCondition::OverUpToOverDown, result);
+    return true;
 }
 
 QVector<SoundEvent> ButtonInput::takeSounds()

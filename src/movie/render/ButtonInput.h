@@ -26,6 +26,12 @@ public:
     // shows the states the buttons had, then buttons that came or went under it follow.
     FrameActions refresh(MovieTimeline &timeline);
     bool overButton() const { return !m_hovered.path.isEmpty(); }
+    // The button or clip the pointer rests on; an empty path when none.
+    const QVector<int> &hoveredPath() const { return m_hovered.path; }
+    // Enter or space on the button or button clip with the key focus (`path`): down presses
+    // it, up releases what it pressed. False when there is nothing to press or release.
+    bool pressByKey(MovieTimeline &timeline, const QVector<int> &path, bool down,
+                    FrameActions *result);
     // The sounds of the transitions made since the last call.
     QVector<SoundEvent> takeSounds();
     void reset() { *this = ButtonInput {}; }
@@ -52,6 +58,7 @@ private:
     QVector<Shown> m_shown; // buttons out of their idle state
     Target m_hovered;
     Target m_captured; // a push button pressed and not yet released
+    Target m_keyPressed; // pressed by a key, not yet released
     QPointF m_position;
     bool m_over = false;
     bool m_pressed = false;

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +50,7 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
         return {};
     }
     m_timeline = std::make_unique<MovieTimeline>(
-        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace, m_url);
+        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace, m_stageView, m_url);
     return toRequest(m_timeline->initialActions());
 }
 
@@ -100,7 +101,81 @@ MovieScene::Request RenderScene::pointer(const QPointF &stage, bool over, bool p
     m_changed = true;
     if (over)
         m_timeline->setPointer(stage);
-    return toRequest(m_buttons.pointer(*m_timeline, stage, over, pressed));
+    FrameActions focused;
+    if (pressed && !m_pointerPressed) {
+        // A press gives the key focus to the edit text (focusText) or the button under it.
+        std::optional<ClipPath> next = m_timeline->textFocus();
+        const ButtonInput::Target hit = ButtonInput::buttonAt(*m_timeline, stage);
+        if (!next && !hit.path.isEmpty() && m_timeline->canTakeFocus(hit.path))
+            next = hit.path;
+        focused = m_timeline->focusFromInput(next, false);
+    }
+    m_pointerPressed = pressed;
+    Request request = toRequest(m_buttons.pointer(*m_timeline, stage, over, pressed));
+    if (!request.gotoFrame)
+        request.gotoFrame = focused.gotoFrame;
+    if (!request.playing)
+        request.playing = focused.playing;
+    return request;
+}
+
+bool RenderScene::pointerOverButton() const
+{
+    return m_buttons.overButton() && m_timeline &&
+        const_cast<MovieTimeline &>(*m_timeline).usesHandCursor(m_buttons.hoveredPath());
+}
+
+bool RenderScene::moveFocus(bool forward, Request *request)
+{
+    FrameActions actions;
+    if (!m_timeline || !m_timeline->moveFocus(forward, &actions))
+        return false;
+    m_changed = true;
+    *request = toRequest(actions);
+    return true;
+}
+
+bool RenderScene::pressFocused(bool down, Request *request)
+{
+    if (!m_timeline)
+        return false;
+    const std::optional<ClipPath> focus = m_timeline->keyFocus();
+    FrameActions actions;
+    if (!m_buttons.pressByKey(*m_timeline, focus.value_or(ClipPath {}), down, &actions))
+        return false;
+    m_changed = true;
+    *request = toRequest(actions);
+    return true;
+}
+
+MovieScene::Request RenderScene::viewChanged(const QSize &pixels, int scaleMode)
+{
+    m_stageView = {pixels, scaleMode};
+    return m_timeline ? toRequest(m_timeline->setStageView(m_stageView)) : Request {};
+}
+
+MovieScene::StageLayout RenderScene::stageLayout() const
+{
+    if (!m_timeline)
+        return {};
+    const MovieTimeline::StageLayout &stage = m_timeline->stageLayout();
+    Qt::Alignment align;
+    align |= stage.align.contains(QLatin1Char('T')) ? Qt::AlignTop
+        : stage.align.contains(QLatin1Char('B'))    ? Qt::AlignBottom
+                                                    : Qt::AlignVCenter;
+    align |= stage.align.contains(QLatin1Char('L')) ? Qt::AlignLeft
+        : stage.align.contains(QLatin1Char('R'))    ? Qt::AlignRight
+                                                    : Qt::AlignHCenter;
+    return {stage.revision, stage.scaleMode, align};
+}
+
+QRect RenderScene::focusRectangle(const MovieView &view)
+{
+    const std::optional<QRectF> box = m_timeline ? m_timeline->focusRectangle() : std::nullopt;
+    if (!box)
+        return {};
+    // Two pixels wide, just outside what the object shows, so it hides none of it.
+    return view.stageToViewport().mapRect(*box).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 MovieScene::Request RenderScene::key(int code, bool *handled)
@@ -201,6 +276,8 @@ QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal 
             drawn += takeDrawn();
     }
     QRegion changed = toViewport(drawn, view, pixelRatio) + m_unreported;
+    if (const QRect focus = focusRectangle(view); focus != m_paintedFocus)
+        changed += QRegion(focus.adjusted(-1, -1, 1, 1)) + m_paintedFocus.adjusted(-1, -1, 1, 1);
     m_unreported = QRegion();
     return changed;
 }
@@ -262,6 +339,7 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     }
     if (m_shown.isNull())
         return;
+    const auto focusOnTop = qScopeGuard([&] { paintFocus(painter, view); });
     painter.save();
     painter.setClipRect(view.stageRect());
     // A frame drawn for another view (the window was resized, zoomed) stands in, mapped
@@ -274,6 +352,20 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
         painter.setTransform(toViewport, true);
     painter.drawImage(QPointF(0, 0), m_shown);
     painter.restore();
+}
+
+void RenderScene::paintFocus(QPainter &painter, const MovieView &view)
+{
+    // The key focus after keyboard navigation: a yellow frame around the object.
+    m_paintedFocus = focusRectangle(view);
+    if (m_paintedFocus.isEmpty())
+        return;
+    const QRect &outer = m_paintedFocus;
+    const QColor yellow(255, 255, 0);
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 2), yellow);
+    painter.fillRect(QRect(outer.left(), outer.bottom() - 1, outer.width(), 2), yellow);
+    painter.fillRect(QRect(outer.left(), outer.top(), 2, outer.height()), yellow);
+    painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), yellow);
 }
 
 QVector<SoundEvent> RenderScene::soundEvents() const
@@ -296,7 +388,7 @@ bool RenderScene::focusText(const QPointF &stage)
     const std::optional<ClipPath> field = m_timeline->textFieldUnder(stage);
     if (field == m_timeline->textFocus())
         return bool(field);
-    m_timeline->setTextFocus(field);
+    m_timeline->setKeyFocus(field); // its handlers run with the press (pointer)
     m_changed = true;
     return bool(field);
 }

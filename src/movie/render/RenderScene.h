@@ -37,7 +37,11 @@ public:
     Request pointer(const QPointF &stage, bool over, bool pressed) override;
     Request key(int code, bool *handled) override;
     Request keyChange(int keyCode, int ascii, bool down) override;
-    bool pointerOverButton() const override { return m_buttons.overButton(); }
+    bool pointerOverButton() const override;
+    bool moveFocus(bool forward, Request *request) override;
+    bool pressFocused(bool down, Request *request) override;
+    Request viewChanged(const QSize &pixels, int scaleMode) override;
+    StageLayout stageLayout() const override;
     bool focusText(const QPointF &stage) override;
     bool typeText(int key, const QString &text) override;
     QVector<LoadRequest> takeLoadRequests() override;
@@ -93,5 +97,11 @@ private:
     bool m_drawingUrgent = false; // of the frame being drawn
     QRegion m_unreported; // viewport pixels a paint took, still to be reported by refresh
     bool m_waitedOut = false; // a paint waited its longest for the frame being drawn
+    bool m_pointerPressed = false;
+    StageView m_stageView; // for the next movie's timeline too
+    // The focus rectangle, in viewport pixels, as last painted; empty when none was.
+    QRect m_paintedFocus;
+    QRect focusRectangle(const MovieView &view);
+    void paintFocus(QPainter &painter, const MovieView &view);
     int m_longestWait = longestWaitMs;
 };

@@ -86,13 +86,16 @@ constexpr int maxChain = 64;
 
 } // namespace
 
-MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace, QString url)
+MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace, StageView view,
+                             QString url)
     : m_library(std::move(library))
     , m_scripts(std::make_unique<ScriptRuntime>())
     , m_url(std::move(url))
     , m_trace(std::move(trace))
     , m_startedMs(TimeSource::current().elapsedMs())
 {
+    m_stageView = view;
+    m_stage.scaleMode = view.scaleMode;
     const int frames = frameCount();
     // About 200 snapshots over the movie at most; fewer frames between them in short movies.
     m_snapshotInterval = std::max(30, frames / 200 + 1);
@@ -423,7 +426,10 @@ public:
     ObjectPtr variables(const ClipPath &clip) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
+        // Buttons and edit texts keep their script properties on their object.
         DisplayObject *button = state ? nullptr : m_timeline.buttonObjectAt(clip);
+        if (!state && !button && m_timeline.textFieldAt(clip))
+            button = m_timeline.objectAt(clip);
         if (!state && !button)
             return nullptr;
         ObjectPtr &variables = state ? state->variables : button->variables;
@@ -636,9 +642,22 @@ public:
         return script->frames[frame].actions;
     }
 
-    QSizeF stageSize() override
+    QSizeF stageSize() override { return m_timeline.stageSize(); }
+    int stageScaleMode() override { return m_timeline.m_stage.scaleMode; }
+    void setStageScaleMode(int mode) override
     {
-        return QSizeF(m_timeline.m_library->movie().header.frameSize.size()) / 20.0;
+        if (mode == m_timeline.m_stage.scaleMode)
+            return;
+        m_timeline.m_stage.scaleMode = mode;
+        ++m_timeline.m_stage.revision;
+    }
+    QString stageAlign() override { return m_timeline.m_stage.align; }
+    void setStageAlign(const QString &align) override
+    {
+        if (align == m_timeline.m_stage.align)
+            return;
+        m_timeline.m_stage.align = align;
+        ++m_timeline.m_stage.revision;
     }
 
     std::optional<SwfColorTransform> colorTransform(const ClipPath &clip) override
@@ -733,7 +752,12 @@ public:
     std::optional<ClipPath> textFocus() override { return m_timeline.textFocus(); }
     void setTextFocus(const std::optional<ClipPath> &clip) override
     {
-        m_timeline.setTextFocus(clip);
+        m_timeline.setKeyFocus(clip);
+    }
+    std::optional<ClipPath> keyFocus() override { return m_timeline.keyFocus(); }
+    bool setKeyFocus(const std::optional<ClipPath> &clip) override
+    {
+        return m_timeline.setKeyFocus(clip);
     }
     bool createTextField(const ClipPath &clip, const QString &name, int depth,
                          const QRectF &box) override
@@ -1229,6 +1253,11 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
                 if (const std::optional<ClipPath> path = findState(child); path && !path->isEmpty())
                     withScripts(step,
                                 [&](ActionInterpreter &vm) { return runLoadEvents(vm, *path); });
+            } else if (!m_focusChanges.empty()) {
+                const FocusChange change = m_focusChanges.front();
+                m_focusChanges.pop_front();
+                withScripts(step,
+                            [&](ActionInterpreter &vm) { return runFocusEvents(vm, change); });
             } else {
                 return;
             }

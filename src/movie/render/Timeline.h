@@ -12,7 +12,9 @@
 #include "movie/render/TimelineScript.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QTransform>
 
@@ -108,6 +110,13 @@ struct FrameActions
     bool operator==(const FrameActions &) const = default;
 };
 
+// How the player shows the stage: its view in pixels and its scale mode (MovieView's).
+struct StageView
+{
+    QSize pixels;
+    int scaleMode = 0;
+};
+
 // The movie's timeline and every sprite's below it. Frame numbers are 0-based. Sprite
 // timelines advance with each tick of the movie's clock, also while the movie itself stands
 // still. Scripts run once every timeline has advanced: the unload handlers of clips that went,
@@ -122,7 +131,8 @@ public:
 
     // Trace output of the movie's scripts goes to `trace` (none: dropped); `url` is the
     // movie's own address (_url).
-    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {}, QString url = {});
+    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {}, StageView view = {},
+                           QString url = {});
     ~MovieTimeline();
 
     int frameCount() const;
@@ -199,6 +209,38 @@ public:
     // A script set the clip's or button's `enabled` to false: the pointer passes it by.
     bool disabledByScript(const DisplayObject &object) const;
     bool pointerHidden() const;
+
+    // Key focus (TimelineFocus.cpp): an edit text, a button or a clip that takes it. A change
+    // runs the old one's onKillFocus, the new one's onSetFocus, then Selection's listeners.
+    std::optional<ClipPath> keyFocus();
+    bool canTakeFocus(const ClipPath &path);
+    // False when the path cannot take the focus; the handlers run with the queued scripts.
+    bool setKeyFocus(const std::optional<ClipPath> &path);
+    // The user gave the focus (a press, keyboard navigation), handlers run at once.
+    FrameActions focusFromInput(const std::optional<ClipPath> &path, bool byKeyboard);
+    // Tab: the next (or previous) object of the tab order takes the focus. False, with
+    // nothing done, when the movie has none.
+    bool moveFocus(bool forward, FrameActions *actions);
+    // Where the focus rectangle shows, in stage twips; none when it does not.
+    std::optional<QRectF> focusRectangle();
+    // A script property of a clip, button or edit text, own or inherited (not run).
+    ScriptValue scriptProperty(const ClipPath &path, QLatin1StringView name);
+    bool usesHandCursor(const ClipPath &path);
+    // A button clip shows its _up, _over or _down frame for the state (ButtonDefinition's).
+    FrameActions showButtonFrame(const ClipPath &path, quint8 state);
+
+    // The stage as scripts see it (Stage): the player's view follows the movie's own scale
+    // mode and alignment, each change counted in `revision`.
+    struct StageLayout
+    {
+        int revision = 0;
+        int scaleMode = 0; // MovieView's
+        QString align; // "T", "B", "L", "R" or two of them
+    };
+    const StageLayout &stageLayout() const { return m_stage; }
+    // The player's view changed; with noScale a new size runs Stage's onResize listeners.
+    FrameActions setStageView(const StageView &view);
+    QSizeF stageSize() const; // pixels, as Stage.width and height give them
 
     // The pointer on the stage (twips), as the player last saw it: _xmouse, _ymouse and drags.
     void setPointer(const QPointF &stage);
@@ -346,6 +388,19 @@ private:
         ScriptValue quality = QStringLiteral("HIGH");
     } m_globals;
     std::optional<ClipPath> m_textFocus;
+    // Key focus on a button or a clip (edit texts have m_textFocus), and its character, so a
+    // replaced object loses it.
+    std::optional<std::pair<ClipPath, quint16>> m_focus;
+    bool m_focusByKeyboard = false; // the rectangle shows after keyboard navigation
+    struct FocusChange
+    {
+        std::optional<ClipPath> from;
+        std::optional<ClipPath> to;
+    };
+    std::deque<FocusChange> m_focusChanges; // handlers still to run, after the running scripts
+    bool runFocusEvents(ActionInterpreter &vm, const FocusChange &change);
+    StageLayout m_stage;
+    StageView m_stageView;
     QVector<LoadRequest> m_loads;
     std::vector<ObjectPtr> m_loadingObjects; // LoadVars waiting for their answer
     bool m_hasTextFields = false;

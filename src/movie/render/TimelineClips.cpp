@@ -327,6 +327,12 @@ std::optional<QTransform> TimelineClips::toStage(const ClipPath &clip)
     return toStage(m_timeline, clip);
 }
 
+QRectF TimelineClips::objectBoundsOf(CharacterLibrary &library, const DisplayObject &object,
+                                     int nesting)
+{
+    return objectBounds(library, object, nesting);
+}
+
 QRectF TimelineClips::boundsOf(CharacterLibrary &outer, const TimelineState &state, int nesting)
 {
     CharacterLibrary &library = libraryFor(state, outer);

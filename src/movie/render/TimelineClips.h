@@ -53,6 +53,9 @@ public:
     static void followPointer(MovieTimeline &timeline);
     static std::optional<QTransform> toStage(MovieTimeline &timeline, const ClipPath &clip);
     static QRectF boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting);
+    // What one object of a list shows, in its own space (a button: its current state).
+    static QRectF objectBoundsOf(CharacterLibrary &library, const DisplayObject &object,
+                                 int nesting);
 
 private:
     std::optional<ClipPath> place(const ClipPath &parent, quint16 id, const QString &name,

@@ -219,20 +219,22 @@ FrameActions MovieTimeline::sendMouse(quint32 event)
 FrameActions MovieTimeline::sendKey(bool down, int keyCode, int ascii)
 {
     ScriptInputState &input = *m_scripts->input;
-    if (down)
-        input.keysDown.insert(keyCode);
-    else
-        input.keysDown.remove(keyCode);
+    ScriptInput::keyChanged(input, keyCode, down);
     input.lastKeyCode = keyCode;
     input.lastAscii = ascii;
     const quint32 event = down ? ClipEvent::KeyDown : ClipEvent::KeyUp;
-    return runInput([this, event, &input](ActionInterpreter &vm) {
+    // The button or clip with the key focus hears it by its handler, unless it listens to Key.
+    std::optional<ClipPath> focused = keyFocus();
+    if (focused && textFieldAt(*focused))
+        focused.reset();
+    return runInput([this, event, &input, &focused](ActionInterpreter &vm) {
         bool ran = false;
         for (const ClipPath &clip : clipsAnswering(event))
             ran = runClipEvent(vm, clip, event) || ran;
-        return ScriptInput::broadcast(vm, input.key, QString(ClipEvent::handlerName(event)),
-                                      swfVersion()) ||
-            ran;
+        const QString name(ClipEvent::handlerName(event));
+        if (focused && !ScriptInput::listens(input.key, ScriptValue::clip(*focused)))
+            ran = vm.runHandler(*focused, name, swfVersion()) || ran;
+        return ScriptInput::broadcast(vm, input.key, name, swfVersion()) || ran;
     });
 }
 

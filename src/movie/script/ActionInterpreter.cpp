@@ -58,6 +58,10 @@ bool arrayIndex(const QString &name, qsizetype *index)
     return true;
 }
 
+// `obj._focusrect` is the object's own; the SetProperty action sets the movie's.
+constexpr int focusRectIndex = 17;
+const QString focusRectName = QStringLiteral("_focusrect");
+
 } // namespace
 
 int clipPropertyIndex(const QString &name)
@@ -722,6 +726,13 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     if (!m_host.clipExists(clip))
         return {};
     const int index = clipPropertyIndex(name);
+    if (index == focusRectIndex && !clip.isEmpty()) {
+        // A clip's or button's own setting; without one the movie's.
+        const ObjectPtr variables = m_host.variables(clip);
+        if (const ScriptValue *own =
+                variables ? variables->own(focusRectName, Qt::CaseSensitive) : nullptr)
+            return *own;
+    }
     if (index >= 0)
         return m_host.property(clip, index);
     if (name.compare(QLatin1String("_parent"), cs) == 0)
@@ -753,6 +764,13 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
         return;
     }
     const int index = clipPropertyIndex(name);
+    if (index == focusRectIndex && !clip.isEmpty()) {
+        if (const ObjectPtr variables = m_host.variables(clip)) {
+            variables->set(focusRectName, value, Qt::CaseSensitive);
+            variables->changeFlags(focusRectName, ScriptObject::DontEnum, 0, Qt::CaseSensitive);
+        }
+        return;
+    }
     if (index >= 0) {
         m_host.setProperty(clip, index, value);
         return;

@@ -82,8 +82,13 @@ public:
     // The frame's action blocks, for Call.
     virtual QVector<struct ActionBlock> frameActions(const ClipPath &clip, int frame) = 0;
 
-    // The stage in pixels, as the movie's header gives it.
+    // The stage in pixels: the movie's header size, or with noScale the player's view.
     virtual QSizeF stageSize() { return {}; }
+    // Stage.scaleMode (MovieView's numbers: 0 showAll ... 3 noScale) and Stage.align.
+    virtual int stageScaleMode() { return 0; }
+    virtual void setStageScaleMode(int mode) { Q_UNUSED(mode); }
+    virtual QString stageAlign() { return {}; }
+    virtual void setStageAlign(const QString &align) { Q_UNUSED(align); }
     // A clip's colour transform (Color); nullopt for the movie's own timeline or a missing clip.
     virtual std::optional<SwfColorTransform> colorTransform(const ClipPath &clip)
     {
@@ -121,6 +126,14 @@ public:
     virtual void textFieldChanged(const ClipPath &, bool text) { Q_UNUSED(text); }
     virtual std::optional<ClipPath> textFocus() { return std::nullopt; }
     virtual void setTextFocus(const std::optional<ClipPath> &) { }
+    // The key focus: an edit text, a button or a clip (Selection); false when it cannot
+    // take it.
+    virtual std::optional<ClipPath> keyFocus() { return textFocus(); }
+    virtual bool setKeyFocus(const std::optional<ClipPath> &clip)
+    {
+        setTextFocus(clip);
+        return true;
+    }
     // A new empty field in `clip` (bounds in twips); false when it cannot be made.
     virtual bool createTextField(const ClipPath &, const QString &, int, const QRectF &)
     {

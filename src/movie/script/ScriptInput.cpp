@@ -96,8 +96,12 @@ void install(ScriptRuntime &runtime)
                            state->keysDown.contains(
                                int(ScriptConvert::bounded(vm.toNumber(args[0]), -1, 0xffff))));
     });
-    method(key, "isToggled", [](ActionInterpreter &, const ScriptValue &, const Args &) {
-        return ScriptValue(false); // the lock keys' states are not known to the window
+    // The lock keys start off: the desktop does not tell a window their state, so they follow
+    // the presses the player sees.
+    method(key, "isToggled", [state](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
+        return ScriptValue(
+            !args.isEmpty() &&
+            state->toggled.contains(int(ScriptConvert::bounded(vm.toNumber(args[0]), -1, 0xffff))));
     });
     method(key, "getCode", [state](ActionInterpreter &, const ScriptValue &, const Args &) {
         return ScriptValue(state->lastKeyCode);
@@ -124,10 +128,41 @@ void install(ScriptRuntime &runtime)
     addListenerMethods(runtime, mouse);
     runtime.global->set(QStringLiteral("Mouse"), ScriptValue(mouse), cs);
     state->mouse = mouse;
+
+    for (const auto &[name, kept] : {std::pair(QStringLiteral("Selection"), &state->selection),
+                                     std::pair(QStringLiteral("Stage"), &state->stage)}) {
+        const ScriptValue *object = runtime.global->own(name, cs);
+        if (!object || !object->isObject())
+            continue;
+        *kept = object->object();
+        if (!listenersOf(*kept))
+            addListenerMethods(runtime, *kept);
+    }
+}
+
+void keyChanged(ScriptInputState &state, int keyCode, bool down)
+{
+    static const QSet<int> lockKeys {20, 144, 145};
+    if (down && !state.keysDown.contains(keyCode) && lockKeys.contains(keyCode)) {
+        if (!state.toggled.remove(keyCode))
+            state.toggled.insert(keyCode);
+    }
+    if (down)
+        state.keysDown.insert(keyCode);
+    else
+        state.keysDown.remove(keyCode);
+}
+
+bool listens(const ObjectPtr &source, const ScriptValue &listener)
+{
+    const ObjectPtr list = listenersOf(source);
+    return list &&
+        std::any_of(list->elements.begin(), list->elements.end(),
+                    [&](const ScriptValue &known) { return known.strictlyEquals(listener); });
 }
 
 bool broadcast(ActionInterpreter &vm, const ObjectPtr &source, const QString &name, int swfVersion,
-               const QVector<ClipPath> &skip)
+               const QVector<ClipPath> &skip, const QVector<ScriptValue> &args)
 {
     const ObjectPtr list = listenersOf(source);
     if (!list || list->elements.empty())
@@ -138,7 +173,7 @@ bool broadcast(ActionInterpreter &vm, const ObjectPtr &source, const QString &na
     for (const ScriptValue &listener : listeners) {
         if (listener.isClip() && skip.contains(listener.clipPath()))
             continue;
-        if (vm.runMethod(listener, name, {}, swfVersion))
+        if (vm.runMethod(listener, name, args, swfVersion))
             ran = true;
     }
     return ran;

@@ -26,19 +26,26 @@ qint16 fixed(double value, double low, double high)
     return std::isfinite(value) ? qint16(std::clamp(std::round(value), low, high)) : 0;
 }
 
-// The listeners array of an object that broadcasts (Stage), made on first use.
-ObjectPtr listenersOf(ActionInterpreter &vm, const ScriptValue &self)
+constexpr const char *scaleModes[] = {"showAll", "noBorder", "exactFit", "noScale"};
+
+// "TL", "BR", "T", ... from any order and case; other letters are dropped.
+QString alignOf(const QString &text)
 {
-    if (!self.isObject())
-        return nullptr;
-    const ScriptValue existing = vm.member(self, QStringLiteral("_listeners"));
-    if (existing.isObject() && existing.object()->isArray())
-        return existing.object();
-    ObjectPtr list = vm.newArray();
-    self.object()->set(QStringLiteral("_listeners"), ScriptValue(list), Qt::CaseSensitive);
-    self.object()->changeFlags(QStringLiteral("_listeners"), ScriptObject::DontEnum, 0,
-                               Qt::CaseSensitive);
-    return list;
+    const QString upper = text.toUpper();
+    QString align;
+    for (const QChar vertical : {QLatin1Char('T'), QLatin1Char('B')}) {
+        if (upper.contains(vertical)) {
+            align += vertical;
+            break;
+        }
+    }
+    for (const QChar horizontal : {QLatin1Char('L'), QLatin1Char('R')}) {
+        if (upper.contains(horizontal)) {
+            align += horizontal;
+            break;
+        }
+    }
+    return align;
 }
 
 } // namespace
@@ -62,35 +69,34 @@ void installStageAndColor(ScriptRuntime &runtime)
                            return ScriptValue(vm.host().stageSize().height());
                        }),
                        nullptr, Qt::CaseSensitive);
-    stage->set(QStringLiteral("scaleMode"), QStringLiteral("showAll"), Qt::CaseSensitive);
-    stage->set(QStringLiteral("align"), QString(), Qt::CaseSensitive);
+    // How the player shows the movie: set by the movie, or by the user's choice of scale.
+    stage->setAccessor(
+        QStringLiteral("scaleMode"),
+        in.function([](ActionInterpreter &vm, const ScriptValue &, const Args &) {
+            const int mode = std::clamp(vm.host().stageScaleMode(), 0, 3);
+            return ScriptValue(QLatin1String(scaleModes[mode]));
+        }),
+        in.function([](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
+            const QString wanted = vm.toString(arg(args, 0));
+            for (int mode = 0; mode < 4; ++mode) {
+                if (wanted.compare(QLatin1String(scaleModes[mode]), Qt::CaseInsensitive) == 0)
+                    vm.host().setStageScaleMode(mode);
+            }
+            return ScriptValue();
+        }),
+        Qt::CaseSensitive);
+    stage->setAccessor(
+        QStringLiteral("align"),
+        in.function([](ActionInterpreter &vm, const ScriptValue &, const Args &) {
+            return ScriptValue(vm.host().stageAlign());
+        }),
+        in.function([](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
+            vm.host().setStageAlign(alignOf(vm.toString(arg(args, 0))));
+            return ScriptValue();
+        }),
+        Qt::CaseSensitive);
     stage->set(QStringLiteral("showMenu"), true, Qt::CaseSensitive);
     stage->changeAllFlags(ScriptObject::DontEnum, 0);
-    in.method(stage, "addListener",
-              [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
-                  const ObjectPtr list = listenersOf(vm, self);
-                  const ScriptValue listener = arg(args, 0);
-                  if (!list || !(listener.isObject() || listener.isClip()))
-                      return ScriptValue(false);
-                  for (const ScriptValue &known : list->elements) {
-                      if (known.strictlyEquals(listener))
-                          return ScriptValue(true);
-                  }
-                  if (list->elements.size() < 10000)
-                      list->elements.push_back(listener);
-                  return ScriptValue(true);
-              });
-    in.method(stage, "removeListener",
-              [](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
-                  const ObjectPtr list = listenersOf(vm, self);
-                  if (!list)
-                      return ScriptValue(false);
-                  const auto before = list->elements.size();
-                  std::erase_if(list->elements, [&](const ScriptValue &known) {
-                      return known.strictlyEquals(arg(args, 0));
-                  });
-                  return ScriptValue(list->elements.size() != before);
-              });
 
     const ObjectPtr color = in.object();
     in.constructor("Color", color,

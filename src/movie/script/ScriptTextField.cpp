@@ -130,6 +130,10 @@ ScriptValue member(ActionInterpreter &vm, const ClipPath &clip, EditTextField &f
     const int index = clipPropertyIndex(name);
     if (index >= 0)
         return vm.host().property(clip, index);
+    if (const ObjectPtr variables = vm.host().variables(clip)) {
+        if (const ScriptValue *own = variables->own(name, cs))
+            return *own;
+    }
     for (ObjectPtr at = textFieldPrototype(vm); at; at = at->prototype) {
         if (const ScriptValue *found = at->own(name, cs))
             return *found;
@@ -199,7 +203,10 @@ void setMember(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field
         vm.host().setProperty(clip, index, value);
         return;
     } else {
-        return; // other names are not kept on fields
+        // The script's own names (onSetFocus, ...) are kept on the field's object.
+        if (const ObjectPtr variables = vm.host().variables(clip))
+            variables->set(name, value, cs);
+        return;
     }
     field.changed = true;
     vm.host().textFieldChanged(clip, text);
@@ -231,24 +238,19 @@ void install(ScriptRuntime &runtime)
     selection->prototype = runtime.objectPrototype;
     runtime.global->set(QStringLiteral("Selection"), ScriptValue(selection), cs);
     method(selection, "getFocus", [](ActionInterpreter &vm, const ScriptValue &, const Args &) {
-        const std::optional<ClipPath> focus = vm.host().textFocus();
+        const std::optional<ClipPath> focus = vm.host().keyFocus();
         return focus ? ScriptValue(vm.clipDotPath(*focus)) : ScriptValue::null();
     });
     method(selection, "setFocus", [](ActionInterpreter &vm, const ScriptValue &, const Args &args) {
         const ScriptValue target = arg(args, 0);
-        if (target.isNull() || target.isUndefined()) {
-            vm.host().setTextFocus(std::nullopt);
-            return ScriptValue(true);
-        }
+        if (target.isNull() || target.isUndefined())
+            return ScriptValue(vm.host().setKeyFocus(std::nullopt));
         std::optional<ClipPath> clip;
         if (target.isClip())
             clip = target.clipPath();
         else
             clip = ScriptLoading::resolveClip(vm, {}, vm.toString(target));
-        if (!clip || !vm.host().textField(*clip))
-            return ScriptValue(false);
-        vm.host().setTextFocus(clip);
-        return ScriptValue(vm.host().textFocus() == clip);
+        return ScriptValue(clip && vm.host().setKeyFocus(clip));
     });
     const auto index = [](const char *which) {
         return [which](ActionInterpreter &vm, const ScriptValue &, const Args &) {
