@@ -162,6 +162,12 @@ int exercise(const QByteArray &bytes, Mutator &random)
         bool handled = false;
         buttons.key(h.timeline(), 'a', &handled);
         h.timeline().sendKey(i % 2 == 0, 37 + i % 4, 0);
+        // Tab, and Enter on what it reached.
+        FrameActions moved;
+        h.timeline().moveFocus(i % 3 != 0, &moved);
+        if (const std::optional<ClipPath> focus = h.timeline().keyFocus())
+            buttons.pressByKey(h.timeline(), *focus, i % 2 == 0, &moved);
+        h.timeline().focusRectangle();
     }
     buttons.refresh(h.timeline());
     h.render();
@@ -335,7 +341,17 @@ QByteArray clipEventMovie(int version)
                         "callmethod }; setmember"),
          QStringLiteral("push 0 \"Mouse\"; getvar; push \"hide\"; callmethod; pop"),
          QStringLiteral("push 37 1 \"Key\"; getvar; push \"isDown\"; callmethod; trace"),
-         QStringLiteral("push \"data\"; trace")});
+         QStringLiteral("push \"data\"; trace"),
+         // Focus that keeps coming back: the changes' handlers end with the queue's cap.
+         QStringLiteral("push \"this\"; getvar; push \"focusEnabled\" true; setmember; push "
+                        "\"this\"; getvar; push \"onKillFocus\"; function \"\" { push \"this\"; "
+                        "getvar; push 1 \"Selection\"; getvar; push \"setFocus\"; callmethod }; "
+                        "setmember; push \"this\"; getvar; push 1 \"Selection\"; getvar; push "
+                        "\"setFocus\"; callmethod; pop"),
+         QStringLiteral("push \"this\"; getvar; push \"onSetFocus\"; function \"\" { push null 1 "
+                        "\"Selection\"; getvar; push \"setFocus\"; callmethod; push \"this\"; "
+                        "getvar; push 0 \"this\"; getvar; push \"removeMovieClip\"; callmethod }; "
+                        "setmember; push \"this\"; getvar; push \"tabIndex\" 2; setmember")});
     place.characterId = 2;
     place.name = QStringLiteral("clip");
     b.placeObject2(1, place);

@@ -1234,6 +1234,8 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
     // Each queued entry runs once; scripts that keep queueing more end with the cap.
     constexpr int maxRuns = 20000;
     int runs = 0;
+    constexpr int maxFocusRuns = 100;
+    int focusRuns = 0;
     // Clips that went, then the init code of the frames entered (it registers what the new
     // clips use), then the clips that came.
     auto runEvents = [&] {
@@ -1256,8 +1258,12 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
             } else if (!m_focusChanges.empty()) {
                 const FocusChange change = m_focusChanges.front();
                 m_focusChanges.pop_front();
-                withScripts(step,
-                            [&](ActionInterpreter &vm) { return runFocusEvents(vm, change); });
+                // Handlers that keep moving the focus stop being heard.
+                if (++focusRuns > maxFocusRuns)
+                    m_focusChanges.clear();
+                else
+                    withScripts(step,
+                                [&](ActionInterpreter &vm) { return runFocusEvents(vm, change); });
             } else {
                 return;
             }
