@@ -137,6 +137,7 @@ private slots:
     void scriptsInsideALoadedClip();
     void unloadMovieEmptiesTheClip();
     void aLoadedClipStaysWhenItsParentLoops();
+    void movieClipLoaderListenersHearTheLoad();
     void scriptsAddressLevels_data();
     void scriptsAddressLevels();
     void levelsPlayWithTheirOwnScripts();
@@ -301,6 +302,35 @@ void TestScriptLoadClip::aLoadedClipStaysWhenItsParentLoops()
     QCOMPARE(m_lines.count(QStringLiteral("init")), 1);
     const QImage image = picture(QStringLiteral("loadclip-after-loops"));
     COMPARE_COLOR(image.pixelColor(105, 105), QColor(0, 160, 0), 2);
+}
+
+void TestScriptLoadClip::movieClipLoaderListenersHearTheLoad()
+{
+    save(QStringLiteral("child.swf"), childMovie(QStringLiteral("push \"frame\"; trace;")));
+    const auto handler = [](const QString &event, const QString &text) {
+        return QStringLiteral("push \"l\"; getvar; push \"%1\"; function \"\" \"t\" \"e\" {"
+                              " push \"%2 \" \"t\"; getvar; add2; push \"e\"; getvar; add2;"
+                              " trace }; setmember;")
+            .arg(event, text);
+    };
+    MoviePlayer *player = open(
+        rootMovie(QStringLiteral("push \"mcl\" 0 \"MovieClipLoader\"; new; setvar;"
+                                 "push \"l\" 0 \"Object\"; new; setvar;") +
+                  handler("onLoadStart", "start") + handler("onLoadComplete", "complete") +
+                  handler("onLoadInit", "loaded") + handler("onLoadError", "error") +
+                  QStringLiteral("push \"l\"; getvar; push 1 \"mcl\"; getvar; push \"addListener\";"
+                                 "callmethod; pop;"
+                                 "push \"holder\"; getvar; push \"child.swf\" 2 \"mcl\"; getvar;"
+                                 "push \"loadClip\"; callmethod; trace;"
+                                 "push \"holder\" \"missing.swf\" 2 \"mcl\"; getvar;"
+                                 "push \"loadClip\"; callmethod; pop;")));
+    QVERIFY(player);
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("error _level0.holderURLNotFound")));
+    QTRY_VERIFY(m_lines.contains(QStringLiteral("loaded _level0.holder")));
+    m_lines.removeAll(QStringLiteral("error _level0.holderURLNotFound"));
+    QCOMPARE(m_lines,
+             (QStringList {"load", "true", "start _level0.holder", "complete _level0.holder",
+                           "init", "load", "frame", "data", "loaded _level0.holder"}));
 }
 
 void TestScriptLoadClip::scriptsAddressLevels_data()

@@ -422,10 +422,27 @@ RenderScene::variablesLoaded(const LoadRequest &request,
 
 MovieScene::Request RenderScene::loadFailed(const LoadRequest &request)
 {
-    if (!m_timeline || !request.object)
+    if (!m_timeline || !(request.object || request.loader))
         return {};
     m_changed = true;
+    if (request.loader)
+        return toRequest(m_timeline->tellLoader(request.loader, QStringLiteral("onLoadError"),
+                                                {targetOf(request), QStringLiteral("URLNotFound")},
+                                                true));
     return toRequest(m_timeline->setLoadedObject(request.object, {}, false));
+}
+
+ScriptValue RenderScene::targetOf(const LoadRequest &request)
+{
+    return ScriptValue::clip(request.clip ? *request.clip : ClipLevels::root(request.level));
+}
+
+void RenderScene::merge(FrameActions &into, const FrameActions &more)
+{
+    if (more.gotoFrame)
+        into.gotoFrame = more.gotoFrame;
+    if (more.playing)
+        into.playing = more.playing;
 }
 
 MovieScene::Request RenderScene::movieLoaded(const LoadRequest &request,
@@ -435,14 +452,27 @@ MovieScene::Request RenderScene::movieLoaded(const LoadRequest &request,
     if (!m_timeline || !movie)
         return {};
     m_changed = true;
+    const double size = movie->header.fileLength;
     auto loaded = std::make_shared<LoadedMovie>();
     loaded->library = std::make_shared<CharacterLibrary>(std::move(movie));
     loaded->url = url;
+    const ScriptValue target = targetOf(request);
+    FrameActions actions;
+    const auto tell = [&](const char *event, QVector<ScriptValue> args, bool done) {
+        if (request.loader)
+            merge(actions,
+                  m_timeline->tellLoader(request.loader, QLatin1String(event), args, done));
+    };
+    // A loader hears the start, the bytes and the end, then the init once the first frame ran.
+    tell("onLoadStart", {target}, false);
+    tell("onLoadProgress", {target, size, size}, false);
+    tell("onLoadComplete", {target}, false);
     if (request.clip)
-        return followButtons(toRequest(m_timeline->loadIntoClip(*request.clip, loaded)));
-    if (request.level > 0)
-        return followButtons(toRequest(m_timeline->loadLevel(request.level, loaded)));
-    return {};
+        merge(actions, m_timeline->loadIntoClip(*request.clip, loaded));
+    else if (request.level > 0)
+        merge(actions, m_timeline->loadLevel(request.level, loaded));
+    tell("onLoadInit", {target}, true);
+    return followButtons(toRequest(actions));
 }
 
 MovieScene::Request RenderScene::unload(const LoadRequest &request)

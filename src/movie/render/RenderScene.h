@@ -73,6 +73,8 @@ public:
 private:
     QSize applyView(const MovieView &view, MovieQuality quality, qreal pixelRatio);
     bool needsDrawing() const;
+    static ScriptValue targetOf(const LoadRequest &request); // the clip a load goes into
+    static void merge(FrameActions &into, const FrameActions &more);
     void startDrawing();
     // The frame drawn off the thread, once done, into what is shown; the device pixels it
     // changed.

@@ -5,6 +5,7 @@
 #include "movie/render/TimelineStep.h"
 
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptInput.h"
 #include "movie/script/ScriptLoading.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
@@ -771,6 +772,8 @@ public:
         m_timeline.m_loads.append(request);
         if (request.object)
             m_timeline.m_loadingObjects.push_back(request.object);
+        if (request.loader)
+            m_timeline.m_loadingObjects.push_back(request.loader);
     }
 
 private:
@@ -1410,5 +1413,24 @@ FrameActions MovieTimeline::loadLevel(int level, LoadedMoviePtr movie)
             queueScripts(state, *actions, step);
         runPendingActions(state, step, 0);
     }
+    return finishLoad(step);
+}
+
+FrameActions MovieTimeline::tellLoader(const ObjectPtr &loader, const QString &event,
+                                       const QVector<ScriptValue> &args, bool done)
+{
+    const auto waiting = std::find(m_loadingObjects.begin(), m_loadingObjects.end(), loader);
+    if (waiting == m_loadingObjects.end())
+        return {};
+    if (done)
+        m_loadingObjects.erase(waiting);
+    Step step = liveStep();
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    interpreter.runCallback({}, swfVersion(), [&](ActionInterpreter &vm) {
+        ScriptInput::broadcast(vm, loader, event, swfVersion(), {}, args);
+    });
+    --m_runningScripts;
     return finishLoad(step);
 }

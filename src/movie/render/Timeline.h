@@ -253,6 +253,10 @@ public:
     FrameActions loadIntoClip(const ClipPath &clip, LoadedMoviePtr movie);
     FrameActions unloadClip(const ClipPath &clip);
     FrameActions loadLevel(int level, LoadedMoviePtr movie);
+    // The listeners of a MovieClipLoader hear `event` with `args`; with `done` the loader
+    // waits no more.
+    FrameActions tellLoader(const ObjectPtr &loader, const QString &event,
+                            const QVector<ScriptValue> &args, bool done);
     const std::map<int, TimelineState> &levels() const { return m_levels; }
     // The library of the object at `path` (the one of the timeline holding it).
     CharacterLibrary &libraryAt(const ClipPath &path)

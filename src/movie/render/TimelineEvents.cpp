@@ -153,8 +153,9 @@ bool MovieTimeline::runLoadEvents(ActionInterpreter &vm, const ClipPath &path)
     // The symbol's class: the clip takes its prototype and runs its constructor.
     const DisplayObject *object = objectAt(path);
     TimelineState *state = stateAt(path);
-    if (const ObjectPtr constructor =
-            object && state ? registeredClassOf(object->characterId) : nullptr) {
+    if (const ObjectPtr constructor = object && state && &libraryAt(path) == m_library.get()
+            ? registeredClassOf(object->characterId) // classes are the first movie's
+            : nullptr) {
         const ScriptValue *prototype =
             constructor->own(QStringLiteral("prototype"), Qt::CaseSensitive);
         if (prototype && prototype->isObject()) {

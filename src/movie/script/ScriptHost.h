@@ -23,6 +23,7 @@ struct LoadRequest
     std::optional<ClipPath> clip; // a clip as the target
     int level = -1; // else a level (_levelN)
     ObjectPtr object; // else a LoadVars object
+    ObjectPtr loader; // a MovieClipLoader whose listeners hear how a movie's load goes
     Method method = Method::None;
     QByteArray variables; // URL-encoded, sent with the request
 };

@@ -1,8 +1,11 @@
 #include "movie/script/ScriptLoading.h"
 
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptInput.h"
 
 #include <QUrl>
+
+#include <cmath>
 
 namespace ScriptLoading {
 
@@ -208,6 +211,7 @@ void install(ScriptRuntime &runtime)
     constructor->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
     runtime.global->set(QStringLiteral("LoadVars"), ScriptValue(constructor), cs);
     installClipMethods(runtime);
+    installClipLoader(runtime);
     const auto method = [&](const char *name, NativeFunction code) {
         prototype->set(QLatin1String(name), ScriptValue(function(std::move(code))), cs);
         prototype->changeFlags(QLatin1String(name), ScriptObject::DontEnum, 0, cs);
@@ -322,6 +326,72 @@ void installClipMethods(ScriptRuntime &runtime)
                if (!request(vm, vm.toString(args[0]), window, flags, self.clipPath()))
                    vm.getUrl(vm.toString(args[0]), window);
                return ScriptValue();
+           });
+}
+
+void installClipLoader(ScriptRuntime &runtime)
+{
+    const auto cs = Qt::CaseSensitive;
+    auto function = [&](NativeFunction code) {
+        auto object = std::make_shared<ScriptObject>(ScriptObject::Kind::Function);
+        object->prototype = runtime.functionPrototype;
+        object->native = std::move(code);
+        return object;
+    };
+    // Each loader has its own listeners; they hear onLoadStart, onLoadProgress,
+    // onLoadComplete and onLoadInit, or onLoadError.
+    const ObjectPtr constructor =
+        function([](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &) {
+            if (self.isObject())
+                ScriptInput::addListenerMethods(vm.runtime(), self.object());
+            return ScriptValue();
+        });
+    const auto prototype = std::make_shared<ScriptObject>();
+    prototype->prototype = runtime.objectPrototype;
+    constructor->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
+    runtime.global->set(QStringLiteral("MovieClipLoader"), ScriptValue(constructor), cs);
+    const auto method = [&](const char *name, NativeFunction code) {
+        prototype->set(QLatin1String(name), ScriptValue(function(std::move(code))), cs);
+        prototype->changeFlags(QLatin1String(name), ScriptObject::DontEnum, 0, cs);
+    };
+    // A clip, a path to one, or a level's number.
+    const auto targetOf = [](ActionInterpreter &vm,
+                             const ScriptValue &target) -> std::optional<ClipPath> {
+        if (target.isNumber()) {
+            const double level = target.number();
+            if (level < 0 || level > ClipLevels::highest || level != std::floor(level))
+                return std::nullopt;
+            return ClipLevels::root(int(level));
+        }
+        return vm.targetClip(target);
+    };
+    method("loadClip",
+           [targetOf](ActionInterpreter &vm, const ScriptValue &self,
+                      const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.size() < 2)
+                   return ScriptValue(false);
+               const std::optional<ClipPath> target = targetOf(vm, args[1]);
+               LoadRequest load;
+               load.kind = LoadRequest::Kind::Movie;
+               load.url = vm.toString(args[0]).trimmed();
+               load.loader = self.object();
+               if (!target || load.url.isEmpty())
+                   return ScriptValue(false);
+               submit(vm, load, *target, *target);
+               return ScriptValue(true);
+           });
+    method("unloadClip",
+           [targetOf](ActionInterpreter &vm, const ScriptValue &self,
+                      const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.isEmpty())
+                   return ScriptValue(false);
+               const std::optional<ClipPath> target = targetOf(vm, args[0]);
+               if (!target)
+                   return ScriptValue(false);
+               LoadRequest load;
+               load.kind = LoadRequest::Kind::Unload;
+               submit(vm, load, *target, *target);
+               return ScriptValue(true);
            });
 }
 

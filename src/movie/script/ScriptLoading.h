@@ -35,6 +35,8 @@ QString encodeVariables(ActionInterpreter &vm, const ObjectPtr &object);
 // it is over; the MovieClip methods loadMovie, loadVariables, unloadMovie and getURL.
 void install(ScriptRuntime &runtime);
 void installClipMethods(ScriptRuntime &runtime);
+// MovieClipLoader: loadClip(url, target), unloadClip(target), addListener, removeListener.
+void installClipLoader(ScriptRuntime &runtime);
 // What arrived for a LoadVars object (ok false: nothing could be had).
 void loaded(ActionInterpreter &vm, const ObjectPtr &object,
             const QVector<std::pair<QString, QString>> &variables, bool ok);
