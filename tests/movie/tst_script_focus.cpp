@@ -87,8 +87,10 @@ void defineInput(SwfWriter &swf, quint16 id, const QRect &bounds)
 //   c1  clip, a red 40 px square at (120, 20)
 //   c2  clip, a green 40 px square at (20, 120), holding the button "inner" (20 px, grey)
 //   b1  button, a blue 40 px square at (120, 120); its press and release trace
-// Frame 1 runs `rootScript` and stops.
-QByteArray focusMovie(const QString &rootScript, int version = 7)
+// Frame 1 gives the SetTabIndex tags (depth, index; depths: t1 1, c1 2, c2 3, b1 4), runs
+// `rootScript` and stops.
+QByteArray focusMovie(const QString &rootScript, int version = 7,
+                      const QVector<std::pair<int, int>> &tabIndexes = {})
 {
     SwfBuilder b(version, QSize(200, 200), 12);
     b.setBackground(Qt::white);
@@ -119,6 +121,12 @@ QByteArray focusMovie(const QString &rootScript, int version = 7)
                    QStringLiteral("c2"));
     b.placeObject2(4, 10, QTransform::fromTranslate(120 * px, 120 * px), {}, {},
                    QStringLiteral("b1"));
+    for (const auto &[depth, index] : tabIndexes) {
+        SwfBitWriter w;
+        w.writeU16(quint16(depth));
+        w.writeU16(quint16(index));
+        b.addTag(66, w.data());
+    }
     b.doAction(ActionAssembler::assemble(rootScript));
     b.stop();
     b.showFrame();
@@ -193,6 +201,7 @@ private slots:
     void selectionMovesTheFocus();
     void tabFollowsTheTabOrder_data();
     void tabFollowsTheTabOrder();
+    void tabIndexTagsOrderTheTab();
     void keysReachTheFocusedObject_data();
     void keysReachTheFocusedObject();
     void focusRectangleAfterKeyboardNavigation_data();
@@ -431,6 +440,26 @@ void TestScriptFocus::tabFollowsTheTabOrder()
     focus.removeAll(QStringLiteral("b1 press"));
     focus.removeAll(QStringLiteral("b1 release"));
     QCOMPARE(focus.join(QLatin1Char('|')), expected);
+}
+
+void TestScriptFocus::tabIndexTagsOrderTheTab()
+{
+    const QString listener =
+        QStringLiteral("push \"l\" 0; initobject; setvar; push \"l\"; getvar; "
+                       "push \"onSetFocus\"; function \"\" \"o\" \"n\" { push "
+                       "\"n\"; getvar; trace }; setmember; push \"l\"; getvar; "
+                       "push 1 \"Selection\"; getvar; push \"addListener\"; "
+                       "callmethod; pop; ");
+    QVERIFY(open(focusMovie(listener, 7, {{4, 1}, {1, 2}})));
+    run(QStringLiteral("tab tab tab"));
+    QCOMPARE(takeLines(), QStringLiteral("_level0.b1|_level0.t1|_level0.b1"));
+    // A script's tabIndex wins over the tag's.
+    QVERIFY(open(focusMovie(
+        listener +
+            setMember(QStringLiteral("t1"), QStringLiteral("tabIndex"), QStringLiteral("push 0")),
+        7, {{4, 1}, {1, 2}})));
+    run(QStringLiteral("tab tab"));
+    QCOMPARE(takeLines(), QStringLiteral("_level0.t1|_level0.b1"));
 }
 
 void TestScriptFocus::keysReachTheFocusedObject_data()

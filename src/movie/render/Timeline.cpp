@@ -30,6 +30,7 @@ DisplayObject::DisplayObject(const DisplayObject &other)
     , visible(other.visible)
     , buttonState(other.buttonState)
     , blendMode(other.blendMode)
+    , tabIndex(other.tabIndex)
     , filters(other.filters)
     , scripted(other.scripted)
     , scriptTransformed(other.scriptTransformed)
@@ -68,6 +69,8 @@ void DisplayObject::applyPlacement(const PlaceCommand &command)
         blendMode = *command.blendMode;
     if (command.filters)
         filters = (*command.filters)->isEmpty() ? nullptr : *command.filters;
+    if (command.tabIndex)
+        tabIndex = command.tabIndex;
 }
 
 int countObjects(const TimelineState &state)

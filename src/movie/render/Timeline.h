@@ -47,6 +47,7 @@ struct DisplayObject
     bool visible = true;
     quint8 buttonState = 0; // ButtonDefinition::State, for buttons
     quint8 blendMode = 0; // as the tag gives it
+    std::optional<int> tabIndex; // SetTabIndex's; a script's tabIndex wins
     FilterListPtr filters; // null: none
     bool scripted = false; // made (or moved) by a script: the timeline's tags leave it alone
     bool scriptTransformed = false; // a script set its transform or colour: rewinds keep them

@@ -222,6 +222,8 @@ bool MovieTimeline::moveFocus(bool forward, FrameActions *actions)
                     const ScriptValue index = scriptProperty(path, QLatin1StringView("tabIndex"));
                     if (index.isNumber() && std::isfinite(index.number()))
                         entry.index = index.number();
+                    else if (!isSet(index) && object.tabIndex)
+                        entry.index = *object.tabIndex;
                     stops.push_back(std::move(entry));
                 }
                 if (object.sprite && !isOff(scriptProperty(path, QLatin1StringView("tabChildren"))))

@@ -154,6 +154,11 @@ bool decodePlace(quint16 code, QByteArrayView payload, int swfVersion, PlaceComm
         command->remove = true;
         command->depth = in.readU16();
         return in.ok();
+    case 66: // SetTabIndex: a move that only gives the object its tab index
+        command->move = true;
+        command->depth = in.readU16();
+        command->tabIndex = in.readU16();
+        return in.ok();
     case 26:
         return decodePlaceFields(in, code, swfVersion, false, command);
     case 70: {
@@ -223,6 +228,7 @@ TimelineScript TimelineScript::decode(const SwfMovie &movie, const QVector<SwfTa
         case 5:
         case 26:
         case 28:
+        case 66:
         case 70: {
             PlaceCommand command;
             command.tagIndex = tagIndex >= 0 ? tagIndex : index;

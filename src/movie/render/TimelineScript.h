@@ -28,6 +28,7 @@ struct PlaceCommand
     std::optional<bool> visible;
     std::optional<quint8> blendMode; // as the tag gives it
     std::optional<FilterListPtr> filters; // an empty list removes them
+    std::optional<int> tabIndex; // SetTabIndex: the object's place in the Tab order
     ClipActionsPtr clipActions; // handlers of a new sprite instance; null: none
     int tagIndex = 0; // where it stands in the movie's tags: definitions must come before
 };
