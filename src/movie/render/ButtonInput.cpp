@@ -270,10 +270,13 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
             merge(result, timeline.sendClipEvent(target.path, event));
         return;
     }
-    const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
+    CharacterLibrary &library = timeline.libraryAt(target.path);
+    const ButtonDefinition *button = library.button(target.characterId);
     if (!button)
         return;
-    if (const SoundCommand *sound = button->soundOf(condition))
+    // The sound player knows the first movie's sounds only.
+    const bool ownSounds = &library == &timeline.library();
+    if (const SoundCommand *sound = ownSounds ? button->soundOf(condition) : nullptr)
         m_sounds.push_back(*sound);
     // Copied: the actions may replace the very definitions the library keeps.
     const QVector<ButtonCondition> conditions = button->conditions;

@@ -287,7 +287,8 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
     for (const PlaceCommand &command : entered.commands)
         applyCommand(state, command, next, step, nesting, &fresh);
     state.frame = next;
-    if (step.collectSounds) {
+    // The sound player knows the first movie's sounds only: a loaded movie's stay silent.
+    if (step.collectSounds && !state.movie) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
             step.sounds.append(SoundEvent {&sound, head, &state, next, {}});

@@ -125,7 +125,7 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
             step.inits.emplace_back(&state, init);
     }
     state.frame = target;
-    if (step.collectSounds) {
+    if (step.collectSounds && !state.movie) { // a loaded movie's sounds are not the player's
         for (const SoundCommand &sound : script->frames[target].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
             step.sounds.append(SoundEvent {&sound, head, &state, target, {}});
