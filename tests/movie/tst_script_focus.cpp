@@ -86,7 +86,7 @@ void defineInput(SwfWriter &swf, quint16 id, const QRect &bounds)
 //   t1  input text at (10, 10), 60 x 20
 //   c1  clip, a red 40 px square at (120, 20)
 //   c2  clip, a green 40 px square at (20, 120), holding the button "inner" (20 px, grey)
-//   b1  button, a blue 40 px square at (120, 120); its press and release trace
+//   b1  button, a blue 40 px square (in a sprite) at (120, 120); its press and release trace
 // Frame 1 gives the SetTabIndex tags (depth, index; depths: t1 1, c1 2, c2 3, b1 4), runs
 // `rootScript` and stops.
 QByteArray focusMovie(const QString &rootScript, int version = 7,
@@ -98,8 +98,12 @@ QByteArray focusMovie(const QString &rootScript, int version = 7,
     b.defineShapeRect(2, QRectF(0, 0, 40 * px, 40 * px), Qt::blue);
     b.defineShapeRect(3, QRectF(0, 0, 40 * px, 40 * px), Qt::green);
     b.defineShapeRect(4, QRectF(0, 0, 20 * px, 20 * px), Qt::darkGray);
+    SwfSpriteBuilder blue; // as buttons' records often are: its bounds frame the focus
+    blue.placeObject2(1, 2);
+    blue.showFrame();
+    b.defineSprite(14, blue);
     EffectFixtures::defineButton2(
-        b, 10, {{2, 1, {}, 0x0f, {}, {}}},
+        b, 10, {{14, 1, {}, 0x0f, {}, {}}},
         {{ButtonCondition::OverUpToOverDown, ActionAssembler::assemble(traced("b1 press"))},
          {ButtonCondition::OverDownToOverUp, ActionAssembler::assemble(traced("b1 release"))}});
     EffectFixtures::defineButton2(b, 12, {{4, 1, {}, 0x0f, {}, {}}}, {});

@@ -638,6 +638,18 @@ void TestScriptValues::namesByVersion_data()
     QTest::newRow("SWF 6 ignores case") << 6 << script << "1|function|5|3.14159265358979|movieclip";
     QTest::newRow("SWF 7 keeps case")
         << 7 << script << "undefined|undefined|undefined|undefined|undefined";
+    // Enough members that the object is looked up through an index.
+    const QString many = QStringLiteral(
+        "push \"o\" 0; initobject; setvar; push \"i\" 0; setvar; top: push \"i\"; getvar; "
+        "push 20; less2; not; if out; push \"o\"; getvar; push \"p\" \"i\"; getvar; add2; "
+        "push \"i\"; getvar; setmember; push \"i\" \"i\"; getvar; increment; setvar; jump top; "
+        "out: push \"o\"; getvar; push \"P7\"; getmember; trace; push \"o\"; getvar; "
+        "push \"p3\"; delete; trace; push \"o\"; getvar; push \"p4\"; getmember; trace; "
+        "push \"o\"; getvar; push \"p3\"; getmember; trace; push \"o\"; getvar; "
+        "push \"P19\" \"x\"; setmember; push \"o\"; getvar; push \"p19\"; getmember; trace; "
+        "push \"o\"; getvar; push \"P19\"; getmember; trace");
+    QTest::newRow("many members, SWF 6") << 6 << many << "7|true|4|undefined|x|x";
+    QTest::newRow("many members, SWF 7") << 7 << many << "undefined|true|4|undefined|19|x";
 }
 
 void TestScriptValues::namesByVersion()

@@ -22,6 +22,35 @@ bool validDepth(int depth)
 
 QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int nesting);
 
+// A sprite that is no instance (a button's record) shows what its first frame places.
+QRectF firstFrameBounds(CharacterLibrary &library, quint16 id, int nesting)
+{
+    const TimelineScript *script = library.spriteScript(id);
+    if (!script || script->frameCount() == 0 || nesting > MovieTimeline::maxNesting)
+        return {};
+    std::map<int, std::pair<quint16, QTransform>> placed;
+    for (const PlaceCommand &command : script->frames.first().commands) {
+        if (command.remove) {
+            placed.erase(command.depth);
+            continue;
+        }
+        auto &entry = placed[command.depth];
+        if (command.characterId)
+            entry.first = *command.characterId;
+        if (command.matrix)
+            entry.second = *command.matrix;
+    }
+    QRectF bounds;
+    for (const auto &[depth, entry] : placed) {
+        DisplayObject part;
+        part.characterId = entry.first;
+        const QRectF own = entry.first ? objectBounds(library, part, nesting + 1) : QRectF();
+        if (!own.isNull())
+            bounds |= entry.second.mapRect(own);
+    }
+    return bounds;
+}
+
 QRectF buttonBounds(CharacterLibrary &library, const DisplayObject &object, int nesting)
 {
     QRectF bounds;
@@ -62,6 +91,8 @@ QRectF objectBounds(CharacterLibrary &library, const DisplayObject &object, int 
         return {};
     case CharacterLibrary::Kind::Button:
         return buttonBounds(library, object, nesting);
+    case CharacterLibrary::Kind::Sprite:
+        return firstFrameBounds(library, object.characterId, nesting);
     default:
         return {};
     }

@@ -273,8 +273,8 @@ std::optional<QRectF> MovieTimeline::focusRectangle()
     const DisplayObject *object = nullptr;
     for (qsizetype i = 0; i < focus->size(); ++i) {
         object = objectAt(focus->mid(0, i + 1));
-        if (!object)
-            return std::nullopt;
+        if (!object || !object->visible)
+            return std::nullopt; // nothing shows to frame
         toStage = object->matrix * toStage;
     }
     const QRectF box = TimelineClips::objectBoundsOf(*m_library, *object, int(focus->size()));

@@ -69,7 +69,7 @@ int clipPropertyIndex(const QString &name)
     if (!name.startsWith(QLatin1Char('_')))
         return -1;
     for (int i = 0; i < int(std::size(propertyNames)); ++i) {
-        if (name.compare(QLatin1String(propertyNames[i]), Qt::CaseInsensitive) == 0)
+        if (sameName(name, QLatin1String(propertyNames[i]), Qt::CaseInsensitive))
             return i;
     }
     return -1;
@@ -364,6 +364,13 @@ void ActionInterpreter::push(Context &ctx, const ScriptValue &value)
     ctx.stack.push_back(value);
 }
 
+void ActionInterpreter::push(Context &ctx, ScriptValue &&value)
+{
+    if (qsizetype(ctx.stack.size()) >= maxStack)
+        abort();
+    ctx.stack.push_back(std::move(value));
+}
+
 QVector<ScriptValue> ActionInterpreter::popArgs(Context &ctx)
 {
     const double count = toNumber(pop(ctx));
@@ -608,11 +615,12 @@ ScriptValue ActionInterpreter::findInChain(const ObjectPtr &start, const QString
                                            const ScriptValue &self, ObjectPtr *holder)
 {
     const Qt::CaseSensitivity cs = caseRule();
-    ObjectPtr at = start;
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
-        if (const ScriptObject::Property *found = at->ownProperty(name, cs)) {
+    // Walked by reference: no count changes on the way up.
+    const ObjectPtr *at = &start;
+    for (int i = 0; *at && i < maxChain; ++i, at = &(*at)->prototype) {
+        if (const ScriptObject::Property *found = (*at)->ownProperty(name, cs)) {
             if (holder)
-                *holder = at;
+                *holder = *at;
             return readProperty(*found, self);
         }
     }
@@ -627,7 +635,7 @@ void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &na
     if (!object->watchers.empty()) {
         const auto watcher = std::find_if(
             object->watchers.begin(), object->watchers.end(),
-            [&](const ScriptObject::Watcher &w) { return w.name.compare(name, cs) == 0; });
+            [&](const ScriptObject::Watcher &w) { return sameName(w.name, name, cs); });
         if (watcher != object->watchers.end()) {
             const ObjectPtr callback = watcher->callback;
             const ScriptValue userData = watcher->userData;
@@ -635,9 +643,14 @@ void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &na
             stored = call(ScriptValue(callback), self, {name, old, value, userData});
         }
     }
-    // An own plain property hides accessors further up the chain.
-    ObjectPtr at = object;
-    for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+    // An own plain property hides accessors further up the chain: written in place.
+    if (ScriptObject::Property *own = object->ownProperty(name, cs); own && !own->isAccessor()) {
+        if (!(own->flags & ScriptObject::ReadOnly))
+            own->value = std::move(stored);
+        return;
+    }
+    const ScriptObject *at = object.get();
+    for (int i = 0; at && i < maxChain; ++i, at = at->prototype.get()) {
         const ScriptObject::Property *found = at->ownProperty(name, cs);
         if (!found)
             continue;
@@ -647,7 +660,7 @@ void ActionInterpreter::writeProperty(const ObjectPtr &object, const QString &na
                 call(ScriptValue(setter), self, {stored});
             return;
         }
-        if (at == object)
+        if (at == object.get())
             break;
     }
     object->set(name, stored, cs);
@@ -664,19 +677,19 @@ ScriptValue ActionInterpreter::member(const ScriptValue &object, const QString &
     const Qt::CaseSensitivity cs = caseRule();
     if (object.isClip())
         return clipMember(object.clipPath(), name);
-    if (object.isString() && name.compare(QLatin1String("length"), cs) == 0)
+    if (object.isString() && sameName(name, QLatin1String("length"), cs))
         return double(object.string().size());
     if (object.isObject()) {
         const ObjectPtr &self = object.object();
         if (self->isArray()) {
             qsizetype index = 0;
-            if (name.compare(QLatin1String("length"), cs) == 0)
+            if (sameName(name, QLatin1String("length"), cs))
                 return double(self->elements.size());
             if (arrayIndex(name, &index))
                 return index < qsizetype(self->elements.size()) ? self->elements[index]
                                                                 : ScriptValue();
         }
-        if (name.compare(QLatin1String("__proto__"), cs) == 0)
+        if (sameName(name, QLatin1String("__proto__"), cs))
             return ScriptValue(self->prototype);
         return findInChain(self, name, object, holder);
     }
@@ -696,7 +709,7 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
     const ObjectPtr &self = object.object();
     if (self->isArray()) {
         qsizetype index = 0;
-        if (name.compare(QLatin1String("length"), cs) == 0) {
+        if (sameName(name, QLatin1String("length"), cs)) {
             const double length = toNumber(value);
             if (length >= 0 && length <= maxStack)
                 self->elements.resize(size_t(length));
@@ -711,7 +724,7 @@ void ActionInterpreter::setMember(const ScriptValue &object, const QString &name
             return;
         }
     }
-    if (name.compare(QLatin1String("__proto__"), cs) == 0) {
+    if (sameName(name, QLatin1String("__proto__"), cs)) {
         self->prototype = value.isObject() ? value.object() : nullptr;
         return;
     }
@@ -735,10 +748,10 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     }
     if (index >= 0)
         return m_host.property(clip, index);
-    if (name.compare(QLatin1String("_parent"), cs) == 0)
+    if (sameName(name, QLatin1String("_parent"), cs))
         return ClipLevels::isRoot(clip) ? ScriptValue()
                                         : ScriptValue::clip(clip.mid(0, clip.size() - 1));
-    if (name.compare(QLatin1String("_root"), cs) == 0)
+    if (sameName(name, QLatin1String("_root"), cs))
         return ScriptValue::clip(m_host.rootOf(clip));
     if (const ScriptValue level = levelValue(name); !level.isUndefined())
         return level;
@@ -779,8 +792,8 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
         // Accessors on the clip prototype's chain apply to every clip.
         const ScriptObject::Property *own = variables->ownProperty(name, caseRule());
         if (!own && variables->watchers.empty()) {
-            ObjectPtr at = m_runtime.clipPrototype;
-            for (int i = 0; at && i < maxChain; ++i, at = at->prototype) {
+            const ScriptObject *at = m_runtime.clipPrototype.get();
+            for (int i = 0; at && i < maxChain; ++i, at = at->prototype.get()) {
                 const ScriptObject::Property *found = at->ownProperty(name, caseRule());
                 if (found && found->isAccessor()) {
                     const ObjectPtr setter = found->setter;
@@ -798,6 +811,8 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
 
 ScriptValue ActionInterpreter::levelValue(const QString &name)
 {
+    if (name.size() < 7 || name.at(0) != QLatin1Char('_')) // most names: no level
+        return {};
     const std::optional<int> level = ScriptLoading::levelOf(name);
     if (!level || !name.startsWith(QLatin1String("_level"), caseRule()))
         return {};
@@ -876,17 +891,17 @@ std::optional<ClipPath> ActionInterpreter::resolveTarget(Context &ctx, const QSt
         at = m_host.rootOf(at);
     const QChar separator = slash ? QLatin1Char('/') : QLatin1Char('.');
     for (const QString &part : path.split(separator, Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("..") || part.compare(QLatin1String("_parent"), ctx.cs) == 0) {
+        if (part == QLatin1String("..") || sameName(part, QLatin1String("_parent"), ctx.cs)) {
             if (ClipLevels::isRoot(at))
                 return std::nullopt;
             at.removeLast();
-        } else if (part.compare(QLatin1String("_root"), ctx.cs) == 0) {
+        } else if (sameName(part, QLatin1String("_root"), ctx.cs)) {
             at = m_host.rootOf(at);
         } else if (const ScriptValue level = levelValue(part); level.isClip()) {
             at = level.clipPath();
         } else if (ScriptLoading::levelOf(part)) {
             return std::nullopt; // no movie in that level
-        } else if (part.compare(QLatin1String("this"), ctx.cs) == 0 || part == QLatin1String(".")) {
+        } else if (sameName(part, QLatin1String("this"), ctx.cs) || part == QLatin1String(".")) {
             continue;
         } else if (const std::optional<int> depth = m_host.childNamed(at, part, ctx.cs)) {
             at.append(*depth);
@@ -907,15 +922,15 @@ std::optional<ClipPath> ActionInterpreter::resolveTarget(Context &ctx, const QSt
 ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
 {
     const Qt::CaseSensitivity cs = ctx.cs;
-    if (name.compare(QLatin1String("this"), cs) == 0)
+    if (sameName(name, QLatin1String("this"), cs))
         return ctx.thisValue;
-    if (name.compare(QLatin1String("_root"), cs) == 0)
+    if (sameName(name, QLatin1String("_root"), cs))
         return ScriptValue::clip(m_host.rootOf(currentTarget(ctx)));
     if (const ScriptValue level = levelValue(name); !level.isUndefined())
         return level;
-    if (ctx.version >= 6 && name.compare(QLatin1String("_global"), cs) == 0)
+    if (ctx.version >= 6 && sameName(name, QLatin1String("_global"), cs))
         return ScriptValue(m_runtime.global);
-    if (ctx.activation && name.compare(QLatin1String("super"), cs) == 0 &&
+    if (ctx.activation && sameName(name, QLatin1String("super"), cs) &&
         !ctx.activation->own(name, cs))
         return superOf(ctx);
     for (auto it = ctx.scopes.crbegin(); it != ctx.scopes.crend(); ++it) {
@@ -925,7 +940,7 @@ ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
                 findInChain(it->object, name, ScriptValue(it->object), &holder);
             if (holder)
                 return found;
-            if (it->object->isArray() && name.compare(QLatin1String("length"), cs) == 0)
+            if (it->object->isArray() && sameName(name, QLatin1String("length"), cs))
                 return double(it->object->elements.size());
         } else if (it->clip) {
             const ScriptValue found = clipMember(*it->clip, name);
@@ -987,9 +1002,30 @@ void ActionInterpreter::defineLocal(Context &ctx, const QString &name, const Scr
         variables->set(name, value, ctx.cs);
 }
 
+namespace {
+
+// What kind of path a variable name is; one pass over it, as most names are plain.
+enum class NameForm { Plain, Slash, Dot };
+
+NameForm nameForm(const QString &name)
+{
+    bool dot = false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char(':'))
+            return NameForm::Slash;
+        dot = dot || c == QLatin1Char('.');
+    }
+    return dot && !name.startsWith(QLatin1Char('.')) ? NameForm::Dot : NameForm::Plain;
+}
+
+} // namespace
+
 ScriptValue ActionInterpreter::getVariable(Context &ctx, const QString &name)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':'))) {
+    const NameForm form = nameForm(name);
+    if (form == NameForm::Plain)
+        return lookup(ctx, name);
+    if (form == NameForm::Slash) {
         const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon < 0) {
             const std::optional<ClipPath> clip = resolveTarget(ctx, name);
@@ -998,19 +1034,21 @@ ScriptValue ActionInterpreter::getVariable(Context &ctx, const QString &name)
         const std::optional<ClipPath> clip = resolveTarget(ctx, name.left(colon));
         return clip ? clipMember(*clip, name.mid(colon + 1)) : ScriptValue();
     }
-    if (name.contains(QLatin1Char('.')) && !name.startsWith(QLatin1Char('.'))) {
-        const QStringList parts = name.split(QLatin1Char('.'));
-        ScriptValue value = lookup(ctx, parts.first());
-        for (qsizetype i = 1; i < parts.size(); ++i)
-            value = member(value, parts[i]);
-        return value;
-    }
-    return lookup(ctx, name);
+    const QStringList parts = name.split(QLatin1Char('.'));
+    ScriptValue value = lookup(ctx, parts.first());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        value = member(value, parts[i]);
+    return value;
 }
 
 void ActionInterpreter::setVariable(Context &ctx, const QString &name, const ScriptValue &value)
 {
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char(':'))) {
+    const NameForm form = nameForm(name);
+    if (form == NameForm::Plain) {
+        assign(ctx, name, value);
+        return;
+    }
+    if (form == NameForm::Slash) {
         const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
             return;
@@ -1018,15 +1056,11 @@ void ActionInterpreter::setVariable(Context &ctx, const QString &name, const Scr
             setClipMember(*clip, name.mid(colon + 1), value);
         return;
     }
-    if (name.contains(QLatin1Char('.')) && !name.startsWith(QLatin1Char('.'))) {
-        const QStringList parts = name.split(QLatin1Char('.'));
-        ScriptValue holder = lookup(ctx, parts.first());
-        for (qsizetype i = 1; i + 1 < parts.size(); ++i)
-            holder = member(holder, parts[i]);
-        setMember(holder, parts.last(), value);
-        return;
-    }
-    assign(ctx, name, value);
+    const QStringList parts = name.split(QLatin1Char('.'));
+    ScriptValue holder = lookup(ctx, parts.first());
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+        holder = member(holder, parts[i]);
+    setMember(holder, parts.last(), value);
 }
 
 bool ActionInterpreter::enumerate(Context &ctx, const ScriptValue &object)
@@ -1310,15 +1344,22 @@ ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptV
     ctx.thisValue = self.isUndefined() ? ScriptValue::clip(code.clip) : self;
     ctx.activation = newObject();
     ctx.activation->prototype.reset();
-    ctx.scopes = code.scopes;
+    // One allocation each, not one per growth step: calls are frequent.
+    ctx.stack.reserve(16);
+    ctx.scopes.reserve(code.scopes.size() + 1);
+    ctx.scopes += code.scopes;
     ctx.scopes.append(ScriptScope {ctx.activation, std::nullopt});
     ctx.home = home;
     ctx.superSuppressed = code.second && (code.flags & 0x2000);
 
-    const ObjectPtr arguments = newArray(args);
-    arguments->set(QStringLiteral("callee"), ScriptValue(function), Qt::CaseSensitive);
     const quint16 flags = code.flags;
     const bool v2 = code.second;
+    // A DefineFunction2 body that suppresses `arguments` and does not preload it never sees it.
+    ObjectPtr arguments;
+    if (!v2 || !(flags & 0x0800) || (flags & 0x0400)) {
+        arguments = newArray(args);
+        arguments->set(QStringLiteral("callee"), ScriptValue(function), Qt::CaseSensitive);
+    }
     if (!v2 || !(flags & 0x0800))
         ctx.activation->set(QStringLiteral("arguments"), ScriptValue(arguments), ctx.cs);
     if (!v2 || !(flags & 0x0200))
@@ -1378,6 +1419,59 @@ ScriptValue ActionInterpreter::construct(const ScriptValue &constructor,
 
 // ---- the machine ----
 
+namespace {
+
+// The values of a Push record; empty when it does not read to its end.
+std::vector<ActionCode::PushItem> readPush(QByteArrayView payload, int version)
+{
+    using Item = ActionCode::PushItem;
+    std::vector<Item> items;
+    SwfStream in(payload);
+    while (in.ok() && !in.atEnd()) {
+        Item item;
+        const quint8 type = in.readU8();
+        switch (type) {
+        case 0:
+            item.value = in.readString(version);
+            break;
+        case 1:
+            item.value = double(in.readFloat());
+            break;
+        case 2:
+            item.value = ScriptValue::null();
+            break;
+        case 3:
+            break;
+        case 4:
+            item.kind = Item::Kind::Register;
+            item.index = in.readU8();
+            break;
+        case 5:
+            item.value = in.readU8() != 0;
+            break;
+        case 6:
+            item.value = in.readDouble();
+            break;
+        case 7:
+            item.value = double(in.readS32());
+            break;
+        case 8:
+        case 9:
+            item.kind = Item::Kind::Pool;
+            item.index = type == 8 ? in.readU8() : in.readU16();
+            break;
+        default:
+            return {}; // the rest of the record cannot be read
+        }
+        items.push_back(std::move(item));
+    }
+    if (!in.ok())
+        return {};
+    return items;
+}
+
+} // namespace
+
 void ActionInterpreter::execute(Context &ctx, qsizetype begin, qsizetype end)
 {
     qsizetype pc = begin;
@@ -1391,6 +1485,7 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         abort();
     const QByteArray &bytes = ctx.code->bytes;
     const quint8 op = quint8(bytes[pc]);
+    const qsizetype at = pc;
     qsizetype next = pc + 1;
     QByteArrayView payload;
     if (op >= 0x80) {
@@ -2041,48 +2136,28 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x96: { // Push
-        while (in.ok() && !in.atEnd()) {
-            const quint8 type = in.readU8();
-            switch (type) {
-            case 0:
-                push(ctx, in.readString(v));
+        auto cached = ctx.code->pushes.find(at);
+        if (cached == ctx.code->pushes.end())
+            cached = ctx.code->pushes.emplace(at, readPush(payload, v)).first;
+        if (cached->second.empty())
+            abort(); // the record cannot be read
+        for (const ActionCode::PushItem &item : cached->second) {
+            switch (item.kind) {
+            case ActionCode::PushItem::Kind::Value:
+                push(ctx, item.value);
                 break;
-            case 1:
-                push(ctx, double(in.readFloat()));
-                break;
-            case 2:
-                push(ctx, ScriptValue::null());
-                break;
-            case 3:
-                push(ctx, ScriptValue());
-                break;
-            case 4: {
-                const quint8 reg = in.readU8();
-                push(ctx, reg < ctx.registers.size() ? ctx.registers[reg] : ScriptValue());
-                break;
-            }
-            case 5:
-                push(ctx, in.readU8() != 0);
-                break;
-            case 6:
-                push(ctx, in.readDouble());
-                break;
-            case 7:
-                push(ctx, double(in.readS32()));
-                break;
-            case 8:
-            case 9: {
-                const int index = type == 8 ? in.readU8() : in.readU16();
+            case ActionCode::PushItem::Kind::Register:
                 push(ctx,
-                     index < ctx.pool->size() ? ScriptValue(ctx.pool->at(index)) : ScriptValue());
+                     size_t(item.index) < ctx.registers.size() ? ctx.registers[item.index]
+                                                               : ScriptValue());
                 break;
-            }
-            default:
-                abort(); // the rest of the record cannot be read
+            case ActionCode::PushItem::Kind::Pool:
+                push(ctx,
+                     item.index < ctx.pool->size() ? ScriptValue(ctx.pool->at(item.index))
+                                                   : ScriptValue());
+                break;
             }
         }
-        if (!in.ok())
-            abort();
         break;
     }
     case 0x99: {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,17 @@ struct ActionCode
     QByteArray bytes;
     int swfVersion = 0;
     std::vector<bool> boundary; // size bytes + 1
+
+    // One value of a Push record, read once: loops push the same texts over and over.
+    struct PushItem
+    {
+        enum class Kind : quint8 { Value, Register, Pool };
+        Kind kind = Kind::Value;
+        int index = 0; // register or constant number
+        ScriptValue value;
+    };
+    // By the offset of their record; empty when the record does not read.
+    mutable std::unordered_map<qsizetype, std::vector<PushItem>> pushes;
 
     static std::shared_ptr<const ActionCode> scan(const ActionBlock &block);
 };
@@ -179,6 +191,7 @@ private:
 
     ScriptValue pop(Context &ctx);
     void push(Context &ctx, const ScriptValue &value);
+    void push(Context &ctx, ScriptValue &&value);
     QVector<ScriptValue> popArgs(Context &ctx);
     // The two operands of a binary action, the deeper one first. The top one is popped and
     // converted first, as the order of conversions can show.

@@ -2,8 +2,14 @@
 
 #include "movie/script/ActionInterpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+
+const QString ScriptValue::s_noString;
+const ObjectPtr ScriptValue::s_noObject;
+const ClipPath ScriptValue::s_noClip;
 
 ScriptValue ScriptValue::null()
 {
@@ -15,8 +21,8 @@ ScriptValue ScriptValue::null()
 ScriptValue ScriptValue::clip(const ClipPath &path)
 {
     ScriptValue value;
+    new (&value.m_clip) ClipPath(path);
     value.m_type = Type::Clip;
-    value.m_clip = path;
     return value;
 }
 
@@ -52,23 +58,102 @@ ScriptObject::~ScriptObject()
     --s_live;
 }
 
-const ScriptObject::Property *ScriptObject::ownProperty(const QString &name,
-                                                        Qt::CaseSensitivity cs) const
+// The first property of each name, by the exact name and by the name without case (the
+// rule of SWF 6 and older). A name with a surrogate pair keeps its object unindexed, since its
+// case folding would need the whole code point.
+struct ScriptObject::NameIndex
 {
+    static constexpr size_t threshold = 12; // linear search is as fast below this
+
+    static bool foldable(const QString &name)
+    {
+        return std::none_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); });
+    }
+    static char16_t folded(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u < 128)
+            return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
+        return c.toCaseFolded().unicode();
+    }
+    struct FoldedHash
+    {
+        size_t operator()(const QString &name) const
+        {
+            size_t hash = name.size();
+            for (const QChar c : name)
+                hash = hash * 31 + folded(c);
+            return hash;
+        }
+    };
+    struct FoldedEqual
+    {
+        bool operator()(const QString &a, const QString &b) const
+        {
+            return sameName(a, b, Qt::CaseInsensitive);
+        }
+    };
+    struct ExactHash
+    {
+        size_t operator()(const QString &name) const { return qHash(name); }
+    };
+
+    std::unordered_map<QString, size_t, ExactHash> exact;
+    std::unordered_map<QString, size_t, FoldedHash, FoldedEqual> withoutCase;
+
+    // False when the name cannot be indexed (the index is then dropped).
+    bool add(const QString &name, size_t at)
+    {
+        if (!foldable(name))
+            return false;
+        exact.try_emplace(name, at);
+        withoutCase.try_emplace(name, at);
+        return true;
+    }
+};
+
+const ScriptObject::Property *ScriptObject::find(const QString &name, Qt::CaseSensitivity cs) const
+{
+    if (m_properties.size() >= NameIndex::threshold && NameIndex::foldable(name)) {
+        if (!m_index) {
+            auto index = std::make_unique<NameIndex>();
+            bool complete = true;
+            for (size_t i = 0; i < m_properties.size() && complete; ++i)
+                complete = index->add(m_properties[i].name, i);
+            if (complete)
+                m_index = std::move(index);
+        }
+        if (m_index) {
+            if (cs == Qt::CaseSensitive) {
+                const auto it = m_index->exact.find(name);
+                return it == m_index->exact.end() ? nullptr : &m_properties[it->second];
+            }
+            const auto it = m_index->withoutCase.find(name);
+            return it == m_index->withoutCase.end() ? nullptr : &m_properties[it->second];
+        }
+    }
     for (const Property &property : m_properties) {
-        if (property.name.compare(name, cs) == 0)
+        if (sameName(property.name, name, cs))
             return &property;
     }
     return nullptr;
 }
 
+void ScriptObject::indexLast()
+{
+    if (m_index && !m_index->add(m_properties.back().name, m_properties.size() - 1))
+        m_index.reset();
+}
+
+const ScriptObject::Property *ScriptObject::ownProperty(const QString &name,
+                                                        Qt::CaseSensitivity cs) const
+{
+    return find(name, cs);
+}
+
 ScriptObject::Property *ScriptObject::ownProperty(const QString &name, Qt::CaseSensitivity cs)
 {
-    for (Property &property : m_properties) {
-        if (property.name.compare(name, cs) == 0)
-            return &property;
-    }
-    return nullptr;
+    return const_cast<Property *>(find(name, cs));
 }
 
 const ScriptValue *ScriptObject::own(const QString &name, Qt::CaseSensitivity cs) const
@@ -90,6 +175,7 @@ void ScriptObject::set(const QString &name, const ScriptValue &value, Qt::CaseSe
             existing->value = value;
     } else {
         m_properties.push_back({name, value, 0, nullptr, nullptr});
+        indexLast();
     }
 }
 
@@ -99,6 +185,7 @@ void ScriptObject::setAccessor(const QString &name, ObjectPtr getter, ObjectPtr 
     Property *property = ownProperty(name, cs);
     if (!property) {
         m_properties.push_back({name, ScriptValue(), 0, nullptr, nullptr});
+        indexLast();
         property = &m_properties.back();
     }
     property->value = ScriptValue();
@@ -122,10 +209,11 @@ void ScriptObject::changeAllFlags(quint8 set, quint8 clear)
 bool ScriptObject::remove(const QString &name, Qt::CaseSensitivity cs)
 {
     for (auto it = m_properties.begin(); it != m_properties.end(); ++it) {
-        if (it->name.compare(name, cs) == 0) {
+        if (sameName(it->name, name, cs)) {
             if (it->flags & DontDelete)
                 return false;
             m_properties.erase(it);
+            m_index.reset(); // the places after it moved
             return true;
         }
     }
@@ -193,6 +281,7 @@ void ScriptObject::forEachReference(const std::function<void(const ObjectPtr &)>
 void ScriptObject::clear()
 {
     m_properties.clear();
+    m_index.reset();
     elements.clear();
     prototype.reset();
     code.reset();

@@ -40,12 +40,15 @@ inline bool isRoot(const ClipPath &path)
 }
 } // namespace ClipLevels
 
+// GCC cannot follow which union member the type keeps alive.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 class ScriptValue
 {
 public:
     enum class Type { Undefined, Null, Boolean, Number, String, Object, Clip };
 
-    ScriptValue() = default;
+    ScriptValue() { }
     ScriptValue(bool value)
         : m_type(Type::Boolean)
         , m_number(value ? 1 : 0)
@@ -62,10 +65,36 @@ public:
         : m_type(Type::String)
         , m_string(value)
     { }
+    ScriptValue(QString &&value)
+        : m_type(Type::String)
+        , m_string(std::move(value))
+    { }
     ScriptValue(ObjectPtr object)
         : m_type(object ? Type::Object : Type::Null)
-        , m_object(std::move(object))
-    { }
+    {
+        if (m_type == Type::Object)
+            new (&m_object) ObjectPtr(std::move(object));
+    }
+    ScriptValue(const ScriptValue &other) { copyFrom(other); }
+    ScriptValue(ScriptValue &&other) noexcept { moveFrom(std::move(other)); }
+    ScriptValue &operator=(const ScriptValue &other)
+    {
+        if (this != &other) {
+            ScriptValue copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    ScriptValue &operator=(ScriptValue &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            moveFrom(std::move(other));
+        }
+        return *this;
+    }
+    ~ScriptValue() { release(); }
+
     static ScriptValue null();
     static ScriptValue clip(const ClipPath &path);
 
@@ -78,22 +107,97 @@ public:
     bool isNumber() const { return m_type == Type::Number; }
     bool isBoolean() const { return m_type == Type::Boolean; }
 
-    double number() const { return m_number; }
-    bool boolean() const { return m_number != 0; }
-    const QString &string() const { return m_string; }
-    const ObjectPtr &object() const { return m_object; }
-    const ClipPath &clipPath() const { return m_clip; }
+    double number() const { return hasNumber() ? m_number : 0; }
+    bool boolean() const { return hasNumber() && m_number != 0; }
+    const QString &string() const { return isString() ? m_string : s_noString; }
+    const ObjectPtr &object() const { return isObject() ? m_object : s_noObject; }
+    const ClipPath &clipPath() const { return isClip() ? m_clip : s_noClip; }
 
     // Identity for objects and clips, value otherwise: the strict equality of the format.
     bool strictlyEquals(const ScriptValue &other) const;
 
 private:
+    bool hasNumber() const { return m_type == Type::Boolean || m_type == Type::Number; }
+    // Values are copied and dropped on every step of a script: one member at a time is alive.
+    void copyFrom(const ScriptValue &other)
+    {
+        m_type = other.m_type;
+        switch (m_type) {
+        case Type::String:
+            new (&m_string) QString(other.m_string);
+            break;
+        case Type::Object:
+            new (&m_object) ObjectPtr(other.m_object);
+            break;
+        case Type::Clip:
+            new (&m_clip) ClipPath(other.m_clip);
+            break;
+        default:
+            m_number = other.m_number;
+        }
+    }
+    void moveFrom(ScriptValue &&other) noexcept
+    {
+        m_type = other.m_type;
+        switch (m_type) {
+        case Type::String:
+            new (&m_string) QString(std::move(other.m_string));
+            break;
+        case Type::Object:
+            new (&m_object) ObjectPtr(std::move(other.m_object));
+            break;
+        case Type::Clip:
+            new (&m_clip) ClipPath(std::move(other.m_clip));
+            break;
+        default:
+            m_number = other.m_number;
+        }
+    }
+    void release()
+    {
+        switch (m_type) {
+        case Type::String:
+            m_string.~QString();
+            break;
+        case Type::Object:
+            m_object.~ObjectPtr();
+            break;
+        case Type::Clip:
+            m_clip.~ClipPath();
+            break;
+        default:
+            break;
+        }
+        m_type = Type::Undefined;
+    }
+
     Type m_type = Type::Undefined;
-    double m_number = 0;
-    QString m_string;
-    ObjectPtr m_object;
-    ClipPath m_clip;
+    union {
+        double m_number = 0;
+        QString m_string;
+        ObjectPtr m_object;
+        ClipPath m_clip;
+    };
+    static const QString s_noString;
+    static const ObjectPtr s_noObject;
+    static const ClipPath s_noClip;
 };
+#pragma GCC diagnostic pop
+
+// Whether two names are the same under the case rule `cs`. Names of other lengths never are,
+// whatever the rule, and names that share their text always are: both are cheap to tell.
+inline bool sameName(const QString &a, const QString &b, Qt::CaseSensitivity cs)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return cs == Qt::CaseSensitive ? a == b : a.compare(b, Qt::CaseInsensitive) == 0;
+}
+inline bool sameName(const QString &a, QLatin1String b, Qt::CaseSensitivity cs)
+{
+    return a.size() == b.size() && a.compare(b, cs) == 0;
+}
 
 class ActionInterpreter;
 using NativeFunction = std::function<ScriptValue(ActionInterpreter &, const ScriptValue &self,
@@ -182,8 +286,14 @@ public:
     static qint64 liveCount() { return s_live; }
 
 private:
+    struct NameIndex;
+    const Property *find(const QString &name, Qt::CaseSensitivity cs) const;
+    void indexLast();
+
     Kind m_kind;
     std::vector<Property> m_properties;
+    // Objects with many properties (_global, the prototypes) are looked up through this.
+    mutable std::unique_ptr<NameIndex> m_index;
     static inline qint64 s_live = 0; // every object counts against the script memory cap
 };
 
