@@ -39,6 +39,7 @@ public:
 
     static constexpr qint64 maxVariablesSize = 1 << 20;
     static constexpr qint64 maxMovieSize = qint64(256) << 20;
+    static constexpr qint64 maxSoundSize = qint64(16) << 20;
     static qint64 capOf(const LoadRequest &request);
 
 Q_SIGNALS:
@@ -46,12 +47,16 @@ Q_SIGNALS:
     void fetched(const LoadRequest &request, const QByteArray &bytes);
     void movieFetched(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
                       const QString &url);
+    // Part of a sound from the web, as it arrives (`total`: -1 while unknown); fetched()
+    // still brings the whole at the end.
+    void arriving(const LoadRequest &request, const QByteArray &part, qint64 total);
     void failed(const LoadRequest &request, const QString &reason);
 
 private:
     void fetchFile(const LoadRequest &request, const QString &path);
     void fetchAddress(const LoadRequest &request, const QUrl &url);
-    void finishReply(QNetworkReply *reply, const LoadRequest &request, const QUrl &url);
+    void finishReply(QNetworkReply *reply, const LoadRequest &request, const QByteArray &readBefore,
+                     const QUrl &url);
     // Delivers what arrived for `request`: a movie is parsed on the pool first.
     void deliver(const LoadRequest &request, const QByteArray &bytes, const QUrl &url,
                  quint64 generation);

@@ -162,6 +162,9 @@ private:
     void showEmptyStage(); // unloadMovieNum(0)
     int framesLoaded() const;
     QString movieAddress() const; // the movie's own, as a script's _url gives it
+    // Sound.loadSound: a part of a sound from the web, and the whole of it.
+    void soundArriving(const LoadRequest &request, const QByteArray &part, qint64 total);
+    void soundArrived(const LoadRequest &request, const QByteArray &bytes);
     void showPointerShape();
     bool handleKeyPress(QKeyEvent *event); // true when the movie took the key
     // The view follows the scale mode and alignment the movie's scripts asked for.

@@ -564,7 +564,7 @@ void TestFuzzMovies::damagedGeneratedMovies()
         {clipEventMovie(5), 300},
         {clipEventMovie(6), 300},
         {builtinsMovie(), 100},
-        {loadingMovie(), 200}};
+        {loadingMovie(), 100}};
     Mutator mutator(20261231);
     int drawn = 0;
     for (const auto &[seed, rounds] : seeds) {

@@ -648,6 +648,13 @@ void TestScriptValues::namesByVersion_data()
         "push \"o\"; getvar; push \"p3\"; getmember; trace; push \"o\"; getvar; "
         "push \"P19\" \"x\"; setmember; push \"o\"; getvar; push \"p19\"; getmember; trace; "
         "push \"o\"; getvar; push \"P19\"; getmember; trace");
+    QTest::newRow("clip properties in any case")
+        << 6
+        << "push \"clip\"; getvar; push \"_X\" 12; setmember; push \"clip\"; getvar; "
+           "push \"_x\"; getmember; trace; push \"clip\"; getvar; push \"_ROTATION\"; "
+           "getmember; trace; push \"clip\"; getvar; push \"_xx\"; getmember; trace; "
+           "push \"clip\"; getvar; push \"_FramesLoaded\"; getmember; trace"
+        << "12|0|undefined|1";
     QTest::newRow("many members, SWF 6") << 6 << many << "7|true|4|undefined|x|x";
     QTest::newRow("many members, SWF 7") << 7 << many << "undefined|true|4|undefined|19|x";
 }

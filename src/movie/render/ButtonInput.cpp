@@ -276,8 +276,10 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
         return;
     // The sound player knows the first movie's sounds only.
     const bool ownSounds = &library == &timeline.library();
-    if (const SoundCommand *sound = ownSounds ? button->soundOf(condition) : nullptr)
+    if (const SoundCommand *sound = ownSounds ? button->soundOf(condition) : nullptr) {
         m_sounds.push_back(*sound);
+        m_soundChains.append(timeline.soundChainOf(target.path.mid(0, target.path.size() - 1)));
+    }
     // Copied: the actions may replace the very definitions the library keeps.
     const QVector<ButtonCondition> conditions = button->conditions;
     for (const ButtonCondition &entry : conditions) {
@@ -411,9 +413,12 @@ QVector<SoundEvent> ButtonInput::takeSounds()
     // Each event points at its copy, kept until the next call.
     m_taken = std::move(m_sounds);
     m_sounds.clear();
+    const QVector<SoundChain> chains = std::exchange(m_soundChains, {});
     QVector<SoundEvent> events;
-    for (const SoundCommand &sound : m_taken)
-        events.append(SoundEvent {&sound, nullptr, nullptr, 0, {}});
+    for (const SoundCommand &sound : m_taken) {
+        events.append(SoundEvent(&sound, nullptr, nullptr, 0));
+        events.last().chain = chains.value(events.size() - 1);
+    }
     return events;
 }
 

@@ -53,6 +53,7 @@ public:
     Request unload(const LoadRequest &request) override;
     void setMovieUrl(const QString &url) override { m_url = url; }
     Request loadFailed(const LoadRequest &request) override;
+    Request soundLoaded(const LoadRequest &request, bool ok) override;
     int levelCount() const { return m_timeline ? int(m_timeline->levels().size()) : 0; }
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).

@@ -128,7 +128,7 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
     if (step.collectSounds && !state.movie) { // a loaded movie's sounds are not the player's
         for (const SoundCommand &sound : script->frames[target].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, target, {}});
+            step.sounds.append(SoundEvent(&sound, head, &state, target));
         }
     }
     return keptState;

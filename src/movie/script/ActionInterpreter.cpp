@@ -66,10 +66,20 @@ const QString focusRectName = QStringLiteral("_focusrect");
 
 int clipPropertyIndex(const QString &name)
 {
-    if (!name.startsWith(QLatin1Char('_')))
+    // Read on every clip property access: ASCII case folding, one length check per name.
+    if (name.size() < 2 || name.size() > 13 || name.front() != QLatin1Char('_'))
         return -1;
     for (int i = 0; i < int(std::size(propertyNames)); ++i) {
-        if (sameName(name, QLatin1String(propertyNames[i]), Qt::CaseInsensitive))
+        const char *wanted = propertyNames[i];
+        qsizetype at = 0;
+        for (; at < name.size() && wanted[at]; ++at) {
+            char16_t c = name[at].unicode();
+            if (c >= 'A' && c <= 'Z')
+                c = char16_t(c + 32);
+            if (c != char16_t(wanted[at]))
+                break;
+        }
+        if (at == name.size() && !wanted[at])
             return i;
     }
     return -1;
@@ -169,6 +179,7 @@ void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
           numberPrototype, booleanPrototype, clipPrototype})
         pending.push_back(object);
     pending.insert(pending.end(), builtins.begin(), builtins.end());
+    pending.insert(pending.end(), soundsPlaying.begin(), soundsPlaying.end());
     for (const ObjectPtr &constructor : std::as_const(m_registeredClasses))
         pending.push_back(constructor);
     timers.forEachReference([&pending](const ObjectPtr &object) { pending.push_back(object); });
@@ -198,6 +209,7 @@ void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
 void ScriptRuntime::releaseAll()
 {
     timers.clear();
+    soundsPlaying.clear();
     m_registeredClasses.clear();
     for (const std::weak_ptr<ScriptObject> &weak : m_adopted) {
         if (const ObjectPtr object = weak.lock())
