@@ -307,6 +307,8 @@ private slots:
     void settingsChangeWhatPlays();
     void positionAndDurationFollowThePlayedSound();
     void completionWaitsForTheSoundToBePlayed();
+    void startBoundsItsArguments_data();
+    void startBoundsItsArguments();
     void pausedPlayerHoldsSoundTime_data();
     void pausedPlayerHoldsSoundTime();
     void loadedSoundsPlay_data();
@@ -572,6 +574,47 @@ void TestScriptSound::completionWaitsForTheSoundToBePlayed()
     rig.take(4410);
     rig.timeline->tick(false);
     QCOMPARE(rig.lines, (QStringList {QStringLiteral("done 1"), QStringLiteral("done 2")}));
+}
+
+void TestScriptSound::startBoundsItsArguments_data()
+{
+    QTest::addColumn<QString>("arguments"); // of start(), pushed last first, with their count
+    QTest::addColumn<QString>("position"); // traced once the start was handed on
+    QTest::addColumn<int>("heardFor"); // milliseconds it is heard; negative: still then
+
+    // Each loop starts again at the offset.
+    QTest::newRow("an offset and two loops") << "push 2 0.05 2; "
+                                             << "50" << 100;
+    QTest::newRow("an absurd loop count") << "push 1e12 0 2; "
+                                          << "0" << -1000;
+    QTest::newRow("no loops is one") << "push 0 0 2; "
+                                     << "0" << 100;
+    QTest::newRow("a negative offset starts at the start") << "push -5 1; "
+                                                           << "0" << 100;
+    QTest::newRow("an offset past its end plays nothing") << "push 1000 1; "
+                                                          << "0" << 0;
+    QTest::newRow("texts are no numbers") << "push \"y\" \"x\" 2; "
+                                          << "0" << 100;
+    QTest::newRow("an offset that is no number") << "push 0; push 0; divide; push 1; "
+                                                 << "0" << 100;
+}
+
+void TestScriptSound::startBoundsItsArguments()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, position);
+    QFETCH(int, heardFor);
+    const QString start = set("s", soundOf(QString())) +
+        discard(call(get("s"), "attachSound", {str("beep")})) + arguments + get("s") +
+        str("start") + QStringLiteral("callmethod; pop; ");
+    SoundRig rig(governedMovie(QString(), start, {trace(member(get("s"), "position"))}));
+    rig.tick(0);
+    QCOMPARE(rig.lines.join(QLatin1Char(' ')), position);
+    if (heardFor != 0) {
+        rig.take(std::abs(heardFor) * 441 / 10 - 1);
+        QCOMPARE(rig.heard().first, 1000);
+    }
+    QCOMPARE(rig.heard().first, heardFor < 0 ? 1000 : 0);
 }
 
 void TestScriptSound::pausedPlayerHoldsSoundTime_data()
