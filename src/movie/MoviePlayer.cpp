@@ -792,6 +792,7 @@ void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &b
         if (!movie)
             return; // not a movie: nothing is shown
         m_scene->levelLoaded(request.level, std::make_shared<const SwfMovie>(std::move(*movie)));
+        playButtonSounds(); // its first frame's
     }
     startLoads();
     update();

@@ -314,6 +314,7 @@ private slots:
     void loadedSoundsPlay_data();
     void loadedSoundsPlay();
     void streamedSoundPlaysAsItArrives();
+    void levelsPlayTheirOwnSounds();
 
 private:
     MoviePlayer *open(const QByteArray &swf)
@@ -798,6 +799,23 @@ void TestScriptSound::streamedSoundPlaysAsItArrives()
         m_time->advance(100);
     }
     QVERIFY(m_lines.contains(QStringLiteral("done")));
+}
+
+void TestScriptSound::levelsPlayTheirOwnSounds()
+{
+    // The level's "beep" (its clip's timeline sound and one it attaches) is not the movie's.
+    SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("level.swf"),
+                          governedMovie(QStringLiteral("clip"), startAttached("clip", "beep")));
+    SwfBuilder b(8, QSize(100, 100), 10);
+    b.defineSound(3, stereoFormat(), 4410, stereoPcm(4410, 7, 7));
+    exportAs(b, 3, QStringLiteral("beep"));
+    b.doAction(ActionAssembler::assemble(QStringLiteral("geturl \"level.swf\" \"_level1\"")));
+    b.stop();
+    b.showFrame();
+    QVERIFY(open(b.bytes()));
+    auto *scene = static_cast<RenderScene *>(m_player->scene());
+    QTRY_COMPARE(scene->levelCount(), 1);
+    QCOMPARE(heard(1), QVector<qint16>(1, 2000));
 }
 
 QTEST_MAIN(TestScriptSound)

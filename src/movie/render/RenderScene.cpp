@@ -385,6 +385,19 @@ void RenderScene::paintFocus(QPainter &painter, const MovieView &view)
     painter.fillRect(QRect(outer.right() - 1, outer.top(), 2, outer.height()), yellow);
 }
 
+namespace {
+
+// A level's sounds name its own movie's.
+void addLevelSounds(QVector<SoundEvent> *events, QVector<SoundEvent> level,
+                    const CharacterLibrary &library)
+{
+    for (SoundEvent &event : level)
+        event.movie = library.moviePtr();
+    *events += level;
+}
+
+} // namespace
+
 QVector<SoundEvent> RenderScene::soundEvents() const
 {
     return m_timeline ? m_timeline->soundEvents() : QVector<SoundEvent> {};
@@ -395,6 +408,10 @@ QVector<SoundEvent> RenderScene::takeButtonSounds()
     QVector<SoundEvent> events = m_buttons.takeSounds();
     if (m_timeline)
         events += m_timeline->takeInputSounds();
+    for (const auto &[number, level] : m_levels) {
+        addLevelSounds(&events, level->timeline->takeInputSounds(), level->timeline->library());
+        addLevelSounds(&events, std::exchange(level->sounds, {}), level->timeline->library());
+    }
     return events;
 }
 
@@ -463,10 +480,14 @@ void RenderScene::tickLevels()
         if (actions.playing)
             level->playing = *actions.playing;
         if (actions.gotoFrame) {
+            level->sounds += timeline.soundEvents();
             const FrameActions again = timeline.seek(*actions.gotoFrame, true);
             if (again.playing)
                 level->playing = *again.playing;
         }
+        level->sounds += timeline.soundEvents();
+        if (level->sounds.size() > MovieTimeline::maxScriptSounds) // nobody takes them
+            level->sounds.remove(0, level->sounds.size() - MovieTimeline::maxScriptSounds);
         timeline.takeLoadRequests(); // a level's own loads are not fetched
         m_levelsChanged = true;
     }
@@ -487,5 +508,6 @@ void RenderScene::levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
     if (const std::optional<bool> playing = entry->timeline->initialActions().playing)
         entry->playing = *playing;
     entry->timeline->takeLoadRequests();
+    entry->sounds = entry->timeline->soundEvents(); // of its first frame
     m_levels[level] = std::move(entry);
 }

@@ -85,6 +85,7 @@ private:
         std::unique_ptr<MovieTimeline> timeline;
         MovieRenderer renderer;
         bool playing = true;
+        QVector<SoundEvent> sounds; // of the frames it entered, until taken
     };
     void tickLevels();
 
