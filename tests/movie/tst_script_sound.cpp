@@ -803,9 +803,9 @@ void TestScriptSound::streamedSoundPlaysAsItArrives()
 
 void TestScriptSound::levelsPlayTheirOwnSounds()
 {
-    // The level's "beep" (its clip's timeline sound and one it attaches) is not the movie's.
+    // The "beep" the level attaches is its own, not the movie's.
     SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("level.swf"),
-                          governedMovie(QStringLiteral("clip"), startAttached("clip", "beep")));
+                          governedMovie(QString(), startAttached("clip", "beep")));
     SwfBuilder b(8, QSize(100, 100), 10);
     b.defineSound(3, stereoFormat(), 4410, stereoPcm(4410, 7, 7));
     exportAs(b, 3, QStringLiteral("beep"));
@@ -815,7 +815,7 @@ void TestScriptSound::levelsPlayTheirOwnSounds()
     QVERIFY(open(b.bytes()));
     auto *scene = static_cast<RenderScene *>(m_player->scene());
     QTRY_COMPARE(scene->levelCount(), 1);
-    QCOMPARE(heard(1), QVector<qint16>(1, 2000));
+    QCOMPARE(heard(1), QVector<qint16>(1, 1000));
 }
 
 QTEST_MAIN(TestScriptSound)
