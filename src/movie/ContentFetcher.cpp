@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
+#include <memory>
+
 ContentFetcher::ContentFetcher(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
@@ -25,6 +27,8 @@ ContentFetcher::~ContentFetcher()
 
 qint64 ContentFetcher::capOf(const LoadRequest &request)
 {
+    if (request.kind == LoadRequest::Kind::Sound)
+        return maxSoundSize;
     return request.kind == LoadRequest::Kind::Variables ? maxVariablesSize : maxMovieSize;
 }
 
@@ -151,15 +155,38 @@ void ContentFetcher::fetchAddress(const LoadRequest &request, const QUrl &url)
                     reply->abort();
                 }
             });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, request, generation] {
+    auto whole = std::make_shared<QByteArray>(); // a sound's parts read so far
+    if (request.kind == LoadRequest::Kind::Sound) {
+        // A sound plays as it arrives: its parts are handed on, and kept for the whole.
+        connect(reply, &QNetworkReply::readyRead, this,
+                [this, reply, request, generation, cap, whole] {
+                    if (generation != m_generation || reply->property("tooLarge").toBool())
+                        return;
+                    const int status =
+                        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                    if (status < 200 || status >= 300)
+                        return;
+                    const QByteArray part = reply->readAll();
+                    if (whole->size() + part.size() > cap) {
+                        reply->setProperty("tooLarge", true);
+                        reply->abort();
+                        return;
+                    }
+                    whole->append(part);
+                    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                    emit arriving(request, part, length.isValid() ? length.toLongLong() : -1);
+                });
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, generation, whole] {
         reply->deleteLater();
         if (generation != m_generation)
             return;
-        finishReply(reply, request);
+        finishReply(reply, request, *whole);
     });
 }
 
-void ContentFetcher::finishReply(QNetworkReply *reply, const LoadRequest &request)
+void ContentFetcher::finishReply(QNetworkReply *reply, const LoadRequest &request,
+                                 const QByteArray &readBefore)
 {
     if (reply->property("tooLarge").toBool()) {
         emit failed(request, QStringLiteral("too large"));
@@ -170,7 +197,7 @@ void ContentFetcher::finishReply(QNetworkReply *reply, const LoadRequest &reques
         emit failed(request, reply->errorString());
         return;
     }
-    const QByteArray bytes = reply->read(capOf(request) + 1);
+    const QByteArray bytes = readBefore + reply->read(capOf(request) + 1);
     if (bytes.size() > capOf(request)) {
         emit failed(request, QStringLiteral("too large"));
         return;

@@ -34,16 +34,21 @@ public:
 
     static constexpr qint64 maxVariablesSize = 1 << 20;
     static constexpr qint64 maxMovieSize = qint64(256) << 20;
+    static constexpr qint64 maxSoundSize = qint64(16) << 20;
     static qint64 capOf(const LoadRequest &request);
 
 Q_SIGNALS:
     void fetched(const LoadRequest &request, const QByteArray &bytes);
+    // Part of a sound from the web, as it arrives (`total`: -1 while unknown); fetched()
+    // still brings the whole at the end.
+    void arriving(const LoadRequest &request, const QByteArray &part, qint64 total);
     void failed(const LoadRequest &request, const QString &reason);
 
 private:
     void fetchFile(const LoadRequest &request, const QString &path);
     void fetchAddress(const LoadRequest &request, const QUrl &url);
-    void finishReply(QNetworkReply *reply, const LoadRequest &request);
+    void finishReply(QNetworkReply *reply, const LoadRequest &request,
+                     const QByteArray &readBefore);
 
     QString m_folder; // canonical, for a local movie
     QUrl m_address; // for a movie from the web

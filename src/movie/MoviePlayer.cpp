@@ -2,6 +2,7 @@
 
 #include "movie/ContentFetcher.h"
 #include "movie/script/ScriptLoading.h"
+#include "movie/script/ScriptSound.h"
 
 #include "movie/MovieLoader.h"
 #include "movie/media/MovieSound.h"
@@ -44,7 +45,10 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
     m_fetcher = new ContentFetcher(this);
     connect(m_fetcher, &ContentFetcher::fetched, this, &MoviePlayer::contentArrived);
+    connect(m_fetcher, &ContentFetcher::arriving, this, &MoviePlayer::soundArriving);
     connect(m_fetcher, &ContentFetcher::failed, this, [this](const LoadRequest &request) {
+        if (request.kind == LoadRequest::Kind::Sound)
+            m_sound->dropLoaded(ScriptSound::loadedSoundOf(request.object));
         if (!m_scene || !m_movie)
             return;
         const int before = m_frame;
@@ -417,6 +421,7 @@ bool MoviePlayer::tickOnce()
 {
     if (!m_movie)
         return false;
+    m_sound->keepUp();
     const int before = m_frame;
     const int total = TotalFrames();
     bool advance = false;
@@ -780,6 +785,8 @@ void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &b
         const int before = m_frame;
         apply(m_scene->variablesLoaded(request, ScriptLoading::decodeVariables(bytes)));
         notifyFrame(before);
+    } else if (request.kind == LoadRequest::Kind::Sound) {
+        soundArrived(request, bytes);
     } else if (request.kind == LoadRequest::Kind::Movie && request.level > 0) {
         std::optional<SwfMovie> movie = SwfReader::read(bytes);
         if (!movie)
@@ -788,6 +795,37 @@ void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &b
     }
     startLoads();
     update();
+}
+
+void MoviePlayer::soundArriving(const LoadRequest &request, const QByteArray &part, qint64 total)
+{
+    const LoadedSoundPtr sound = ScriptSound::loadedSoundOf(request.object);
+    if (!sound || sound->complete || !m_movie)
+        return;
+    sound->bytesLoaded += part.size();
+    sound->bytesTotal = total;
+    if (sound->streaming)
+        m_sound->streamLoaded(sound, part, false);
+}
+
+void MoviePlayer::soundArrived(const LoadRequest &request, const QByteArray &bytes)
+{
+    const LoadedSoundPtr sound = ScriptSound::loadedSoundOf(request.object);
+    if (!sound || sound->complete)
+        return; // the object loads something else by now
+    // What arrived in parts is in `bytes` too.
+    const QByteArrayView rest = QByteArrayView(bytes).sliced(
+        std::min<qsizetype>(bytes.size(), qsizetype(sound->bytesLoaded)));
+    sound->complete = true;
+    sound->bytesLoaded = sound->bytesTotal = bytes.size();
+    bool ok = true;
+    if (sound->streaming)
+        ok = m_sound->streamLoaded(sound, rest, true);
+    else
+        ok = m_sound->decodeLoaded(*sound, bytes);
+    const int before = m_frame;
+    apply(m_scene->soundLoaded(request, ok));
+    notifyFrame(before);
 }
 
 void MoviePlayer::keyReleaseEvent(QKeyEvent *event)

@@ -156,6 +156,9 @@ private:
     // What the movie's scripts asked to load starts; what arrives goes to the scene.
     void startLoads();
     void contentArrived(const LoadRequest &request, const QByteArray &bytes);
+    // Sound.loadSound: a part of a sound from the web, and the whole of it.
+    void soundArriving(const LoadRequest &request, const QByteArray &part, qint64 total);
+    void soundArrived(const LoadRequest &request, const QByteArray &bytes);
     void showPointerShape();
     bool handleKeyPress(QKeyEvent *event); // true when the movie took the key
     // The view follows the scale mode and alignment the movie's scripts asked for.

@@ -132,6 +132,13 @@ public:
         Q_UNUSED(variables);
         return {};
     }
+    // A sound a Sound object loaded is all in (ok false: it holds no sound).
+    virtual Request soundLoaded(const LoadRequest &request, bool ok)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(ok);
+        return {};
+    }
     // A load that could not be had (refused, missing, too large, not a movie).
     virtual Request loadFailed(const LoadRequest &request)
     {

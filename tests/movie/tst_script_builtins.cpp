@@ -135,7 +135,7 @@ private slots:
     void soundObjectsPlayThroughTheMixer_data();
     void soundObjectsPlayThroughTheMixer();
     void soundVolumeChangesWhatPlays();
-    void soundReportsItsEndOnTheMovieClock();
+    void soundReportsItsEndAsItPlays();
 };
 
 void TestScriptBuiltins::initTestCase()
@@ -648,6 +648,12 @@ struct SoundRig
         timeline->tick(true);
         sound.play(timeline->soundEvents());
     }
+    // What the device takes in `ms` milliseconds.
+    void play(int ms)
+    {
+        QVector<qint16> frames(ms * 441 / 10 * 2);
+        sound.mixer().readFrames(frames.data(), ms * 441 / 10);
+    }
     std::pair<int, int> heard()
     {
         qint16 frame[2] = {0, 0};
@@ -724,9 +730,9 @@ void TestScriptBuiltins::soundVolumeChangesWhatPlays()
     QCOMPARE(rig.lines, QStringList {QStringLiteral("25")});
 }
 
-void TestScriptBuiltins::soundReportsItsEndOnTheMovieClock()
+void TestScriptBuiltins::soundReportsItsEndAsItPlays()
 {
-    // 300 samples at 44.1 kHz last 7 ms; two loops end after 13.6 ms, a restart moves the end.
+    // 300 samples at 44.1 kHz last 7 ms; two loops end once 13.6 ms of them were played.
     const QString handler =
         setMember(get("s"), "onSoundComplete",
                   function({}, trace(str("done ") + callFunction("getTimer") + "add2; ")));
@@ -734,6 +740,7 @@ void TestScriptBuiltins::soundReportsItsEndOnTheMovieClock()
                   discard(call(get("s"), "start", {num(0), num(2)})) + "stop; "});
     auto step = [&rig](int ms) {
         rig.clock.advance(ms);
+        rig.play(ms);
         rig.timeline->tick(false);
     };
     step(10);
@@ -754,6 +761,7 @@ void TestScriptBuiltins::soundReportsItsEndOnTheMovieClock()
                                         num(10)})) +
                       "stop; "});
     stopped.clock.advance(10);
+    stopped.play(10);
     stopped.timeline->tick(false);
     stopped.clock.advance(100);
     stopped.timeline->tick(false);

@@ -6,6 +6,7 @@
 #include "movie/render/Timeline.h"
 #include "platform/AudioOutput.h"
 #include "platform/PlatformServices.h"
+#include "platform/TimeSource.h"
 
 struct MovieSound::StreamDecoder
 {
@@ -14,6 +15,14 @@ struct MovieSound::StreamDecoder
     { }
     SoundDecoder decoder;
     int lastFrame = -2;
+};
+
+struct MovieSound::LoadedStream
+{
+    LoadedSoundPtr sound;
+    Mp3Stream mp3;
+    bool last = false;
+    qint64 decoded = 0; // frames handed to the mixer
 };
 
 MovieSound::MovieSound() = default;
@@ -26,7 +35,7 @@ MovieSound::~MovieSound()
 void MovieSound::setMovie(std::shared_ptr<const SwfMovie> movie)
 {
     silence();
-    m_mixer.setMovieGain(1, 1);
+    m_loaded.clear();
     m_movie = std::move(movie);
     m_sounds.clear();
     m_cachedFrames = 0;
@@ -45,48 +54,78 @@ bool MovieSound::ensureOutput()
         m_output = services().openAudioOutput(&m_mixer);
         if (m_output)
             m_output->setActive(!m_paused);
+        m_deviceless = TimeSource::current().elapsedMs();
     }
     return m_output != nullptr;
 }
 
+void MovieSound::keepUp()
+{
+    keepTime();
+    topUpLoaded();
+}
+
+void MovieSound::keepTime()
+{
+    if (!m_outputTried || m_output)
+        return;
+    // No device: the sounds still go by at their pace, so scripts hear them end.
+    const qint64 now = TimeSource::current().elapsedMs();
+    const qint64 since = std::clamp<qint64>(now - m_deviceless, 0, 1000);
+    m_deviceless = now;
+    const qint64 frames = since * AudioSource::sampleRate / 1000;
+    if (m_paused || frames <= 0)
+        return;
+    QVector<qint16> unheard(frames * AudioSource::channels);
+    m_mixer.readFrames(unheard.data(), int(frames));
+}
+
 void MovieSound::play(const QVector<SoundEvent> &events)
 {
-    // While paused by the user nothing new starts: a stopped movie's sprites still tick.
-    if (events.isEmpty() || !m_movie || m_paused || !ensureOutput())
+    if (events.isEmpty())
         return;
+    if (!m_movie) {
+        for (const SoundEvent &event : events) {
+            if (event.command && event.command->progress)
+                event.command->progress->drop();
+        }
+        return;
+    }
+    ensureOutput();
     for (const SoundEvent &event : events) {
         if (!event.command)
             continue;
-        if (event.command->kind == SoundCommand::Kind::StreamBlock) {
-            playBlock(event);
+        const SoundCommand &command = *event.command;
+        // While paused by the user the timelines start nothing: a stopped movie's sprites
+        // still tick. What scripts start waits in the paused mixer.
+        const bool fromScript = event.owned != nullptr;
+        if (command.kind == SoundCommand::Kind::StreamBlock) {
+            if (!m_paused)
+                playBlock(event);
             continue;
         }
-        const SoundCommand &command = *event.command;
         const SoundInfo &info = command.info;
         const quint16 id = command.soundId;
-        if (command.wholeMovie) {
-            m_mixer.setMovieGain(command.leftGain, command.rightGain);
-            continue;
-        }
         if (command.stopAll) {
-            silence();
-            continue;
-        }
-        if (command.gainOnly) {
-            m_mixer.setGain(id, command.leftGain, command.rightGain);
+            if (command.scope)
+                m_mixer.stopWithin(command.scope);
+            else
+                silence();
             continue;
         }
         if (info.syncStop) {
-            m_mixer.stopSound(id);
+            m_mixer.stopSound(id, command.scope);
             continue;
         }
+        if (m_paused && !fromScript)
+            continue;
         if (info.syncNoMultiple && m_mixer.isPlaying(id))
             continue;
-        const SoundMixer::SoundPtr sound = definedSound(id);
+        const SoundMixer::SoundPtr sound = command.pcm ? command.pcm : definedSound(id);
         SoundInfo started = info;
         if (sound && command.startSeconds > 0)
             started.inPoint = quint32(std::min(command.startSeconds * sound->rate, 4e9));
-        m_mixer.startSound(id, sound, started, command.leftGain, command.rightGain);
+        m_mixer.startSound(id, sound, started, event.chain, command.progress);
     }
 }
 
@@ -144,11 +183,12 @@ void MovieSound::playBlock(const SoundEvent &event)
         const qsizetype drop = std::min<qsizetype>(seekSamples, block->frames());
         block->samples.remove(0, drop * block->channels);
     }
-    m_mixer.appendStream(event.timeline, std::move(block));
+    m_mixer.appendStream(event.timeline, std::move(block), event.chain);
 }
 
 void MovieSound::setPaused(bool paused)
 {
+    keepTime(); // what went by up to now, at the old state
     m_paused = paused;
     m_mixer.setPaused(paused);
     if (m_output)
@@ -165,4 +205,78 @@ void MovieSound::restartStreams()
 {
     m_mixer.stopStreams();
     m_streams.clear();
+}
+
+bool MovieSound::decodeLoaded(LoadedSound &sound, QByteArrayView bytes) const
+{
+    auto pcm = std::make_shared<PcmBuffer>(decodeMp3File(bytes, maxLoadedFrames));
+    if (pcm->frames() == 0)
+        return false;
+    sound.pcm = std::move(pcm);
+    return true;
+}
+
+bool MovieSound::streamLoaded(const LoadedSoundPtr &sound, QByteArrayView bytes, bool last)
+{
+    if (!sound || !sound->progress || !m_movie)
+        return false;
+    auto &stream = m_loaded[sound.get()];
+    if (!stream) {
+        stream = std::make_unique<LoadedStream>();
+        stream->sound = sound;
+    }
+    stream->mp3.append(bytes);
+    stream->last = stream->last || last;
+    ensureOutput();
+    topUpLoaded();
+    return sound->progress->state != SoundProgress::Stopped;
+}
+
+void MovieSound::dropLoaded(const LoadedSoundPtr &sound)
+{
+    if (!sound)
+        return;
+    m_mixer.stopStream(sound.get());
+    if (sound->progress)
+        sound->progress->drop();
+    m_loaded.erase(sound.get());
+}
+
+void MovieSound::topUpLoaded()
+{
+    for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+        LoadedStream &stream = *it->second;
+        SoundProgress &progress = *stream.sound->progress;
+        const void *key = stream.sound.get();
+        const int state = progress.state;
+        if (state == SoundProgress::Stopped || state == SoundProgress::Completed) {
+            m_mixer.stopStream(key);
+            it = m_loaded.erase(it);
+            continue;
+        }
+        const int rate = progress.rate > 0 ? progress.rate.load() : AudioSource::sampleRate;
+        while (m_mixer.queuedStreamFrames(key) < rate * loadedLead && stream.mp3.hasWholeFrame()) {
+            auto block = std::make_shared<PcmBuffer>();
+            stream.mp3.decode(block.get(), rate / 4);
+            if (block->frames() == 0)
+                continue; // frames that did not decode are skipped
+            stream.decoded += block->frames();
+            m_mixer.appendStream(key, std::move(block), stream.sound->chain,
+                                 stream.sound->progress);
+        }
+        // Its length so far: what was decoded, and the rest at the same rate of bytes.
+        if (stream.mp3.consumed() > 0)
+            progress.frames = stream.decoded +
+                qint64(double(stream.mp3.waiting()) * stream.decoded / stream.mp3.consumed());
+        if (stream.last && !stream.mp3.hasWholeFrame()) {
+            progress.frames = stream.decoded;
+            if (stream.decoded > 0)
+                m_mixer.endStream(key);
+            else
+                progress.drop();
+            it = m_loaded.erase(it);
+            continue;
+        }
+        ++it;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/media/LoadedSound.h"
 #include "movie/media/SoundMixer.h"
 
 #include <QHash>
@@ -12,9 +13,9 @@ class SoundDecoder;
 struct SoundEvent;
 struct SwfMovie;
 
-// A movie's sound: the event sounds and streams its timelines ask for, decoded and mixed, and
-// heard through the sound device (opened on the first sound; with no device the movie plays
-// on silently and nothing is decoded).
+// A movie's sound: the event sounds and streams its timelines and scripts ask for, decoded and
+// mixed, and heard through the sound device (opened on the first sound). With no device the
+// movie plays on silently, its sounds still going by at their pace (keepTime).
 class MovieSound
 {
 public:
@@ -36,6 +37,21 @@ public:
     void play(const QVector<SoundEvent> &events);
     // Pausing holds every sound where it is; resuming goes on from there.
     void setPaused(bool paused);
+    // The player's clock calls it: without a device the sounds move on by the time gone since
+    // the last call (with one, the device moves them), and loaded streams decode on ahead.
+    void keepUp();
+
+    // Sound.loadSound: an event sound is decoded once all of it is in (false when it holds no
+    // sound); a streamed one plays from the first bytes on, decoded a second ahead of what is
+    // heard, and ends once its last bytes (`last`) have played.
+    bool decodeLoaded(LoadedSound &sound, QByteArrayView bytes) const;
+    // False once it is clear that a streamed one holds no sound.
+    bool streamLoaded(const LoadedSoundPtr &sound, QByteArrayView bytes, bool last);
+    // Its load failed: what of it plays stops.
+    void dropLoaded(const LoadedSoundPtr &sound);
+    static constexpr double loadedLead = 1.0; // seconds a loaded stream is decoded ahead
+    // Frames a loaded event sound has at most (ten minutes at 44.1 kHz).
+    static constexpr qint64 maxLoadedFrames = SoundDecoder::maxFrames;
     // Everything stops (a jump, stop, close).
     void silence();
     // The streams stop and start again at the next block (a frame action's jump).
@@ -51,7 +67,10 @@ public:
 
 private:
     struct StreamDecoder;
+    struct LoadedStream;
     bool ensureOutput();
+    void keepTime();
+    void topUpLoaded();
     SoundMixer::SoundPtr definedSound(quint16 id);
     void playBlock(const SoundEvent &event);
 
@@ -59,8 +78,10 @@ private:
     QHash<quint16, SoundMixer::SoundPtr> m_sounds;
     qint64 m_cachedFrames = 0;
     std::map<const void *, std::unique_ptr<StreamDecoder>> m_streams;
+    std::map<const LoadedSound *, std::unique_ptr<LoadedStream>> m_loaded;
     SoundMixer m_mixer;
     std::unique_ptr<AudioOutput> m_output;
     bool m_outputTried = false;
+    qint64 m_deviceless = 0; // without a device: the time the sounds have gone by to
     bool m_paused = false;
 };

@@ -185,16 +185,15 @@ bool SoundDecoder::decodePacket(QByteArrayView packet, PcmBuffer *out, qint64 fr
     return any;
 }
 
-QVector<SoundDecoder::Mp3Frame> SoundDecoder::splitMp3(QByteArrayView data)
+SoundDecoder::Mp3Frame SoundDecoder::nextMp3Frame(QByteArrayView data, qsizetype from)
 {
     static constexpr int bitratesV1[16] = {0,   32,  40,  48,  56,  64,  80,  96,
                                            112, 128, 160, 192, 224, 256, 320, 0};
     static constexpr int bitratesV2[16] = {0,  8,  16, 24,  32,  40,  48,  56,
                                            64, 80, 96, 112, 128, 144, 160, 0};
     static constexpr int ratesV1[3] = {44100, 48000, 32000};
-    QVector<Mp3Frame> frames;
     const auto *bytes = reinterpret_cast<const uchar *>(data.data());
-    qsizetype at = 0;
+    qsizetype at = std::max<qsizetype>(from, 0);
     while (at + 4 <= data.size()) {
         if (bytes[at] != 0xff || (bytes[at + 1] & 0xe0) != 0xe0) {
             ++at; // resync on the next sync word
@@ -215,10 +214,33 @@ QVector<SoundDecoder::Mp3Frame> SoundDecoder::splitMp3(QByteArrayView data)
         const int bitrate = (mpeg1 ? bitratesV1 : bitratesV2)[bitrateIndex] * 1000;
         const qsizetype length = (mpeg1 ? 144 : 72) * bitrate / rate + padding;
         if (at + length > data.size())
-            break; // a cut last frame
-        frames.append({at, length});
-        at += length;
+            return {at, 0, 0, 0}; // a cut frame
+        const int channels = (bytes[at + 3] >> 6) == 3 ? 1 : 2;
+        return {at, length, rate, channels};
     }
+    return {std::max(std::max<qsizetype>(from, 0), data.size() - 3), 0, 0, 0};
+}
+
+SoundDecoder::Mp3Frame SoundDecoder::firstMp3Frame(QByteArrayView data, qsizetype from)
+{
+    Mp3Frame frame = nextMp3Frame(data, from);
+    while (frame.length > 0) {
+        const qsizetype end = frame.offset + frame.length;
+        const Mp3Frame next = nextMp3Frame(data, end);
+        if (end == data.size() ||
+            (next.offset == end && (next.length > 0 || end + 4 > data.size())))
+            return frame;
+        frame = nextMp3Frame(data, frame.offset + 1);
+    }
+    return frame;
+}
+
+QVector<SoundDecoder::Mp3Frame> SoundDecoder::splitMp3(QByteArrayView data)
+{
+    QVector<Mp3Frame> frames;
+    for (Mp3Frame frame = nextMp3Frame(data, 0); frame.length > 0;
+         frame = nextMp3Frame(data, frame.offset + frame.length))
+        frames.append(frame);
     return frames;
 }
 

@@ -35,8 +35,16 @@ public:
     {
         qsizetype offset = 0;
         qsizetype length = 0;
+        int rate = 0; // as its header gives them
+        int channels = 0;
     };
     static QVector<Mp3Frame> splitMp3(QByteArrayView data);
+    // The first whole frame at or after `from`; with length 0 when there is none, at where
+    // one may still come (a cut frame's start, or the last bytes that could start one).
+    static Mp3Frame nextMp3Frame(QByteArrayView data, qsizetype from);
+    // The same, but only a frame that another follows at once (or that ends the data): where
+    // the sound starts in a file that may carry junk that looks like a frame.
+    static Mp3Frame firstMp3Frame(QByteArrayView data, qsizetype from);
 
 private:
     bool decodePcm(QByteArrayView data, PcmBuffer *out, qint64 frameLimit) const;

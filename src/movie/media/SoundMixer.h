@@ -1,6 +1,7 @@
 #pragma once
 
 #include "movie/media/PcmBuffer.h"
+#include "movie/media/SoundChannel.h"
 #include "movie/media/SoundFormat.h"
 #include "platform/AudioOutput.h"
 
@@ -12,8 +13,9 @@
 
 // Mixes the movie's playing sounds into one 44.1 kHz stereo stream: event sounds, each with
 // its sound info (in and out points, loops, envelope), and one stream per timeline, fed block
-// by block. Sounds of other rates are resampled as they are mixed. The output pulls from any
-// thread; every other call comes from the movie's.
+// by block. Sounds of other rates are resampled as they are mixed. Each sound passes the
+// channels of its chain (the clips' and the movie's Sound settings), read as it is mixed. The
+// output pulls from any thread; every other call comes from the movie's.
 class SoundMixer : public AudioSource
 {
 public:
@@ -26,20 +28,24 @@ public:
     using SoundPtr = std::shared_ptr<const PcmBuffer>;
 
     // Starts (or, by its info, stops or leaves alone) an event sound. `id` names the sound for
-    // "no multiple" and stop.
-    void startSound(quint16 id, SoundPtr sound, const SoundInfo &info, double leftGain = 1,
-                    double rightGain = 1);
-    // The loudness (0 to 1 per side) of the event sounds of `id` that play (a script's Sound).
-    void setGain(quint16 id, double leftGain, double rightGain);
-    // The loudness of everything mixed (a script's Sound of the whole movie).
-    void setMovieGain(double leftGain, double rightGain);
-    void stopSound(quint16 id);
+    // "no multiple" and stop. A progress given follows the sound to its end.
+    void startSound(quint16 id, SoundPtr sound, const SoundInfo &info, SoundChain chain = {},
+                    SoundProgressPtr progress = {});
+    // Stops the sounds of `id`; with a channel, only those that pass it.
+    void stopSound(quint16 id, const SoundChannelPtr &within = {});
+    // Stops every sound and stream that passes the channel.
+    void stopWithin(const SoundChannelPtr &channel);
     bool isPlaying(quint16 id) const;
     int voiceCount() const;
 
     // Appends one block of a timeline's stream; `stream` tells the timelines apart.
-    void appendStream(const void *stream, SoundPtr block);
+    // A progress given makes it a loaded sound's stream: it ends once endStream() was called
+    // and all is played, and the timelines' jumps leave it.
+    void appendStream(const void *stream, SoundPtr block, SoundChain chain = {},
+                      SoundProgressPtr progress = {});
+    void endStream(const void *stream);
     void stopStream(const void *stream);
+    // The timelines' streams.
     void stopStreams();
     // Frames of the stream still to be played; 0 for a stream that is not playing.
     qint64 queuedStreamFrames(const void *stream) const;
@@ -64,8 +70,9 @@ private:
         double position = 0; // source frame, from `first`
         qint64 played = 0; // output frames since the start, for the envelope
         QVector<SoundInfo::EnvelopePoint> envelope;
-        double leftGain = 1;
-        double rightGain = 1;
+        SoundChain chain;
+        SoundMatrix matrix; // of the chain, as this buffer is mixed
+        SoundProgressPtr progress;
     };
     struct Stream
     {
@@ -73,18 +80,24 @@ private:
         std::deque<SoundPtr> blocks;
         double position = 0; // in the first block
         qint64 queued = 0; // source frames of every block not yet played
+        SoundChain chain;
+        SoundMatrix matrix;
+        SoundProgressPtr progress; // a loaded sound's
+        bool ending = false; // no block comes after those queued
+        qint64 played = 0; // source frames
     };
 
-    // Mixes one output frame of the voice into left and right; false once it has ended.
+    // Mixes one output frame of the voice into left and right; false once that was its last.
     static bool mixVoice(Voice &voice, int *left, int *right);
     static bool mixStream(Stream &stream, int *left, int *right);
     static double envelopeGain(const Voice &voice, bool rightChannel);
+    static void applyMatrix(const SoundMatrix &m, int *left, int *right);
+    static void endVoice(Voice &voice, bool completed);
+    static void endStream(Stream &stream, bool completed);
     Stream *findStream(const void *key);
 
     mutable QMutex m_mutex;
     std::vector<Voice> m_voices;
     std::vector<Stream> m_streams;
     bool m_paused = false;
-    double m_movieLeft = 1;
-    double m_movieRight = 1;
 };

@@ -263,8 +263,10 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
     const ButtonDefinition *button = timeline.library().button(target.characterId);
     if (!button)
         return;
-    if (const SoundCommand *sound = button->soundOf(condition))
+    if (const SoundCommand *sound = button->soundOf(condition)) {
         m_sounds.push_back(*sound);
+        m_soundChains.append(timeline.soundChainOf(target.path.mid(0, target.path.size() - 1)));
+    }
     // Copied: the actions may replace the very definitions the library keeps.
     const QVector<ButtonCondition> conditions = button->conditions;
     for (const ButtonCondition &entry : conditions) {
@@ -398,9 +400,12 @@ QVector<SoundEvent> ButtonInput::takeSounds()
     // Each event points at its copy, kept until the next call.
     m_taken = std::move(m_sounds);
     m_sounds.clear();
+    const QVector<SoundChain> chains = std::exchange(m_soundChains, {});
     QVector<SoundEvent> events;
-    for (const SoundCommand &sound : m_taken)
-        events.append(SoundEvent {&sound, nullptr, nullptr, 0, {}});
+    for (const SoundCommand &sound : m_taken) {
+        events.append(SoundEvent(&sound, nullptr, nullptr, 0));
+        events.last().chain = chains.value(events.size() - 1);
+    }
     return events;
 }
 

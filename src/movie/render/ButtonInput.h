@@ -64,4 +64,5 @@ private:
     bool m_pressed = false;
     std::deque<SoundCommand> m_sounds; // copies: an action may replace the definition
     std::deque<SoundCommand> m_taken;
+    QVector<SoundChain> m_soundChains; // of m_sounds: the button's timeline's
 };

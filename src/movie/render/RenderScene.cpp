@@ -437,8 +437,18 @@ RenderScene::variablesLoaded(const LoadRequest &request,
     return toRequest(m_timeline->setLoadedVariables(*request.clip, variables));
 }
 
+MovieScene::Request RenderScene::soundLoaded(const LoadRequest &request, bool ok)
+{
+    if (!m_timeline || !request.object)
+        return {};
+    m_changed = true;
+    return toRequest(m_timeline->setLoadedSound(request.object, ok));
+}
+
 MovieScene::Request RenderScene::loadFailed(const LoadRequest &request)
 {
+    if (request.kind == LoadRequest::Kind::Sound)
+        return soundLoaded(request, false);
     if (!m_timeline || !request.object)
         return {};
     m_changed = true;

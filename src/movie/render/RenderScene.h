@@ -51,6 +51,7 @@ public:
     // it, drawn as the window paints.
     void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie) override;
     Request loadFailed(const LoadRequest &request) override;
+    Request soundLoaded(const LoadRequest &request, bool ok) override;
     int levelCount() const { return int(m_levels.size()); }
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).

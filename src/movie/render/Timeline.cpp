@@ -6,6 +6,7 @@
 
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptLoading.h"
+#include "movie/script/ScriptSound.h"
 #include "platform/PlatformServices.h"
 #include "platform/TimeSource.h"
 
@@ -278,7 +279,7 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, next, {}});
+            step.sounds.append(SoundEvent(&sound, head, &state, next));
         }
     }
     tickChildren(state, step, nesting, fresh);
@@ -682,24 +683,49 @@ public:
 
     void requestSound(const ScriptSoundRequest &request) override
     {
-        if (!m_step.collectSounds || !m_step.live || m_step.sounds.size() >= maxScriptSounds)
+        const SoundChannelPtr scope = request.clip ? soundChannel(request.clip) : nullptr;
+        if (!m_step.collectSounds || !m_step.live || m_step.sounds.size() >= maxScriptSounds ||
+            (request.clip && !scope)) {
+            if (request.progress)
+                request.progress->drop();
             return;
+        }
         auto command = std::make_shared<SoundCommand>();
         command->soundId = request.soundId;
         command->info.syncStop = request.action == ScriptSoundRequest::Action::Stop;
         command->info.loops = std::clamp(request.loops, 1, 65535);
-        command->gainOnly = request.action == ScriptSoundRequest::Action::Gain;
         command->stopAll = request.action == ScriptSoundRequest::Action::StopAll;
-        command->wholeMovie = request.action == ScriptSoundRequest::Action::MovieGain;
         command->startSeconds = std::isfinite(request.startSeconds)
             ? std::clamp(request.startSeconds, 0.0, 86400.0)
             : 0.0;
-        command->leftGain = request.leftGain;
-        command->rightGain = request.rightGain;
+        command->progress = request.progress;
+        command->scope = scope;
+        command->pcm = request.pcm;
         SoundEvent event;
         event.command = command.get();
         event.owned = std::move(command);
+        event.chain = request.clip ? m_timeline.soundChainOf(*request.clip)
+                                   : SoundChain {m_timeline.m_movieChannel};
         m_step.sounds.append(std::move(event));
+    }
+
+    SoundChain soundChain(const std::optional<ClipPath> &clip) override
+    {
+        return clip ? m_timeline.soundChainOf(*clip) : SoundChain {m_timeline.m_movieChannel};
+    }
+
+    SoundChannelPtr soundChannel(const std::optional<ClipPath> &clip) override
+    {
+        if (!clip)
+            return m_timeline.m_movieChannel;
+        if (clip->isEmpty())
+            return m_timeline.m_rootChannel;
+        TimelineState *state = m_timeline.stateAt(*clip);
+        if (!state)
+            return nullptr;
+        if (!state->soundChannel)
+            state->soundChannel = std::make_shared<SoundChannel>();
+        return state->soundChannel;
     }
 
     void trace(const QString &text) override
@@ -761,6 +787,62 @@ private:
     bool m_fromRoot;
     TimelineClips m_clips;
 };
+
+SoundChain MovieTimeline::soundChainOf(const ClipPath &clip)
+{
+    SoundChain chain {m_movieChannel, m_rootChannel};
+    TimelineState *state = &m_root;
+    for (const int depth : clip) {
+        const auto it = state->objects.find(depth);
+        if (it == state->objects.end() || !it->second.sprite)
+            break; // a button's sounds are its timeline's
+        state = it->second.sprite.get();
+        if (!state->soundChannel)
+            state->soundChannel = std::make_shared<SoundChannel>();
+        chain.push_back(state->soundChannel);
+    }
+    return chain;
+}
+
+void MovieTimeline::attachSoundChains(QVector<SoundEvent> &events)
+{
+    QSet<const TimelineState *> wanted;
+    for (const SoundEvent &event : std::as_const(events)) {
+        if (event.chain.empty())
+            wanted.insert(event.timeline);
+    }
+    if (wanted.isEmpty())
+        return;
+    // One walk finds every timeline asked for; a timeline gone meanwhile is the movie's.
+    QHash<const TimelineState *, SoundChain> found;
+    SoundChain chain {m_movieChannel, m_rootChannel};
+    std::vector<TimelineState *> path;
+    std::function<void(TimelineState &)> walk = [&](TimelineState &state) {
+        if (wanted.contains(&state)) {
+            SoundChain own = chain;
+            for (TimelineState *on : path) {
+                if (!on->soundChannel)
+                    on->soundChannel = std::make_shared<SoundChannel>();
+                own.push_back(on->soundChannel);
+            }
+            found.insert(&state, std::move(own));
+        }
+        if (found.size() == wanted.size() || int(path.size()) >= maxNesting)
+            return;
+        for (auto &[depth, object] : state.objects) {
+            if (!object.sprite)
+                continue;
+            path.push_back(object.sprite.get());
+            walk(*object.sprite);
+            path.pop_back();
+        }
+    };
+    walk(m_root);
+    for (SoundEvent &event : events) {
+        if (event.chain.empty())
+            event.chain = found.value(event.timeline, chain);
+    }
+}
 
 TimelineState *MovieTimeline::stateAt(const ClipPath &path)
 {
@@ -835,15 +917,67 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     return step.root;
 }
 
+FrameActions MovieTimeline::runSoundCompletions()
+{
+    const std::vector<ScriptSound::Completed> done = ScriptSound::takeCompleted(*m_scripts);
+    if (done.empty())
+        return {};
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    for (const ScriptSound::Completed &sound : done) {
+        interpreter.runCallback(sound.clip, sound.swfVersion, [&sound](ActionInterpreter &vm) {
+            vm.callMethod(ScriptValue(sound.sound), QStringLiteral("onSoundComplete"), {});
+        });
+    }
+    --m_runningScripts;
+    runQueued(step, false);
+    m_pure = false;
+    m_soundEvents += step.sounds;
+    return step.root;
+}
+
+FrameActions MovieTimeline::setLoadedSound(const ObjectPtr &sound, bool ok)
+{
+    const auto waiting = std::find(m_loadingObjects.begin(), m_loadingObjects.end(), sound);
+    if (waiting == m_loadingObjects.end())
+        return {};
+    m_loadingObjects.erase(waiting);
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    interpreter.runCallback({}, m_library->movie().header.version, [&](ActionInterpreter &vm) {
+        vm.callMethod(ScriptValue(sound), QStringLiteral("onLoad"), {ScriptValue(ok)});
+    });
+    --m_runningScripts;
+    runQueued(step, false);
+    keepInputSounds(step);
+    m_pure = false;
+    syncTextFields();
+    return step.root;
+}
+
 FrameActions MovieTimeline::runTimers()
 {
+    // Sounds that ended come first: they ended before this frame's timers were due.
+    const FrameActions fromSounds = runSoundCompletions();
     ScriptTimers &timers = m_scripts->timers;
     if (timers.count() == 0)
-        return {};
+        return fromSounds;
     const std::vector<ScriptTimers::Timer> due =
         timers.takeDue(TimeSource::current().elapsedMs() - m_startedMs);
     if (due.empty())
-        return {};
+        return fromSounds;
     Step step;
     step.allowance = maxObjects - countObjects(m_root);
     step.collectRoot = true;
@@ -868,6 +1002,10 @@ FrameActions MovieTimeline::runTimers()
     m_soundEvents += step.sounds;
     if (m_runningScripts == 0 && m_scripts->adoptedCount() >= m_collectAt)
         collectScriptObjects();
+    if (!step.root.gotoFrame)
+        step.root.gotoFrame = fromSounds.gotoFrame;
+    if (!step.root.playing)
+        step.root.playing = fromSounds.playing;
     return step.root;
 }
 
@@ -1022,8 +1160,8 @@ FrameActions MovieTimeline::seek(int frame, bool runActions)
         step.live = true;
         const TimelineScript &script = m_library->rootScript();
         for (const SoundCommand &sound : script.frames[frame].sounds)
-            step.sounds.append(SoundEvent {
-                &sound, script.streamHead ? &*script.streamHead : nullptr, &m_root, frame, {}});
+            step.sounds.append(SoundEvent(&sound, script.streamHead ? &*script.streamHead : nullptr,
+                                          &m_root, frame));
         this->runActions(m_root, script.frames[frame].actions, step, 0);
         runQueued(step, false);
     }

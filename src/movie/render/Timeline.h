@@ -80,6 +80,8 @@ struct TimelineState
     ObjectPtr variables;
     // What its drawing methods drew, beneath its children; shared by kept states until changed.
     std::shared_ptr<ScriptDrawing> drawing;
+    // What its Sound objects set for its sounds and its children's; made on first use.
+    SoundChannelPtr soundChannel;
 };
 
 // What the movie's own frame actions ask of the clock, resolved to a frame number.
@@ -135,10 +137,21 @@ public:
 
     // The sounds of the frames entered by the last tick, or by the last seek that ran actions;
     // replays and user seeks start none.
-    const QVector<SoundEvent> &soundEvents() const { return m_soundEvents; }
+    const QVector<SoundEvent> &soundEvents()
+    {
+        attachSoundChains(m_soundEvents);
+        return m_soundEvents;
+    }
     // The sounds of scripts that input or a finished load ran (buttons, handlers, listeners,
     // onData, onLoad) since the last call.
-    QVector<SoundEvent> takeInputSounds() { return std::exchange(m_inputSounds, {}); }
+    QVector<SoundEvent> takeInputSounds()
+    {
+        attachSoundChains(m_inputSounds);
+        return std::exchange(m_inputSounds, {});
+    }
+    // The channels a sound of the clip passes: the whole movie's, the movie's timeline's and
+    // each clip's down to it (made as needed).
+    SoundChain soundChainOf(const ClipPath &clip);
     // Sounds one run of scripts may ask for.
     static constexpr int maxScriptSounds = 1000;
     // Buttons: the object at a path of depths from the movie's timeline (null when there is
@@ -172,6 +185,9 @@ public:
     // A LoadVars object's load is over (ok false: it failed); its onLoad runs.
     FrameActions setLoadedObject(const ObjectPtr &object,
                                  const QVector<std::pair<QString, QString>> &variables, bool ok);
+    // A Sound object's loadSound is over (ok false: it failed or held no sound); its onLoad
+    // runs.
+    FrameActions setLoadedSound(const ObjectPtr &sound, bool ok);
     static constexpr int maxLoadRequests = 64; // a tick's worth
     // Input for the scripts. The pointer's events (MouseMove, MouseDown, MouseUp) reach every
     // clip that answers them, by clip actions or handler properties, then the listeners of
@@ -305,6 +321,8 @@ private:
     bool runEnterFrameEvents(ActionInterpreter &vm);
     // The scripts' intervals and time-outs that are due, between frames.
     FrameActions runTimers();
+    // onSoundComplete of the Sound objects whose sounds ended.
+    FrameActions runSoundCompletions();
     TraceSink m_trace;
     qint64 m_startedMs = 0;
     TimelineState m_root;
@@ -316,6 +334,10 @@ private:
     FrameActions m_initialActions;
     QVector<SoundEvent> m_soundEvents;
     QVector<SoundEvent> m_inputSounds; // of scripts run by input and loads, until taken
+    SoundChannelPtr m_movieChannel = std::make_shared<SoundChannel>(); // Sound() of no clip
+    SoundChannelPtr m_rootChannel = std::make_shared<SoundChannel>(); // the movie's timeline's
+    // Frame sounds know their timeline only: the chain of each is found once they are taken.
+    void attachSoundChains(QVector<SoundEvent> &events);
     void keepInputSounds(Step &step);
     QPointF m_pointer;
     struct Drag

@@ -125,7 +125,7 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
     if (step.collectSounds) {
         for (const SoundCommand &sound : script->frames[target].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
-            step.sounds.append(SoundEvent {&sound, head, &state, target, {}});
+            step.sounds.append(SoundEvent(&sound, head, &state, target));
         }
     }
     return keptState;

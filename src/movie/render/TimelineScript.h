@@ -2,6 +2,8 @@
 
 #include "movie/SwfMovie.h"
 #include "movie/SwfStream.h"
+#include "movie/media/PcmBuffer.h"
+#include "movie/media/SoundChannel.h"
 #include "movie/media/SoundFormat.h"
 #include "movie/render/Filters.h"
 #include "movie/script/ActionBlock.h"
@@ -42,14 +44,13 @@ struct SoundCommand
     SoundInfo info; // Start
     qsizetype offset = 0; // StreamBlock: the block's payload in the movie's body
     qsizetype length = 0;
-    // A script's Sound object: where to start (seconds into the sound), the loudness of each
-    // side (0 to 1), and whether it only changes the loudness of what plays.
+    // A script's Sound object: where to start (seconds into the sound), where the start's
+    // progress goes, and what a stop covers (every sound that passes `scope`; none: all).
     double startSeconds = 0;
-    double leftGain = 1;
-    double rightGain = 1;
-    bool gainOnly = false;
-    bool stopAll = false; // every sound of the movie, streams too
-    bool wholeMovie = false; // the gain is the whole movie's
+    SoundProgressPtr progress;
+    SoundChannelPtr scope;
+    std::shared_ptr<const PcmBuffer> pcm; // a loaded sound's samples, in place of `soundId`'s
+    bool stopAll = false; // every sound, streams too
 };
 
 struct FrameScript

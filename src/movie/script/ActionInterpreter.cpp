@@ -179,6 +179,7 @@ void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
           numberPrototype, booleanPrototype, clipPrototype})
         pending.push_back(object);
     pending.insert(pending.end(), builtins.begin(), builtins.end());
+    pending.insert(pending.end(), soundsPlaying.begin(), soundsPlaying.end());
     for (const ObjectPtr &constructor : std::as_const(m_registeredClasses))
         pending.push_back(constructor);
     timers.forEachReference([&pending](const ObjectPtr &object) { pending.push_back(object); });
@@ -208,6 +209,7 @@ void ScriptRuntime::collect(const std::vector<ObjectPtr> &roots)
 void ScriptRuntime::releaseAll()
 {
     timers.clear();
+    soundsPlaying.clear();
     m_registeredClasses.clear();
     for (const std::weak_ptr<ScriptObject> &weak : m_adopted) {
         if (const ObjectPtr object = weak.lock())

@@ -92,6 +92,8 @@ struct ScriptRuntime
     void registerClass(const QString &exportName, ObjectPtr constructor);
     // setInterval and setTimeout.
     ScriptTimers timers;
+    // Sound objects whose last start has not ended yet, for their onSoundComplete.
+    std::vector<ObjectPtr> soundsPlaying;
 
     // Objects made by scripts, for the collector.
     void adopt(const ObjectPtr &object);

@@ -6,34 +6,41 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class ClipDisplay;
+struct PcmBuffer;
+class SoundChannel;
+struct SoundProgress;
 
 struct EditTextField;
 
 // A movie or variables a script asked for, fetched by the player without waiting for it.
 struct LoadRequest
 {
-    enum class Kind { Movie, Variables, Unload };
+    enum class Kind { Movie, Variables, Unload, Sound };
     Kind kind = Kind::Movie;
     QString url;
     std::optional<ClipPath> clip; // a clip as the target
     int level = -1; // else a level (_levelN)
-    ObjectPtr object; // else a LoadVars object
+    ObjectPtr object; // else a LoadVars object (or a Sound object: a Sound load)
+    bool streaming = false; // a Sound load that plays as it arrives
 };
 
-// A script's Sound object asks for a defined sound to start, stop or change its loudness.
+// A script's Sound object asks for a defined sound to start or stop.
 struct ScriptSoundRequest
 {
-    // MovieGain: the loudness of every sound of the movie.
-    enum class Action { Start, Stop, Gain, StopAll, MovieGain };
+    // Stop: the sound `soundId`; StopAll: every sound. Both within `clip`'s sounds when given.
+    enum class Action { Start, Stop, StopAll };
     Action action = Action::Start;
     quint16 soundId = 0;
     double startSeconds = 0;
     int loops = 1;
-    double leftGain = 1; // 0 to 1
-    double rightGain = 1;
+    std::optional<ClipPath> clip; // whose sound it is; none: the whole movie's
+    std::shared_ptr<SoundProgress> progress; // a start's, kept by the mixer
+    std::shared_ptr<const PcmBuffer> pcm; // a loaded sound's samples, in place of soundId's
 };
 
 // What a script may ask of the movie around it. Clips are addressed by their paths of depths;
@@ -100,6 +107,20 @@ public:
         return std::nullopt;
     }
     virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
+    // The channels a clip's sounds pass (none: the whole movie's only).
+    virtual std::vector<std::shared_ptr<SoundChannel>>
+    soundChain(const std::optional<ClipPath> &clip)
+    {
+        Q_UNUSED(clip);
+        return {};
+    }
+    // The sound settings of a clip's sounds (none: of the whole movie's); null when the clip
+    // is gone.
+    virtual std::shared_ptr<SoundChannel> soundChannel(const std::optional<ClipPath> &clip)
+    {
+        Q_UNUSED(clip);
+        return nullptr;
+    }
     // How long a defined sound plays once, in milliseconds; 0 when unknown.
     virtual double soundDuration(quint16 id)
     {
