@@ -12,10 +12,12 @@
 
 #include "movie/MovieKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -651,6 +653,13 @@ void MoviePlayer::showPointerShape()
 
 void MoviePlayer::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_pointerDown && m_scene && m_movie) {
+        m_view.setViewport(size());
+        if (m_scene->dragText(m_view.viewportToStage().map(event->position()))) {
+            apply(m_scene->takeTextActions());
+            update();
+        }
+    }
     sendPointer(event->position(), rect().contains(event->position().toPoint()));
 }
 
@@ -663,7 +672,11 @@ void MoviePlayer::mousePressEvent(QMouseEvent *event)
     m_pointerDown = true;
     if (m_scene && m_movie) {
         m_view.setViewport(size());
-        m_scene->focusText(m_view.viewportToStage().map(event->position()));
+        // A second press of a double-click selects the word under the pointer.
+        m_scene->pressText(m_view.viewportToStage().map(event->position()),
+                           event->modifiers() & Qt::ShiftModifier,
+                           event->type() == QEvent::MouseButtonDblClick);
+        apply(m_scene->takeTextActions());
     }
     sendPointer(event->position(), true);
 }
@@ -727,7 +740,10 @@ bool MoviePlayer::handleKeyPress(QKeyEvent *event)
 {
     const bool tab = isTab(*event);
     // A key typed into the edit text with the focus is no button's; the scripts still hear it.
-    const bool typed = !tab && m_scene && m_movie && m_scene->typeText(event->key(), event->text());
+    const bool typed = !tab && m_scene && m_movie &&
+        m_scene->typeText(event->key(), event->text(), event->modifiers());
+    if (typed)
+        apply(m_scene->takeTextActions());
     const int code = typed ? 0 : buttonKeyCode(*event);
     const int scriptCode = MovieKeys::keyCode(*event);
     bool handled = typed;
@@ -761,6 +777,23 @@ bool MoviePlayer::handleKeyPress(QKeyEvent *event)
         update();
     }
     return handled;
+}
+
+void MoviePlayer::wheelEvent(QWheelEvent *event)
+{
+    // The wheel scrolls the edit text under the pointer, a notch the system's lines at a time.
+    const int notches = event->angleDelta().y() / 120;
+    if (m_scene && m_movie && notches) {
+        m_view.setViewport(size());
+        if (m_scene->wheelText(m_view.viewportToStage().map(event->position()),
+                               notches * QApplication::wheelScrollLines())) {
+            apply(m_scene->takeTextActions());
+            update();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::wheelEvent(event);
 }
 
 void MoviePlayer::startLoads()

@@ -126,6 +126,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     // Tab and shift+Tab move the movie's key focus before they move the window's.
     bool event(QEvent *event) override;

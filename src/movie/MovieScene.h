@@ -116,12 +116,35 @@ public:
         Q_UNUSED(stage);
         return false;
     }
-    virtual bool typeText(int key, const QString &text)
+    virtual bool typeText(int key, const QString &text, Qt::KeyboardModifiers modifiers = {})
     {
         Q_UNUSED(key);
         Q_UNUSED(text);
+        Q_UNUSED(modifiers);
         return false;
     }
+    // The pointer on edit texts: a press puts the caret where it is (extend: the selection
+    // grows to it; word: a double-click selects the word), a move with the button held
+    // selects, the wheel scrolls the field under it by lines (up > 0). True when a field
+    // took it. What the fields' scripts then asked of the clock is in takeTextActions().
+    virtual bool pressText(const QPointF &stage, bool extend, bool word)
+    {
+        Q_UNUSED(extend);
+        Q_UNUSED(word);
+        return focusText(stage);
+    }
+    virtual bool dragText(const QPointF &stage)
+    {
+        Q_UNUSED(stage);
+        return false;
+    }
+    virtual bool wheelText(const QPointF &stage, int lines)
+    {
+        Q_UNUSED(stage);
+        Q_UNUSED(lines);
+        return false;
+    }
+    virtual Request takeTextActions() { return {}; }
     // What the movie's scripts asked to load since the last call, and what arrived for it:
     // variables for a clip or level, a movie for a level (null unloads it).
     virtual QVector<LoadRequest> takeLoadRequests() { return {}; }

@@ -538,7 +538,8 @@ const EditText *CharacterLibrary::editText(quint16 id)
     return edit.get();
 }
 
-ShapeGeometryPtr CharacterLibrary::editTextGeometry(const EditText &edit, TextLayout *layout)
+ShapeGeometryPtr CharacterLibrary::editTextGeometry(const EditText &edit, TextLayout *layout,
+                                                    const EditTextView &view)
 {
     // Without the outlines flag the field is drawn with the system's fonts, even when it
     // names a font the movie defines: that font gives only the face's name and style.
@@ -551,7 +552,7 @@ ShapeGeometryPtr CharacterLibrary::editTextGeometry(const EditText &edit, TextLa
         [this](const QString &name, bool bold, bool italic) {
             return fontNamed(name, bold, italic);
         },
-        device, layout));
+        device, layout, view));
 }
 
 ShapeGeometryPtr CharacterLibrary::morphGeometry(quint16 id, quint16 ratio)

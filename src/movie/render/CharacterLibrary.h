@@ -108,7 +108,8 @@ public:
     // A DefineEditText as it stands in the movie; null when the id is none.
     const EditText *editText(quint16 id);
     // The drawing of an edit text whose text or look scripts or typing changed.
-    ShapeGeometryPtr editTextGeometry(const EditText &edit, TextLayout *layout = nullptr);
+    ShapeGeometryPtr editTextGeometry(const EditText &edit, TextLayout *layout = nullptr,
+                                      const EditTextView &view = {});
     // An embedded font with outlines of that name (any case) and style; null when none.
     const Font *fontNamed(const QString &name, bool bold, bool italic);
     const ButtonDefinition *button(quint16 id);

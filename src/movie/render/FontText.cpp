@@ -225,7 +225,13 @@ bool EditText::parse(QByteArrayView payload, int swfVersion, quint16 *id, EditTe
 QVector<StyledParagraph> EditText::paragraphs(const TextStyle &base,
                                               QVector<TextStyle> *styles) const
 {
-    QVector<StyledParagraph> result = EditTextMarkup::parse(text, html, base, styles);
+    QVector<StyledParagraph> result;
+    if (styled && !styled->styles.isEmpty()) {
+        result = styled->paragraphs;
+        *styles = styled->styles;
+    } else {
+        result = EditTextMarkup::parse(text, html, base, styles);
+    }
     if (password) {
         for (StyledParagraph &paragraph : result)
             paragraph.text.fill(QLatin1Char('*'));
@@ -281,8 +287,27 @@ QFont deviceFont(const QString &family, double pixels, bool bold, bool italic)
     return face;
 }
 
+namespace {
+
+// A paragraph's layout: what a TextFormat gave it, else the field's own with its <p align>.
+ParagraphFormat formatOf(const EditText &edit, const StyledParagraph &paragraph)
+{
+    if (paragraph.format)
+        return *paragraph.format;
+    ParagraphFormat format;
+    format.align = paragraph.align.value_or(edit.align);
+    format.leftMargin = edit.leftMargin;
+    format.rightMargin = edit.rightMargin;
+    format.indent = edit.indent;
+    format.leading = edit.leading;
+    return format;
+}
+
+} // namespace
+
 ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, const FontLookup &fonts,
-                                    const DeviceFace &device, TextLayout *layout)
+                                    const DeviceFace &device, TextLayout *layout,
+                                    const EditTextView &view)
 {
     ShapeGeometry geometry;
     constexpr double padding = 40; // two pixels inside the field
@@ -312,14 +337,28 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
     base.bold = outlines ? font->bold : device.bold;
     base.italic = outlines ? font->italic : device.italic;
     QVector<TextStyle> styles {base}; // the first style is the field's own
-    const QVector<StyledParagraph> paragraphs = edit.paragraphs(base, &styles);
-    if (paragraphs.size() == 1 && paragraphs.first().text.isEmpty() && !layout)
+    QVector<StyledParagraph> paragraphs = edit.paragraphs(base, &styles);
+    const bool selection = view.selectionEnd != view.selectionBegin;
+    if (paragraphs.size() == 1 && paragraphs.first().text.isEmpty() && !layout && !view.caret)
         return geometry;
-    // Where each paragraph starts in the plain text.
-    QHash<const StyledParagraph *, qsizetype> paragraphStart;
+    // A one-line field without wrapping shows its paragraphs run together.
+    if (!edit.multiline && !edit.wordWrap && paragraphs.size() > 1) {
+        StyledParagraph all = paragraphs.first();
+        for (qsizetype i = 1; i < paragraphs.size(); ++i) {
+            all.text += QLatin1Char(' ');
+            all.styles.append(all.styles.isEmpty() ? 0 : all.styles.last());
+            all.text += paragraphs[i].text;
+            all.styles += paragraphs[i].styles;
+        }
+        paragraphs = {all};
+    }
+    // Where each paragraph starts in the plain text, and how it is laid out.
+    QVector<qsizetype> paragraphStart;
+    QVector<ParagraphFormat> formats;
     qsizetype plainLength = 0;
     for (const StyledParagraph &paragraph : paragraphs) {
-        paragraphStart.insert(&paragraph, plainLength);
+        paragraphStart.append(plainLength);
+        formats.append(formatOf(edit, paragraph));
         plainLength += paragraph.text.size() + 1;
     }
 
@@ -332,6 +371,7 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
         double scale = 1; // font units to twips
         double ascent = 0; // twips
         double descent = 0;
+        QHash<char16_t, double> advances; // device fonts: measured once per character
     };
     QVector<Face> faces;
     for (const TextStyle &style : styles) {
@@ -358,10 +398,15 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
     }
 
     const auto advanceOf = [&](QChar c, int style) -> double {
-        const Face &face = faces[style];
+        Face &face = faces[style];
         const double spacing = styles[style].letterSpacing;
-        if (!face.font)
-            return QFontMetricsF(face.device).horizontalAdvance(c) + spacing;
+        if (!face.font) {
+            auto known = face.advances.constFind(c.unicode());
+            if (known == face.advances.constEnd())
+                known = face.advances.insert(c.unicode(),
+                                             QFontMetricsF(face.device).horizontalAdvance(c));
+            return *known + spacing;
+        }
         const int glyph = face.font->glyphForCode(c.unicode());
         if (glyph < 0)
             return spacing;
@@ -370,14 +415,24 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
         return face.font->glyphs[glyph].boundingRect().right() * face.scale +
             styles[style].height * 0.1 + spacing;
     };
-    const double left = edit.bounds.left() + padding + edit.leftMargin;
-    const double right = edit.bounds.right() - padding - edit.rightMargin;
+    // A bulleted paragraph's lines stand right of its bullet.
+    const auto bulletRoom = [&](qsizetype paragraph) {
+        return formats[paragraph].bullet ? styles.first().height : 0.0;
+    };
+    const auto leftOf = [&](qsizetype paragraph) {
+        const ParagraphFormat &format = formats[paragraph];
+        return edit.bounds.left() + padding + format.leftMargin + format.blockIndent +
+            bulletRoom(paragraph);
+    };
+    const auto rightOf = [&](qsizetype paragraph) {
+        return edit.bounds.right() - padding - formats[paragraph].rightMargin;
+    };
 
     // Lines: hard breaks always, soft breaks at spaces when the field wraps. The indent moves
     // the first line of each paragraph only.
     struct Line
     {
-        const StyledParagraph *paragraph = nullptr;
+        qsizetype paragraph = 0;
         qsizetype from = 0; // characters of the paragraph
         qsizetype to = 0;
         bool first = true;
@@ -389,18 +444,21 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
         return width;
     };
     QVector<Line> lines;
-    for (const StyledParagraph &paragraph : paragraphs) {
+    for (qsizetype n = 0; n < paragraphs.size(); ++n) {
+        const StyledParagraph &paragraph = paragraphs[n];
         const qsizetype size = paragraph.text.size();
         if (!edit.wordWrap) {
-            lines.append({&paragraph, 0, size, true});
+            lines.append({n, 0, size, true});
             continue;
         }
-        Line line {&paragraph, 0, 0, true};
+        const double left = leftOf(n);
+        const double right = rightOf(n);
+        Line line {n, 0, 0, true};
         double width = 0;
-        const auto room = [&] { return right - left - (line.first ? edit.indent : 0); };
+        const auto room = [&] { return right - left - (line.first ? formats[n].indent : 0); };
         const auto breakLine = [&](qsizetype next) {
             lines.append(line);
-            line = Line {&paragraph, next, next, false};
+            line = Line {n, next, next, false};
             width = 0;
         };
         qsizetype at = 0;
@@ -444,26 +502,28 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
         }
         lines.append(line);
     }
-    // A one-line field without wrapping shows its paragraphs run together.
-    QVector<StyledParagraph> joined;
-    if (!edit.multiline && lines.size() > 1 && !edit.wordWrap) {
-        StyledParagraph all = paragraphs.first();
-        for (qsizetype i = 1; i < paragraphs.size(); ++i) {
-            all.text += QLatin1Char(' ') + paragraphs[i].text;
-            all.styles.append(all.styles.isEmpty() ? 0 : all.styles.last());
-            all.styles += paragraphs[i].styles;
-        }
-        joined.append(all);
-        lines = {{&joined.first(), 0, all.text.size(), true}};
-        paragraphStart.insert(&joined.first(), 0);
-    }
 
-    QVector<QPainterPath> paths(styles.size()); // one per style, merged by colour below
+    // Where each line stands before scrolling.
+    struct Placed
+    {
+        double top = 0;
+        double baseline = 0;
+        double bottom = 0;
+        double x = 0;
+        double width = 0;
+    };
+    QVector<Placed> placed;
+    placed.reserve(lines.size());
+    TextLayout own;
+    TextLayout &out = layout ? *layout : own;
+    const bool glyphsWanted = layout || view.caret || selection;
     double baseline = edit.bounds.top() + padding;
     double previousDescent = 0;
+    double previousLeading = 0;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const Line &line = lines[n];
-        const StyledParagraph &p = *line.paragraph;
+        const StyledParagraph &p = paragraphs[line.paragraph];
+        const ParagraphFormat &format = formats[line.paragraph];
         // The line is as tall as its tallest style; an empty one takes the style before it.
         double ascent = 0, descent = 0;
         const int fallback = p.styles.isEmpty() ? 0 : p.styles.value(line.from, p.styles.last());
@@ -475,67 +535,138 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
             ascent = faces[fallback].ascent;
             descent = faces[fallback].descent;
         }
-        baseline += n == 0 ? ascent : previousDescent + edit.leading + ascent;
+        baseline += n == 0 ? ascent : previousDescent + previousLeading + ascent;
         previousDescent = descent;
-        if (layout) {
-            if (n == 0) {
-                layout->firstLineTop = baseline - ascent;
-                layout->lineHeight = ascent + descent + edit.leading;
-            }
-            layout->height = baseline + descent - layout->firstLineTop;
-            layout->lines = int(n + 1);
+        previousLeading = format.leading;
+        if (n == 0) {
+            out.firstLineTop = baseline - ascent;
+            out.lineHeight = ascent + descent + format.leading;
         }
+        out.height = baseline + descent - out.firstLineTop;
+        out.lines = int(n + 1);
 
         const double width = widthOf(p, line.from, line.to);
-        const double start = left + (line.first ? edit.indent : 0);
-        const int align = p.align.value_or(edit.align);
+        const double left = leftOf(line.paragraph);
+        const double right = rightOf(line.paragraph);
+        const double start = left + (line.first ? format.indent : 0);
         double x = start;
-        if (align == 1)
+        if (format.align == 1)
             x = right - width;
-        else if (align == 2)
+        else if (format.align == 2)
             x = start + (right - start - width) / 2;
-        if (layout) {
-            layout->width = std::max(layout->width, width);
-            const qsizetype first = paragraphStart.value(&p);
+        placed.append({baseline - ascent, baseline, baseline + descent, x, width});
+        out.width = std::max(out.width, width);
+        const qsizetype first = paragraphStart[line.paragraph];
+        out.lineBoxes.append(
+            {first + line.from, first + line.to, baseline - ascent, baseline + descent});
+        if (glyphsWanted) {
             double at = x;
             for (qsizetype i = line.from; i < line.to; ++i) {
                 const double advance = advanceOf(p.text[i], p.styles[i]);
                 const Face &face = faces[p.styles[i]];
-                layout->glyphs.append(
-                    {first + i, at, advance, baseline, face.ascent, face.descent});
+                out.glyphs.append({first + i, at, advance, baseline, face.ascent, face.descent});
                 at += advance;
             }
             if (line.to == line.from || line.to == p.text.size())
-                layout->glyphs.append({first + line.to, at, 0, baseline, ascent, descent});
+                out.glyphs.append({first + line.to, at, 0, baseline, ascent, descent});
         }
+    }
+
+    // Drawn from the first line shown down to the field's bottom.
+    const int firstShown = lines.isEmpty() ? 0 : std::clamp(view.scroll, 1, int(lines.size())) - 1;
+    const double dy = lines.isEmpty() ? 0 : placed[firstShown].top - placed.first().top;
+    const double dx = view.hscroll;
+    const qsizetype selectionBegin = std::min(view.selectionBegin, view.selectionEnd);
+    const qsizetype selectionEnd = std::max(view.selectionBegin, view.selectionEnd);
+    QVector<QPainterPath> paths(styles.size()); // one per style, merged by colour below
+    QPainterPath band; // behind the selected characters
+    QPainterPath selected; // the selected characters themselves
+    const auto addGlyph = [&](QPainterPath &path, QChar c, int style, double x, double y) {
+        const Face &face = faces[style];
+        if (face.font) {
+            const int glyph = face.font->glyphForCode(c.unicode());
+            if (glyph >= 0) {
+                QTransform place;
+                place.translate(x, y);
+                place.scale(face.scale, face.scale);
+                path.addPath(place.map(face.font->glyphs[glyph]));
+            }
+        } else {
+            path.addText(QPointF(x, y), face.device, QString(c));
+        }
+    };
+    for (qsizetype n = firstShown; n < lines.size(); ++n) {
+        const Line &line = lines[n];
+        const Placed &at = placed[n];
+        // Only whole lines show below the first.
+        if (n > firstShown && at.bottom - dy > edit.bounds.bottom() - padding + 20)
+            break;
+        const StyledParagraph &p = paragraphs[line.paragraph];
+        const double y = at.baseline - dy;
+        double x = at.x - dx;
+        if (line.first && formats[line.paragraph].bullet && !p.styles.isEmpty()) {
+            const int style = p.styles.first();
+            addGlyph(paths[style], QChar(0x2022), style,
+                     leftOf(line.paragraph) - bulletRoom(line.paragraph) - dx, y);
+        }
+        const qsizetype first = paragraphStart[line.paragraph];
         for (qsizetype i = line.from; i < line.to; ++i) {
             const QChar c = p.text[i];
             const int style = p.styles[i];
-            const Face &face = faces[style];
-            if (face.font) {
-                const int glyph = face.font->glyphForCode(c.unicode());
-                if (glyph >= 0) {
-                    QTransform place;
-                    place.translate(x, baseline);
-                    place.scale(face.scale, face.scale);
-                    paths[style].addPath(place.map(face.font->glyphs[glyph]));
-                }
-            } else {
-                paths[style].addText(QPointF(x, baseline), face.device, QString(c));
+            const double advance = advanceOf(c, style);
+            const bool inSelection = first + i >= selectionBegin && first + i < selectionEnd;
+            if (inSelection)
+                band.addRect(QRectF(x, at.top - dy, advance, at.bottom - at.top));
+            QPainterPath &path = inSelection ? selected : paths[style];
+            addGlyph(path, c, style, x, y);
+            if (styles[style].underline) {
+                const double thickness = std::max(20.0, styles[style].height / 20);
+                path.addRect(QRectF(x, y + thickness, advance, thickness));
             }
-            x += advanceOf(c, style);
+            x += advance;
         }
     }
     QPainterPath field;
     field.addRect(edit.bounds);
-    for (qsizetype style = 0; style < styles.size(); ++style) {
-        QPainterPath path = paths[style];
-        if (path.isEmpty())
-            continue;
-        // A field shows only what lies inside it.
+    // A field shows only what lies inside it.
+    const auto clipped = [&](QPainterPath path) {
         if (!edit.bounds.contains(path.boundingRect()))
             path = path.intersected(field);
-        addToColour(&geometry, path, styles[style].color);
+        return path;
+    };
+    if (!band.isEmpty())
+        addToColour(&geometry, clipped(band), Qt::black);
+    for (qsizetype style = 0; style < styles.size(); ++style) {
+        if (!paths[style].isEmpty())
+            addToColour(&geometry, clipped(paths[style]), styles[style].color);
+    }
+    if (!selected.isEmpty())
+        addToColour(&geometry, clipped(selected), Qt::white);
+    if (view.caret) {
+        // A line as tall as the text where it stands.
+        const TextLayout::Glyph *at = nullptr;
+        for (const TextLayout::Glyph &glyph : out.glyphs) {
+            if (glyph.index == *view.caret) {
+                at = &glyph;
+                break;
+            }
+            if (glyph.index < *view.caret)
+                at = &glyph;
+        }
+        double x = edit.bounds.left() + padding;
+        double top = edit.bounds.top() + padding;
+        double bottom = top + edit.height;
+        if (at) {
+            x = (at->index == *view.caret ? at->x : at->x + at->advance) - dx;
+            top = at->baseline - at->ascent - dy;
+            bottom = at->baseline + at->descent - dy;
+        }
+        const QRectF caret = QRectF(x, top, 20, bottom - top).intersected(edit.bounds);
+        if (!caret.isEmpty()) {
+            QPainterPath path;
+            path.addRect(caret);
+            addPart(&geometry, path, edit.color);
+        }
     }
     return geometry;
 }

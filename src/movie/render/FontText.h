@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Glyph outlines of DefineFont, DefineFont2 or DefineFont3, with the code table and layout
@@ -75,6 +76,7 @@ struct EditText
     bool background = false; // filled without a border (scripts set it)
     QString variableName;
     QString text;
+    std::shared_ptr<const StyledText> styled; // set: these characters in place of `text`
 
     static bool parse(QByteArrayView payload, int swfVersion, quint16 *id, EditText *edit);
     // The initial value as styled paragraphs: `base` (the field's own look) where HTML does
@@ -111,15 +113,34 @@ struct TextLayout
         double ascent = 0;
         double descent = 0;
     };
+    // A line's extent before scrolling; characters [first, end) of the plain text.
+    struct Line
+    {
+        qsizetype first = 0;
+        qsizetype end = 0;
+        double top = 0;
+        double bottom = 0; // leading not included
+    };
     QVector<Glyph> glyphs; // in order of lines, then characters
+    QVector<Line> lineBoxes;
     double width = 0; // of the widest line
     double height = 0; // from the first line's top to the last one's bottom
     int lines = 0;
     double firstLineTop = 0;
     double lineHeight = 0; // of the first line, leading included
 };
+// What a field on the display list shows beyond its text: how far it is scrolled, the
+// selection (drawn as light text on a dark band) and the caret. Indices into the plain text.
+struct EditTextView
+{
+    int scroll = 1; // the first line shown, from 1
+    double hscroll = 0; // twips the lines move left
+    qsizetype selectionBegin = 0;
+    qsizetype selectionEnd = 0;
+    std::optional<qsizetype> caret;
+};
 ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font,
                                     const FontLookup &fonts = {}, const DeviceFace &device = {},
-                                    TextLayout *layout = nullptr);
+                                    TextLayout *layout = nullptr, const EditTextView &view = {});
 // A system font for a face name the movie gives, `pixels` high (twips in text space).
 QFont deviceFont(const QString &family, double pixels, bool bold, bool italic);

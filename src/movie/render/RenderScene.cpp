@@ -410,12 +410,41 @@ bool RenderScene::focusText(const QPointF &stage)
     return bool(field);
 }
 
-bool RenderScene::typeText(int key, const QString &text)
+bool RenderScene::typeText(int key, const QString &text, Qt::KeyboardModifiers modifiers)
 {
-    if (!m_timeline || !m_timeline->typeKey(key, text))
+    if (!m_timeline || !m_timeline->typeKey(key, text, modifiers))
         return false;
     m_changed = true;
     return true;
+}
+
+bool RenderScene::pressText(const QPointF &stage, bool extend, bool word)
+{
+    if (!m_timeline || !m_timeline->pressText(stage, extend, word))
+        return false;
+    m_changed = true;
+    return true;
+}
+
+bool RenderScene::dragText(const QPointF &stage)
+{
+    if (!m_timeline || !m_timeline->dragText(stage))
+        return false;
+    m_changed = true;
+    return true;
+}
+
+bool RenderScene::wheelText(const QPointF &stage, int lines)
+{
+    if (!m_timeline || !m_timeline->wheelText(stage, lines))
+        return false;
+    m_changed = true;
+    return true;
+}
+
+MovieScene::Request RenderScene::takeTextActions()
+{
+    return m_timeline ? toRequest(m_timeline->takeTextActions()) : Request {};
 }
 
 QVector<LoadRequest> RenderScene::takeLoadRequests()

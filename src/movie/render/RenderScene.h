@@ -43,7 +43,11 @@ public:
     Request viewChanged(const QSize &pixels, int scaleMode) override;
     StageLayout stageLayout() const override;
     bool focusText(const QPointF &stage) override;
-    bool typeText(int key, const QString &text) override;
+    bool typeText(int key, const QString &text, Qt::KeyboardModifiers modifiers = {}) override;
+    bool pressText(const QPointF &stage, bool extend, bool word) override;
+    bool dragText(const QPointF &stage) override;
+    bool wheelText(const QPointF &stage, int lines) override;
+    Request takeTextActions() override;
     QVector<LoadRequest> takeLoadRequests() override;
     Request variablesLoaded(const LoadRequest &request,
                             const QVector<std::pair<QString, QString>> &variables) override;

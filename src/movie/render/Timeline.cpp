@@ -765,6 +765,7 @@ public:
     {
         return m_timeline.createTextField(clip, name, depth, box);
     }
+    bool removeTextField(const ClipPath &clip) override { return m_timeline.removeTextField(clip); }
     void load(const LoadRequest &request) override
     {
         if (!m_step.live || m_timeline.m_loads.size() >= maxLoadRequests)
@@ -1093,8 +1094,9 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         tickChildren(m_root, step, 0, {});
         runQueued(step, true);
         m_soundEvents = std::move(step.sounds);
-        const FrameActions fromTimers = runTimers();
+        FrameActions fromTimers = runTimers();
         syncTextFields();
+        mergeActions(fromTimers, reportScrolls());
         m_removed.clear();
         return fromTimers;
     }
@@ -1115,6 +1117,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         m_pure = false;
     maybeSnapshot();
     syncTextFields();
+    mergeActions(step.root, reportScrolls());
     m_removed.clear();
     return step.root;
 }

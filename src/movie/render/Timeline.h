@@ -168,9 +168,21 @@ public:
     EditTextField *textFieldAt(const ClipPath &path);
     std::optional<ClipPath> textFocus();
     void setTextFocus(const std::optional<ClipPath> &path);
-    bool typeKey(int key, const QString &text);
-    // The topmost field under a point of the stage (twips) that can take the focus.
-    std::optional<ClipPath> textFieldUnder(const QPointF &stage);
+    bool typeKey(int key, const QString &text, Qt::KeyboardModifiers modifiers = {});
+    // The pointer on fields (stage twips): a press focuses the field under it and puts the
+    // caret there (extend: the selection grows to it; word: the word is selected), a move
+    // with the button held selects, the wheel scrolls the field under it by lines (up > 0).
+    // True when a field took it. Their scripts' asks wait in takeTextActions().
+    bool pressText(const QPointF &stage, bool extend, bool word);
+    bool dragText(const QPointF &stage);
+    bool wheelText(const QPointF &stage, int lines);
+    FrameActions takeTextActions();
+    // Runs onScroller of the fields whose scroll values changed since they last heard.
+    FrameActions reportScrolls();
+    // A field a script made goes (removeTextField); false for any other.
+    bool removeTextField(const ClipPath &path);
+    // The topmost field under a point of the stage (twips) that can take the focus (or any).
+    std::optional<ClipPath> textFieldUnder(const QPointF &stage, bool anyField = false);
     // A script changed a field: its drawing follows, and with `text` its bound variable.
     void textFieldChanged(const ClipPath &path, bool text);
     // An empty dynamic field (box: position and size in twips) named `name` at `depth` of the
@@ -360,6 +372,18 @@ private:
         ScriptValue quality = QStringLiteral("HIGH");
     } m_globals;
     std::optional<ClipPath> m_textFocus;
+    struct TextDrag
+    {
+        ClipPath path;
+        qsizetype anchor = 0;
+    };
+    std::optional<TextDrag> m_textDrag; // a selection the pointer is making
+    FrameActions m_textActions;
+    bool m_convertingText = false;
+    std::vector<std::weak_ptr<ScriptObject>> m_failedConversions;
+    bool convertsByScript(const ScriptValue &value);
+    std::optional<QTransform> textFieldToStage(const ClipPath &path);
+    static void mergeActions(FrameActions &into, const FrameActions &later);
     // Key focus on a button or a clip (edit texts have m_textFocus), and its character, so a
     // replaced object loses it.
     std::optional<std::pair<ClipPath, quint16>> m_focus;

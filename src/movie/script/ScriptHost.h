@@ -151,6 +151,8 @@ public:
     {
         return false;
     }
+    // removeTextField: only fields scripts made go; false for others.
+    virtual bool removeTextField(const ClipPath &) { return false; }
     // loadMovie, loadVariables and their level forms.
     virtual void load(const LoadRequest &) { }
 

@@ -36,13 +36,6 @@ QColor colorOf(ActionInterpreter &vm, const ScriptValue &value, const QColor &ke
     return QColor::fromRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, keep.alpha());
 }
 
-// Lines the field shows at once.
-int visibleLines(const EditTextField &field)
-{
-    const double lineHeight = field.layout.lineHeight > 0 ? field.layout.lineHeight : 1;
-    return std::max(1, int((field.edit.bounds.height() - 80) / lineHeight + 0.01));
-}
-
 const TextLayout &layoutOf(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field)
 {
     if (!field.laidOut || field.changed)
@@ -59,6 +52,20 @@ ObjectPtr textFieldPrototype(ActionInterpreter &vm)
     const ScriptValue *prototype =
         constructor->object()->own(QStringLiteral("prototype"), Qt::CaseSensitive);
     return prototype && prototype->isObject() ? prototype->object() : nullptr;
+}
+
+// onScroller hears of a scroll a script made, once.
+void tellScrolled(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field)
+{
+    const EditTextField::Scrolled now = EditTextFields::scrolled(field);
+    if (now == field.reported)
+        return;
+    field.reported = now;
+    const ObjectPtr variables = vm.host().variables(clip);
+    const ScriptValue *handler =
+        variables ? variables->own(QStringLiteral("onScroller"), vm.caseRule()) : nullptr;
+    if (handler && handler->isObject() && handler->object()->isFunction())
+        vm.call(*handler, ScriptValue::clip(clip), {ScriptValue::clip(clip)});
 }
 
 } // namespace
@@ -106,16 +113,24 @@ ScriptValue member(ActionInterpreter &vm, const ClipPath &clip, EditTextField &f
         return edit.password;
     if (is(name, "embedFonts", cs))
         return edit.useOutlines;
-    if (is(name, "scroll", cs) || is(name, "hscroll", cs) || is(name, "maxhscroll", cs))
-        return is(name, "scroll", cs) ? 1 : 0;
-    if (is(name, "maxscroll", cs)) {
-        const TextLayout &layout = layoutOf(vm, clip, field);
-        return std::max(1, layout.lines - visibleLines(field) + 1);
+    if (is(name, "scroll", cs) || is(name, "maxscroll", cs) || is(name, "bottomScroll", cs) ||
+        is(name, "hscroll", cs) || is(name, "maxhscroll", cs)) {
+        layoutOf(vm, clip, field);
+        if (is(name, "scroll", cs))
+            return field.scroll;
+        if (is(name, "maxscroll", cs))
+            return EditTextFields::maxScroll(field);
+        if (is(name, "bottomScroll", cs))
+            return EditTextFields::bottomScroll(field);
+        const EditTextField::Scrolled scrolled = EditTextFields::scrolled(field);
+        return is(name, "hscroll", cs) ? scrolled.hscroll : scrolled.maxHScroll;
     }
-    if (is(name, "bottomScroll", cs)) {
-        const TextLayout &layout = layoutOf(vm, clip, field);
-        return std::max(1, std::min(layout.lines, visibleLines(field)));
-    }
+    if (is(name, "mouseWheelEnabled", cs))
+        return field.mouseWheelEnabled;
+    if (is(name, "restrict", cs))
+        return field.restrict ? ScriptValue(*field.restrict) : ScriptValue::null();
+    if (is(name, "autoSize", cs))
+        return field.autoSize;
     if (is(name, "_width", cs) || is(name, "_height", cs)) {
         const bool width = is(name, "_width", cs);
         const double scale = vm.toNumber(vm.host().property(clip, width ? 2 : 3)) / 100.0;
@@ -197,11 +212,41 @@ void setMember(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field
             edit.bounds.setWidth(twips);
         else
             edit.bounds.setHeight(twips);
+    } else if (is(name, "scroll", cs) || is(name, "hscroll", cs)) {
+        layoutOf(vm, clip, field);
+        const double n = vm.toNumber(value);
+        if (!std::isfinite(n))
+            return;
+        const bool moved = is(name, "scroll", cs)
+            ? EditTextFields::setScroll(field, int(std::clamp(n, -1e9, 1e9)))
+            : EditTextFields::setHScroll(field, std::clamp(n, -1e9, 1e9) * 20);
+        if (!moved)
+            return;
+        vm.host().textFieldChanged(clip, false);
+        tellScrolled(vm, clip, field);
+        return;
+    } else if (is(name, "mouseWheelEnabled", cs)) {
+        field.mouseWheelEnabled = vm.toBoolean(value);
+        return;
+    } else if (is(name, "restrict", cs)) {
+        if (value.isNull() || value.isUndefined())
+            field.restrict.reset();
+        else
+            field.restrict = vm.toString(value).left(4096);
+        return;
+    } else if (is(name, "autoSize", cs)) {
+        QString mode = value.isBoolean()
+            ? (value.boolean() ? QStringLiteral("left") : QStringLiteral("none"))
+            : vm.toString(value).toLower();
+        if (mode != QLatin1String("left") && mode != QLatin1String("center") &&
+            mode != QLatin1String("right"))
+            mode = QStringLiteral("none");
+        field.autoSize = mode;
     } else if (const int index = clipPropertyIndex(name); index >= 0) {
         vm.host().setProperty(clip, index, value);
         return;
     } else {
-        // The script's own names (onSetFocus, ...) are kept on the field's object.
+        // The script's own names (onSetFocus, onScroller, ...) are kept on the field's object.
         if (const ObjectPtr variables = vm.host().variables(clip))
             variables->set(name, value, cs);
         return;
@@ -229,6 +274,27 @@ void install(ScriptRuntime &runtime)
     const auto prototype = std::make_shared<ScriptObject>();
     prototype->prototype = runtime.objectPrototype;
     textField->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
+    const auto fieldOf = [](ActionInterpreter &vm, const ScriptValue &self) -> EditTextField * {
+        return self.isClip() && !self.clipPath().isEmpty() ? vm.host().textField(self.clipPath())
+                                                           : nullptr;
+    };
+    method(prototype, "replaceSel",
+           [fieldOf](ActionInterpreter &vm, const ScriptValue &self, const Args &args) {
+               EditTextField *field = fieldOf(vm, self);
+               if (!field || args.isEmpty())
+                   return ScriptValue();
+               const qsizetype begin = std::min(field->selectionBegin, field->selectionEnd);
+               const qsizetype end = std::max(field->selectionBegin, field->selectionEnd);
+               EditTextFields::replaceText(*field, begin, end, vm.toString(args[0]));
+               vm.host().textFieldChanged(self.clipPath(), true);
+               return ScriptValue();
+           });
+    method(prototype, "removeTextField",
+           [](ActionInterpreter &vm, const ScriptValue &self, const Args &) {
+               if (self.isClip() && !self.clipPath().isEmpty())
+                   vm.host().removeTextField(self.clipPath());
+               return ScriptValue();
+           });
     runtime.global->set(QStringLiteral("TextField"), ScriptValue(textField), cs);
 
     // Selection: the field with the keyboard focus.
