@@ -1,6 +1,7 @@
 #include "movie/ContentFetcher.h"
 
 #include "movie/MovieLoader.h"
+#include "movie/SwfReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,27 +120,71 @@ void ContentFetcher::fetchFile(const LoadRequest &request, const QString &path)
             problem = QStringLiteral("too large");
         else if (bytes = file.read(cap + 1); bytes.size() > cap)
             problem = QStringLiteral("too large");
+        if (!problem.isEmpty()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, problem, generation] {
+                    if (generation == m_generation)
+                        emit failed(request, problem);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        deliver(request, bytes, QUrl::fromLocalFile(path), generation);
+    });
+}
+
+void ContentFetcher::deliver(const LoadRequest &request, const QByteArray &bytes, const QUrl &url,
+                             quint64 generation)
+{
+    if (request.kind != LoadRequest::Kind::Movie) {
         QMetaObject::invokeMethod(
             this,
-            [this, request, bytes, problem, generation] {
-                if (generation != m_generation)
-                    return;
-                if (problem.isEmpty())
+            [this, request, bytes, generation] {
+                if (generation == m_generation)
                     emit fetched(request, bytes);
-                else
-                    emit failed(request, problem);
             },
             Qt::QueuedConnection);
-    });
+        return;
+    }
+    // On the pool's thread: the window's never parses a loaded movie.
+    std::optional<SwfMovie> parsed = SwfReader::read(bytes);
+    std::shared_ptr<const SwfMovie> movie =
+        parsed ? std::make_shared<const SwfMovie>(std::move(*parsed)) : nullptr;
+    QMetaObject::invokeMethod(
+        this,
+        [this, request, movie, url, generation] {
+            if (generation != m_generation)
+                return;
+            if (movie)
+                emit movieFetched(request, movie, url.toString());
+            else
+                emit failed(request, QStringLiteral("not a movie"));
+        },
+        Qt::QueuedConnection);
 }
 
 void ContentFetcher::fetchAddress(const LoadRequest &request, const QUrl &url)
 {
-    QNetworkRequest ask(url);
+    QUrl address = url;
+    if (request.method == LoadRequest::Method::Get && !request.variables.isEmpty()) {
+        const QString query = address.query(QUrl::FullyEncoded);
+        address.setQuery((query.isEmpty() ? QString() : query + QLatin1Char('&')) +
+                             QString::fromLatin1(request.variables),
+                         QUrl::StrictMode);
+    }
+    QNetworkRequest ask(address);
     // Redirects stay on the movie's own host.
     ask.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      QNetworkRequest::UserVerifiedRedirectPolicy);
-    QNetworkReply *reply = m_network->get(ask);
+    QNetworkReply *reply = nullptr;
+    if (request.method == LoadRequest::Method::Post) {
+        ask.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = m_network->post(ask, request.variables);
+    } else {
+        reply = m_network->get(ask);
+    }
     const quint64 generation = m_generation;
     const qint64 cap = capOf(request);
     connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &to) {
@@ -177,16 +222,16 @@ void ContentFetcher::fetchAddress(const LoadRequest &request, const QUrl &url)
                     emit arriving(request, part, length.isValid() ? length.toLongLong() : -1);
                 });
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply, request, generation, whole] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request, generation, whole, url] {
         reply->deleteLater();
         if (generation != m_generation)
             return;
-        finishReply(reply, request, *whole);
+        finishReply(reply, request, *whole, url);
     });
 }
 
 void ContentFetcher::finishReply(QNetworkReply *reply, const LoadRequest &request,
-                                 const QByteArray &readBefore)
+                                 const QByteArray &readBefore, const QUrl &url)
 {
     if (reply->property("tooLarge").toBool()) {
         emit failed(request, QStringLiteral("too large"));
@@ -200,6 +245,12 @@ void ContentFetcher::finishReply(QNetworkReply *reply, const LoadRequest &reques
     const QByteArray bytes = readBefore + reply->read(capOf(request) + 1);
     if (bytes.size() > capOf(request)) {
         emit failed(request, QStringLiteral("too large"));
+        return;
+    }
+    if (request.kind == LoadRequest::Kind::Movie) {
+        const quint64 generation = m_generation;
+        m_pool.start(
+            [this, request, bytes, url, generation] { deliver(request, bytes, url, generation); });
         return;
     }
     emit fetched(request, bytes);

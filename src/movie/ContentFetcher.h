@@ -1,11 +1,14 @@
 #pragma once
 
+#include "movie/SwfMovie.h"
 #include "movie/script/ScriptHost.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -14,7 +17,9 @@ class QNetworkReply;
 // window's thread. Only the movie's own places are read: a name relative to a local movie's
 // folder that stays inside it (no "..", no absolute path, no other scheme), or an address on
 // the same scheme, host and port as a movie that came from the web. Everything is capped in
-// size; what is refused or fails comes back through failed() and loads nothing.
+// size; what is refused or fails comes back through failed() and loads nothing. Movies are
+// parsed off the window's thread too. Variables a request sends go to a web address in the
+// query (GET) or as a form body (POST); a local file is simply read.
 class ContentFetcher : public QObject
 {
     Q_OBJECT
@@ -38,7 +43,10 @@ public:
     static qint64 capOf(const LoadRequest &request);
 
 Q_SIGNALS:
+    // Variables (the answer's bytes), or a movie read whole from `url`.
     void fetched(const LoadRequest &request, const QByteArray &bytes);
+    void movieFetched(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
+                      const QString &url);
     // Part of a sound from the web, as it arrives (`total`: -1 while unknown); fetched()
     // still brings the whole at the end.
     void arriving(const LoadRequest &request, const QByteArray &part, qint64 total);
@@ -47,8 +55,11 @@ Q_SIGNALS:
 private:
     void fetchFile(const LoadRequest &request, const QString &path);
     void fetchAddress(const LoadRequest &request, const QUrl &url);
-    void finishReply(QNetworkReply *reply, const LoadRequest &request,
-                     const QByteArray &readBefore);
+    void finishReply(QNetworkReply *reply, const LoadRequest &request, const QByteArray &readBefore,
+                     const QUrl &url);
+    // Delivers what arrived for `request`: a movie is parsed on the pool first.
+    void deliver(const LoadRequest &request, const QByteArray &bytes, const QUrl &url,
+                 quint64 generation);
 
     QString m_folder; // canonical, for a local movie
     QUrl m_address; // for a movie from the web

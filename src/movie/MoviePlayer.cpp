@@ -13,10 +13,12 @@
 #include "movie/MovieKeys.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ MoviePlayer::MoviePlayer(QWidget *parent)
     connect(m_loader.get(), &MovieLoader::finished, this, &MoviePlayer::fetchFinished);
     m_fetcher = new ContentFetcher(this);
     connect(m_fetcher, &ContentFetcher::fetched, this, &MoviePlayer::contentArrived);
+    connect(m_fetcher, &ContentFetcher::movieFetched, this, &MoviePlayer::movieArrived);
     connect(m_fetcher, &ContentFetcher::arriving, this, &MoviePlayer::soundArriving);
     connect(m_fetcher, &ContentFetcher::failed, this, [this](const LoadRequest &request) {
         if (request.kind == LoadRequest::Kind::Sound)
@@ -128,9 +131,18 @@ bool MoviePlayer::load(const QString &pathOrUrl, QString *error)
     return true;
 }
 
+QString MoviePlayer::movieAddress() const
+{
+    if (m_moviePath.isEmpty() || MovieLoader::isAddress(m_moviePath))
+        return m_moviePath.trimmed();
+    return QUrl::fromLocalFile(QFileInfo(MovieLoader::localPath(m_moviePath)).absoluteFilePath())
+        .toString();
+}
+
 void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
 {
     m_movie = std::move(movie);
+    m_replaced = false;
     m_view.setStage(m_movie->header.frameSize);
     m_view.resetZoom();
     m_view.setScaleMode(m_userScaleMode);
@@ -139,8 +151,10 @@ void MoviePlayer::showNewMovie(std::shared_ptr<const SwfMovie> movie)
     m_stageRevision = 0;
     m_frame = 0;
     m_playing = false;
-    if (m_scene)
+    if (m_scene) {
+        m_scene->setMovieUrl(movieAddress());
         m_scene->viewChanged(size(), m_userScaleMode); // the new movie's first frame sees it
+    }
     const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
     m_sound->setMovie(m_movie);
     m_sound->setPaused(!m_autoPlay);
@@ -191,7 +205,7 @@ void MoviePlayer::abortLoading()
 
 bool MoviePlayer::isLoading() const
 {
-    return m_loader->isLoading();
+    return !m_replaced && m_loader->isLoading();
 }
 
 void MoviePlayer::unloadMovie()
@@ -202,6 +216,7 @@ void MoviePlayer::unloadMovie()
     m_loader->clear();
     m_fetcher->clear();
     m_movie.reset();
+    m_replaced = false;
     m_frame = -1;
     setPlayingState(false);
     m_view.setStage(QRect());
@@ -226,7 +241,7 @@ void MoviePlayer::Play()
 {
     if (!m_movie)
         return;
-    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1 && !m_loader->isLoading())
+    if (!m_loop && m_frame >= TotalFrames() - 1 && TotalFrames() > 1 && !isLoading())
         seekTo(0);
     m_sound->setPaused(false);
     setPlayingState(true);
@@ -276,7 +291,12 @@ void MoviePlayer::seekTo(int frame)
 
 int MoviePlayer::lastLoadedFrame() const
 {
-    return std::max(0, m_loader->framesLoaded() - 1);
+    return std::max(0, framesLoaded() - 1);
+}
+
+int MoviePlayer::framesLoaded() const
+{
+    return m_replaced ? TotalFrames() : m_loader->framesLoaded();
 }
 
 void MoviePlayer::setPlayingState(bool playing)
@@ -382,12 +402,12 @@ void MoviePlayer::setQuality2(const QString &quality)
 
 int MoviePlayer::PercentLoaded() const
 {
-    return m_loader->percentLoaded();
+    return m_replaced ? 100 : m_loader->percentLoaded();
 }
 
 bool MoviePlayer::FrameLoaded(int frame) const
 {
-    return m_movie && frame >= 0 && frame < m_loader->framesLoaded();
+    return m_movie && frame >= 0 && frame < framesLoaded();
 }
 
 double MoviePlayer::frameRate() const
@@ -430,7 +450,7 @@ bool MoviePlayer::tickOnce()
     if (m_playing) {
         if (m_frame + 1 < total)
             advance = true;
-        else if (m_loader->isLoading())
+        else if (isLoading())
             advance = false; // waits on the last frame that has arrived
         else if (m_loop)
             advance = true;
@@ -801,11 +821,16 @@ void MoviePlayer::startLoads()
     if (!m_scene)
         return;
     for (const LoadRequest &request : m_scene->takeLoadRequests()) {
-        if (request.kind == LoadRequest::Kind::Unload) {
-            if (request.level > 0)
-                m_scene->levelLoaded(request.level, nullptr);
-        } else {
+        if (request.kind != LoadRequest::Kind::Unload) {
             m_fetcher->fetch(request);
+        } else if (request.level == 0) {
+            showEmptyStage();
+            return; // the rest belonged to the movie that went
+        } else {
+            const int before = m_frame;
+            apply(m_scene->unload(request));
+            playSounds();
+            notifyFrame(before);
         }
     }
 }
@@ -820,14 +845,66 @@ void MoviePlayer::contentArrived(const LoadRequest &request, const QByteArray &b
         notifyFrame(before);
     } else if (request.kind == LoadRequest::Kind::Sound) {
         soundArrived(request, bytes);
-    } else if (request.kind == LoadRequest::Kind::Movie && request.level > 0) {
-        std::optional<SwfMovie> movie = SwfReader::read(bytes);
-        if (!movie)
-            return; // not a movie: nothing is shown
-        m_scene->levelLoaded(request.level, std::make_shared<const SwfMovie>(std::move(*movie)));
     }
     startLoads();
     update();
+}
+
+void MoviePlayer::movieArrived(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
+                               const QString &url)
+{
+    if (!m_scene || !m_movie)
+        return;
+    if (request.level == 0) {
+        replaceMovie(std::move(movie), url);
+        return;
+    }
+    const int before = m_frame;
+    apply(m_scene->movieLoaded(request, std::move(movie), url));
+    playSounds();
+    notifyFrame(before);
+    startLoads();
+    update();
+}
+
+// A movie loaded into level 0 takes the whole player: every level goes, its own frame rate
+// and background take over, and the stage keeps the size the player laid out.
+void MoviePlayer::replaceMovie(std::shared_ptr<const SwfMovie> movie, const QString &url)
+{
+    const int before = m_frame;
+    if (m_loader->isLoading())
+        m_loader->clear(); // the first movie's rest is no longer wanted
+    m_fetcher->clear();
+    m_sound->silence();
+    m_movie = std::move(movie);
+    m_replaced = true;
+    m_frame = 0;
+    if (m_scene)
+        m_scene->setMovieUrl(url);
+    const MovieScene::Request first = m_scene ? m_scene->setMovie(m_movie) : MovieScene::Request {};
+    m_sound->setMovie(m_movie);
+    m_sound->setPaused(!m_autoPlay);
+    setPlayingState(m_autoPlay); // it starts as a movie just opened does
+    playSounds();
+    apply(first);
+    restartClock();
+    startLoads();
+    notifyFrame(before);
+    update();
+}
+
+void MoviePlayer::showEmptyStage()
+{
+    if (!m_movie)
+        return;
+    // One empty frame with the movie's header: nothing shows but its background.
+    auto empty = std::make_shared<SwfMovie>();
+    empty->header = m_movie->header;
+    empty->header.headerFrameCount = 1;
+    empty->background = m_movie->background;
+    empty->tags.append(SwfTag {1, 0, 0}); // ShowFrame
+    empty->frames.append(SwfFrame {0, 1, QString()});
+    replaceMovie(std::move(empty), QString());
 }
 
 void MoviePlayer::soundArriving(const LoadRequest &request, const QByteArray &part, qint64 total)

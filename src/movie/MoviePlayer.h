@@ -157,6 +157,12 @@ private:
     // What the movie's scripts asked to load starts; what arrives goes to the scene.
     void startLoads();
     void contentArrived(const LoadRequest &request, const QByteArray &bytes);
+    void movieArrived(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
+                      const QString &url);
+    void replaceMovie(std::shared_ptr<const SwfMovie> movie, const QString &url);
+    void showEmptyStage(); // unloadMovieNum(0)
+    int framesLoaded() const;
+    QString movieAddress() const; // the movie's own, as a script's _url gives it
     // Sound.loadSound: a part of a sound from the web, and the whole of it.
     void soundArriving(const LoadRequest &request, const QByteArray &part, qint64 total);
     void soundArrived(const LoadRequest &request, const QByteArray &bytes);
@@ -177,6 +183,7 @@ private:
     QColor m_outsideColor = QColor(64, 64, 64);
     MovieQuality m_quality = MovieQuality::High;
     int m_frame = -1;
+    bool m_replaced = false; // a script loaded another movie into level 0
     bool m_playing = false;
     bool m_loop = true;
     bool m_autoPlay = true;

@@ -168,11 +168,23 @@ public:
         Q_UNUSED(request);
         return {};
     }
-    virtual void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
+    // A movie arrived for a load into a clip or a level above 0, from `url`; unload() empties
+    // the clip or the level the request names.
+    virtual Request movieLoaded(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
+                                const QString &url)
     {
-        Q_UNUSED(level);
+        Q_UNUSED(request);
         Q_UNUSED(movie);
+        Q_UNUSED(url);
+        return {};
     }
+    virtual Request unload(const LoadRequest &request)
+    {
+        Q_UNUSED(request);
+        return {};
+    }
+    // The address of the movies set afterwards (their _url).
+    virtual void setMovieUrl(const QString &url) { Q_UNUSED(url); }
     // The movie's scripts hid the pointer.
     virtual bool pointerHidden() const { return false; }
     // After ticks, or once a frame is ready: brings the frame drawn for `view` up to date and

@@ -138,6 +138,17 @@ int exercise(const QByteArray &bytes, Mutator &random)
         h.timeline().tick(i % 3 != 2);
         h.render();
         ++drawn;
+        // Movies the scripts load are the damaged one again, into clips and levels.
+        for (const LoadRequest &load : h.timeline().takeLoadRequests()) {
+            auto loaded = std::make_shared<LoadedMovie>();
+            loaded->library = h.timeline().libraryPtr();
+            if (load.kind == LoadRequest::Kind::Movie && load.clip && i < 3)
+                h.timeline().loadIntoClip(*load.clip, loaded);
+            else if (load.kind == LoadRequest::Kind::Movie && load.level > 0 && i < 3)
+                h.timeline().loadLevel(load.level % 4, loaded);
+            else if (load.kind == LoadRequest::Kind::Unload && load.clip)
+                h.timeline().unloadClip(*load.clip);
+        }
     }
     // The pointer across the stage, pressing and releasing: buttons change state and run
     // their actions.
@@ -168,6 +179,30 @@ int exercise(const QByteArray &bytes, Mutator &random)
         drawn += 2;
     }
     return drawn;
+}
+
+// Loads into a clip and into levels, addressed by scripts: the seed for damage in loaded movies
+// (the harness loads the movie into itself).
+QByteArray loadingMovie()
+{
+    SwfBuilder b(6, QSize(100, 100), 12);
+    b.defineShapeRect(1, QRect(0, 0, 600, 600), Qt::red);
+    SwfSpriteBuilder sprite;
+    sprite.placeObject2(1, 1);
+    sprite.showFrame();
+    b.defineSprite(2, sprite);
+    b.placeObject2(1, 2, QTransform::fromTranslate(400, 400), {}, {}, QStringLiteral("holder"));
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "push \"a.swf\" \"holder\"; geturl2 64; push \"b.swf\" \"_level1\"; geturl2 0;"
+        "push \"_root\"; getvar; push \"_lockroot\" true; setmember;"
+        "push \"_level1.holder._x\" 5; setvar; push \"_level1/holder:v\"; getvar; trace;"
+        "push 1 \"b\" \"box\" 3 \"holder\"; getvar; push \"attachMovie\"; callmethod; pop;"
+        "push \"_url\"; getvar; trace")));
+    b.showFrame();
+    b.doAction(ActionAssembler::assemble(QStringLiteral(
+        "settarget \"_level1\"; push \"\" \"holder\"; geturl2 64; settarget \"\";")));
+    b.showFrame();
+    return b.bytes();
 }
 
 // Scripts of every kind the interpreter runs, in frames, a sprite and a button: the seed for
@@ -528,7 +563,8 @@ void TestFuzzMovies::damagedGeneratedMovies()
         {clipScriptMovie(), 100},
         {clipEventMovie(5), 300},
         {clipEventMovie(6), 300},
-        {builtinsMovie(), 100}};
+        {builtinsMovie(), 100},
+        {loadingMovie(), 100}};
     Mutator mutator(20261231);
     int drawn = 0;
     for (const auto &[seed, rounds] : seeds) {

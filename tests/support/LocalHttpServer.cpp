@@ -49,12 +49,26 @@ void LocalHttpServer::onNewConnection()
 void LocalHttpServer::onReadable(Connection *connection)
 {
     connection->request += connection->socket->readAll();
-    if (connection->sent >= 0 || !connection->request.contains("\r\n\r\n"))
+    const qsizetype headEnd = connection->request.indexOf("\r\n\r\n");
+    if (connection->sent >= 0 || headEnd < 0)
+        return;
+    // A body (POST) is waited for as long as its Content-Length says.
+    qint64 bodyLength = 0;
+    for (const QByteArray &line : connection->request.left(headEnd).split('\n')) {
+        const QByteArray header = line.trimmed();
+        if (header.toLower().startsWith("content-length:"))
+            bodyLength = header.mid(15).trimmed().toLongLong();
+    }
+    if (connection->request.size() < headEnd + 4 + bodyLength)
         return;
     const QList<QByteArray> words =
         connection->request.left(connection->request.indexOf("\r\n")).split(' ');
-    const QString path = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
+    const QByteArray target = words.size() > 1 ? words[1] : QByteArray();
+    const qsizetype question = target.indexOf('?');
+    const QString path = QString::fromLatin1(question < 0 ? target : target.left(question));
     ++m_requests[path];
+    m_last[path] = Request {words.value(0), question < 0 ? QByteArray() : target.mid(question + 1),
+                            connection->request.mid(headEnd + 4, bodyLength)};
     Answer answer = m_answers.value(path);
     if (!m_answers.contains(path)) {
         answer.status = 404;

@@ -39,7 +39,15 @@ public:
     // Lets up to `bytes` more of each waiting body out; a body let out whole ends its answer.
     void release(qint64 bytes);
 
+    // Paths are counted without their query.
     int requests(const QString &path) const { return m_requests.value(path); }
+    struct Request
+    {
+        QByteArray method;
+        QByteArray query;
+        QByteArray body;
+    };
+    Request lastRequest(const QString &path) const { return m_last.value(path); }
     // Connections that the other side closed before their answer was whole.
     int abandoned() const { return m_abandoned; }
 
@@ -60,6 +68,7 @@ private:
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
     QHash<QString, int> m_requests;
+    QHash<QString, Request> m_last;
     QList<Connection *> m_connections;
     int m_abandoned = 0;
 };

@@ -103,9 +103,10 @@ bool hitButton(CharacterLibrary &library, const ButtonDefinition &button, const 
 }
 
 // What a sprite shows now.
-bool hitState(CharacterLibrary &library, const TimelineState &state, const QTransform &toStage,
+bool hitState(CharacterLibrary &outer, const TimelineState &state, const QTransform &toStage,
               const QPointF &stage, int nesting)
 {
+    CharacterLibrary &library = libraryFor(state, outer); // a loaded movie's own
     if (nesting > MovieTimeline::maxNesting)
         return false;
     for (const auto &[depth, object] : state.objects) {
@@ -129,7 +130,7 @@ bool hitState(CharacterLibrary &library, const TimelineState &state, const QTran
 bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTransform &toStage,
                 const QPointF &stage, int nesting, ButtonInput::Target *found)
 {
-    CharacterLibrary &library = timeline.library();
+    CharacterLibrary &library = timeline.libraryOf(state);
     if (nesting > MovieTimeline::maxNesting)
         return false;
     for (auto it = state.objects.rbegin(); it != state.objects.rend(); ++it) {
@@ -174,9 +175,10 @@ bool findButton(MovieTimeline &timeline, const TimelineState &state, const QTran
     return false;
 }
 
-void collectButtons(CharacterLibrary &library, const TimelineState &state, QVector<int> *path,
+void collectButtons(CharacterLibrary &outer, const TimelineState &state, QVector<int> *path,
                     QVector<ButtonInput::Target> *buttons, int nesting)
 {
+    CharacterLibrary &library = libraryFor(state, outer);
     if (nesting > MovieTimeline::maxNesting)
         return;
     for (const auto &[depth, object] : state.objects) {
@@ -227,6 +229,14 @@ quint32 clipEventOf(quint16 condition)
 ButtonInput::Target ButtonInput::buttonAt(MovieTimeline &timeline, const QPointF &stage)
 {
     Target found;
+    // Levels lie above the movie, the highest on top.
+    const auto &levels = timeline.levels();
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+        found.path = ClipLevels::root(it->first);
+        if (findButton(timeline, it->second, QTransform(), stage, 0, &found))
+            return found;
+    }
+    found.path.clear();
     if (!findButton(timeline, timeline.root(), QTransform(), stage, 0, &found))
         return {};
     return found;
@@ -239,7 +249,7 @@ bool ButtonInput::isMenu(MovieTimeline &timeline, const Target &target) const
         timeline.scriptProperty(target.path, QLatin1StringView("trackAsMenu"));
     if (byScript.isBoolean() || byScript.isNumber())
         return byScript.number() != 0;
-    const ButtonDefinition *button = timeline.library().button(target.characterId);
+    const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
     return button && button->trackAsMenu;
 }
 
@@ -260,10 +270,13 @@ void ButtonInput::transition(MovieTimeline &timeline, const Target &target, quin
             merge(result, timeline.sendClipEvent(target.path, event));
         return;
     }
-    const ButtonDefinition *button = timeline.library().button(target.characterId);
+    CharacterLibrary &library = timeline.libraryAt(target.path);
+    const ButtonDefinition *button = library.button(target.characterId);
     if (!button)
         return;
-    if (const SoundCommand *sound = button->soundOf(condition)) {
+    // The sound player knows the first movie's sounds only.
+    const bool ownSounds = &library == &timeline.library();
+    if (const SoundCommand *sound = ownSounds ? button->soundOf(condition) : nullptr) {
         m_sounds.push_back(*sound);
         m_soundChains.append(timeline.soundChainOf(target.path.mid(0, target.path.size() - 1)));
     }
@@ -430,8 +443,12 @@ FrameActions ButtonInput::key(MovieTimeline &timeline, int code, bool *handled)
     QVector<Target> buttons;
     QVector<int> path;
     collectButtons(timeline.library(), timeline.root(), &path, &buttons, 0);
+    for (const auto &[level, state] : timeline.levels()) {
+        path = ClipLevels::root(level);
+        collectButtons(timeline.library(), state, &path, &buttons, 0);
+    }
     for (const Target &target : buttons) {
-        const ButtonDefinition *button = timeline.library().button(target.characterId);
+        const ButtonDefinition *button = timeline.libraryAt(target.path).button(target.characterId);
         if (!button)
             continue;
         const QVector<ButtonCondition> conditions = button->conditions;

@@ -620,32 +620,32 @@ void MovieTimeline::syncTextFields()
     // Objects with their own toString or valueOf show what it returns. Their scripts run once
     // the walk is over, as they may change the lists it walks.
     QVector<std::pair<ClipPath, ScriptValue>> byScript;
-    forEachField(
-        m_root,
-        [&](DisplayObject &object, const ClipPath &path, const QVector<TimelineState *> &chain) {
-            EditTextField &field = *object.textField;
-            if (!field.edit.variableName.isEmpty()) {
-                const EditTextFields::VariableRef ref =
-                    EditTextFields::resolveVariable(chain, field.edit.variableName, cs);
-                if (ref.timeline) {
-                    const ObjectPtr variables =
-                        EditTextFields::variablesOf(*ref.timeline, *m_scripts);
-                    if (const ScriptValue *value = variables->own(ref.name, cs)) {
-                        if (convertsByScript(*value))
-                            byScript.append({path, *value});
-                        else
-                            EditTextFields::setText(field,
-                                                    EditTextFields::valueText(*value, version));
-                    } else {
-                        // A variable that does not exist yet starts with the field's text.
-                        variables->set(ref.name, ScriptValue(field.edit.text), cs);
-                    }
+    const auto sync = [&](DisplayObject &object, const ClipPath &path,
+                          const QVector<TimelineState *> &chain) {
+        EditTextField &field = *object.textField;
+        if (!field.edit.variableName.isEmpty()) {
+            const EditTextFields::VariableRef ref =
+                EditTextFields::resolveVariable(chain, field.edit.variableName, cs);
+            if (ref.timeline) {
+                const ObjectPtr variables = EditTextFields::variablesOf(*ref.timeline, *m_scripts);
+                if (const ScriptValue *value = variables->own(ref.name, cs)) {
+                    if (convertsByScript(*value))
+                        byScript.append({path, *value});
+                    else
+                        EditTextFields::setText(field, EditTextFields::valueText(*value, version));
+                } else {
+                    // A variable that does not exist yet starts with the field's text.
+                    variables->set(ref.name, ScriptValue(field.edit.text), cs);
                 }
             }
-            // Laid out once placed, so that its scroll values are known.
-            if (field.changed || !field.laidOut)
-                EditTextFields::refresh(field, *m_library);
-        });
+        }
+        // Laid out once placed, so that its scroll values are known.
+        if (field.changed || !field.laidOut)
+            EditTextFields::refresh(field, libraryOf(*chain.last()));
+    };
+    forEachField(m_root, sync);
+    for (auto &[level, state] : m_levels)
+        forEachField(state, sync);
     if (byScript.isEmpty() || m_convertingText)
         return;
     m_convertingText = true; // a toString that sets fields does not start this again
@@ -660,7 +660,7 @@ void MovieTimeline::syncTextFields()
         });
         if (EditTextField *field = textFieldAt(path)) {
             EditTextFields::setText(*field, text);
-            EditTextFields::refresh(*field, *m_library);
+            EditTextFields::refresh(*field, libraryAt(path));
         }
     }
     m_convertingText = false;
@@ -701,14 +701,14 @@ void MovieTimeline::setTextFocus(const std::optional<ClipPath> &path)
     if (m_textFocus) {
         if (EditTextField *was = textFieldAt(*m_textFocus); was && was != next) {
             EditTextFields::setFocused(*was, false);
-            EditTextFields::refresh(*was, *m_library);
+            EditTextFields::refresh(*was, libraryAt(*m_textFocus));
         }
     }
     m_textFocus.reset();
     if (next && next->takesFocus()) {
         m_textFocus = path;
         EditTextFields::setFocused(*next, true);
-        EditTextFields::refresh(*next, *m_library);
+        EditTextFields::refresh(*next, libraryAt(*path));
     }
 }
 
@@ -722,7 +722,7 @@ std::optional<ClipPath> MovieTimeline::textFocus()
             m_textFocus.reset();
         } else if (!field->focused) {
             EditTextFields::setFocused(*field, true);
-            EditTextFields::refresh(*field, *m_library);
+            EditTextFields::refresh(*field, libraryAt(*m_textFocus));
         }
     }
     return m_textFocus;
@@ -738,7 +738,7 @@ bool MovieTimeline::typeKey(int key, const QString &text, Qt::KeyboardModifiers 
     if (typed == EditTextFields::Typed::Edited)
         textFieldChanged(*focus, true); // the typed text goes back to the bound variable
     else
-        EditTextFields::refresh(*field, *m_library);
+        EditTextFields::refresh(*field, libraryAt(*focus));
     if (typed == EditTextFields::Typed::Ignored)
         return field->isInput(); // an input field keeps its keys from the buttons
     m_pure = false;
@@ -787,7 +787,7 @@ bool MovieTimeline::pressText(const QPointF &stage, bool extend, bool word)
     if (selects)
         m_textDrag = TextDrag {*path, anchor};
     field->followCaret = true;
-    EditTextFields::refresh(*field, *m_library);
+    EditTextFields::refresh(*field, libraryAt(*path));
     m_pure = false;
     mergeActions(m_textActions, reportScrolls());
     return true;
@@ -806,7 +806,7 @@ bool MovieTimeline::dragText(const QPointF &stage)
     EditTextFields::setSelection(*field, m_textDrag->anchor, at);
     field->caret = at;
     field->followCaret = true;
-    EditTextFields::refresh(*field, *m_library);
+    EditTextFields::refresh(*field, libraryAt(m_textDrag->path));
     mergeActions(m_textActions, reportScrolls());
     return true;
 }
@@ -817,10 +817,10 @@ bool MovieTimeline::wheelText(const QPointF &stage, int lines)
     EditTextField *field = path ? textFieldAt(*path) : nullptr;
     if (!field || !field->mouseWheelEnabled || lines == 0)
         return false;
-    EditTextFields::refresh(*field, *m_library);
+    EditTextFields::refresh(*field, libraryAt(*path));
     if (!EditTextFields::setScroll(*field, field->scroll - std::clamp(lines, -1000, 1000)))
         return false;
-    EditTextFields::refresh(*field, *m_library);
+    EditTextFields::refresh(*field, libraryAt(*path));
     m_pure = false;
     mergeActions(m_textActions, reportScrolls());
     return true;
@@ -919,7 +919,7 @@ void MovieTimeline::textFieldChanged(const ClipPath &path, bool text)
                 ->set(ref.name, ScriptValue(field->edit.text), cs);
         syncTextFields(); // other fields bound to it follow
     }
-    EditTextFields::refresh(*field, *m_library);
+    EditTextFields::refresh(*field, libraryAt(path));
 }
 
 bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, int depth,
@@ -938,7 +938,7 @@ bool MovieTimeline::createTextField(const ClipPath &clip, const QString &name, i
     object.name = name;
     object.matrix = QTransform::fromTranslate(box.x(), box.y());
     object.textField = std::move(field);
-    EditTextFields::refresh(*object.textField, *m_library);
+    EditTextFields::refresh(*object.textField, libraryOf(*state));
     // Script depths, as the clips scripts make: above the timeline's, and kept by it.
     object.scripted = true;
     const int key = depth + ClipDisplay::depthOffset;
@@ -981,7 +981,7 @@ std::optional<ClipPath> MovieTimeline::textFieldUnder(const QPointF &stage, bool
 
 void MovieTimeline::placedTextField(TimelineState &holder, DisplayObject &object)
 {
-    object.textField = EditTextFields::create(*m_library, object.characterId);
+    object.textField = EditTextFields::create(libraryOf(holder), object.characterId);
     if (!object.textField)
         return;
     m_hasTextFields = true;

@@ -42,6 +42,9 @@ void appendDepth(QByteArray *key, char marker, int depth)
 }
 
 // The movie-level depth a leaf belongs to.
+// Above every depth of the movie's own list.
+constexpr int levelDepthBase = 1 << 30;
+
 int topDepth(const QByteArray &key)
 {
     if (key.size() < 5)
@@ -116,7 +119,7 @@ struct MovieRenderer::Walk
         int op; // where its ops start
         bool safe; // no mask of a lower depth reaches it
     };
-    CharacterLibrary &library;
+    CharacterLibrary *library; // of the timeline being walked
     QVector<Op> ops;
     QVector<Boundary> boundaries;
     QHash<QByteArray, Leaf> leaves;
@@ -273,8 +276,10 @@ QRect MovieRenderer::deviceBounds(const QRectF &local, const QTransform &toDevic
 
 const TimelineState *MovieRenderer::staticSprite(quint16 id, CharacterLibrary &library)
 {
-    const auto cached = m_staticSprites.constFind(id);
-    if (cached != m_staticSprites.constEnd())
+    // A loaded movie's library may go and another come at its address: kept for one walk only.
+    auto &cache = &library == m_library.get() ? m_staticSprites : m_loadedStaticSprites;
+    const auto cached = cache.constFind({&library, id});
+    if (cached != cache.constEnd())
         return cached.value().get();
     std::shared_ptr<TimelineState> state;
     const TimelineScript *script = library.spriteScript(id);
@@ -296,7 +301,7 @@ const TimelineState *MovieRenderer::staticSprite(quint16 id, CharacterLibrary &l
             object.applyPlacement(command);
         }
     }
-    m_staticSprites.insert(id, state);
+    cache.insert({&library, id}, state);
     return state.get();
 }
 
@@ -336,7 +341,7 @@ void MovieRenderer::collectMask(const DisplayObject &object, const QTransform &t
     *signature = hashTransform(qHashMulti(*signature, object.characterId, object.ratio), toDevice);
     if (nesting > MovieTimeline::maxNesting || !isFinite(toDevice))
         return;
-    CharacterLibrary &library = walk.library;
+    CharacterLibrary &library = *walk.library;
     ShapeGeometryPtr geometry;
     switch (library.kind(object.characterId)) {
     case CharacterLibrary::Kind::Shape:
@@ -390,6 +395,9 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
         quint64 outerClip;
     };
     QVector<ActiveMask> masks;
+    // A movie loaded into a clip shows its own characters.
+    CharacterLibrary *outer = walk.library;
+    walk.library = &libraryFor(state, *outer);
     const auto closeMask = [&] {
         walk.ops.append(Op::marker(Op::Kind::PopClip));
         walk.clip = masks.last().outerClip;
@@ -427,6 +435,7 @@ void MovieRenderer::walkList(const TimelineState &state, const QTransform &toDev
     }
     while (!masks.isEmpty())
         closeMask();
+    walk.library = outer;
 }
 
 bool MovieRenderer::pushScriptMask(const ClipPath &mask, Walk &walk)
@@ -487,8 +496,10 @@ void MovieRenderer::walkObject(const DisplayObject &object, const QTransform &to
         walk.ops.append(std::move(op));
         walk.color = outerColor.combinedWith(object.colorTransform);
     }
-    CharacterLibrary &library = walk.library;
-    switch (library.kind(object.characterId)) {
+    CharacterLibrary &library = *walk.library;
+    // A loaded movie's clip shows only its own timeline, whatever its character was.
+    const bool loaded = object.sprite && object.sprite->movieRoot;
+    switch (loaded ? CharacterLibrary::Kind::Missing : library.kind(object.characterId)) {
     case CharacterLibrary::Kind::Shape:
         // Under a 9-slice grid the shape is cut into cells in its character's space.
         if (slice)
@@ -701,7 +712,8 @@ std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &tim
         m_fullRedraw = true;
     }
 
-    Walk walk {*m_library, {}, {}, {}, {}, 0, 1, 0, 0, nullptr, {}, {}};
+    m_loadedStaticSprites.clear();
+    Walk walk {m_library.get(), {}, {}, {}, {}, 0, 1, 0, 0, nullptr, {}, {}};
     walk.stageScale = std::sqrt(std::abs(m_view.determinant())) * 20;
     walk.leaves.reserve(m_leaves.size());
     walk.root = &timeline.root();
@@ -723,6 +735,15 @@ std::shared_ptr<MovieRenderer::Job> MovieRenderer::plan(const MovieTimeline &tim
     findMasks(timeline.root(), 0);
     addDrawing(timeline.root(), m_view, walk, QByteArray());
     walkList(timeline.root(), m_view, walk, QByteArray(), 0);
+    // Levels above the movie, each as one object above all of the movie's depths.
+    for (const auto &[level, state] : timeline.levels()) {
+        const int depth = levelDepthBase + level;
+        walk.boundaries.append({depth, int(walk.ops.size()), true});
+        QByteArray key;
+        appendDepth(&key, 'd', depth);
+        addDrawing(state, m_view, walk, key);
+        walkList(state, m_view, walk, key, 1);
+    }
     job->canvas = m_canvas;
     job->quality = m_quality;
     job->background = m_background;

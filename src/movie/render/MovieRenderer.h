@@ -126,7 +126,11 @@ private:
     int m_lowestChange = std::numeric_limits<int>::max(); // of the last partial redraw
     CharacterLibraryPtr m_library; // the one the kept frame and static sprites come from
     QHash<QByteArray, Leaf> m_leaves; // what the kept frame shows
-    QHash<quint16, std::shared_ptr<TimelineState>> m_staticSprites; // first frames, for buttons
+    // First frames, for buttons; by library, as loaded movies have their own.
+    QHash<std::pair<const CharacterLibrary *, quint16>, std::shared_ptr<TimelineState>>
+        m_staticSprites;
+    QHash<std::pair<const CharacterLibrary *, quint16>, std::shared_ptr<TimelineState>>
+        m_loadedStaticSprites;
     struct SlicedEntry
     {
         ShapeGeometryPtr source; // kept alive, so its address names it

@@ -45,13 +45,12 @@ MovieScene::Request RenderScene::setMovie(std::shared_ptr<const SwfMovie> movie)
     m_shown = QImage();
     m_unreported = QRegion();
     m_buttons.reset();
-    m_levels.clear();
     if (!movie) {
         m_timeline.reset();
         return {};
     }
     m_timeline = std::make_unique<MovieTimeline>(
-        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace, m_stageView);
+        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace, m_stageView, m_url);
     return toRequest(m_timeline->initialActions());
 }
 
@@ -79,9 +78,8 @@ MovieScene::Request RenderScene::tick(bool advanceRoot)
                     [](const auto &entry) { return bool(entry.second.sprite); }))
         m_changed = true;
     // A large shape made ready off the thread shows at the next frame drawn.
-    if (m_timeline->library().isBuilding())
+    if (m_timeline->library().isBuilding() || !m_timeline->levels().empty())
         m_changed = true;
-    tickLevels();
     // The display list moved under a pointer standing still: buttons may come or go under it.
     return followButtons(toRequest(m_timeline->tick(advanceRoot)));
 }
@@ -281,9 +279,6 @@ QRegion RenderScene::refresh(const MovieView &view, MovieQuality quality, qreal 
     if (const QRect focus = focusRectangle(view); focus != m_paintedFocus)
         changed += QRegion(focus.adjusted(-1, -1, 1, 1)) + m_paintedFocus.adjusted(-1, -1, 1, 1);
     m_unreported = QRegion();
-    if (!m_levels.empty() && m_levelsChanged)
-        changed += view.stageRect().toAlignedRect(); // the levels are drawn as the window paints
-    m_levelsChanged = false;
     return changed;
 }
 
@@ -356,18 +351,6 @@ void RenderScene::paint(QPainter &painter, const MovieView &view, MovieQuality q
     else
         painter.setTransform(toViewport, true);
     painter.drawImage(QPointF(0, 0), m_shown);
-    painter.restore();
-    if (m_levels.empty())
-        return;
-    painter.save();
-    painter.setClipRect(view.stageRect());
-    painter.setTransform(toViewport, true);
-    for (const auto &[number, level] : m_levels) {
-        level->renderer.setView(now, pixels);
-        level->renderer.setQuality(renderQuality(quality));
-        level->renderer.render(*level->timeline);
-        painter.drawImage(QPointF(0, 0), level->renderer.image());
-    }
     painter.restore();
 }
 
@@ -478,43 +461,67 @@ MovieScene::Request RenderScene::loadFailed(const LoadRequest &request)
 {
     if (request.kind == LoadRequest::Kind::Sound)
         return soundLoaded(request, false);
-    if (!m_timeline || !request.object)
+    if (!m_timeline || !(request.object || request.loader))
         return {};
     m_changed = true;
+    if (request.loader)
+        return toRequest(m_timeline->tellLoader(request.loader, QStringLiteral("onLoadError"),
+                                                {targetOf(request), QStringLiteral("URLNotFound")},
+                                                true));
     return toRequest(m_timeline->setLoadedObject(request.object, {}, false));
 }
 
-void RenderScene::tickLevels()
+ScriptValue RenderScene::targetOf(const LoadRequest &request)
 {
-    for (auto &[number, level] : m_levels) {
-        MovieTimeline &timeline = *level->timeline;
-        const FrameActions actions = timeline.tick(level->playing && timeline.frameCount() > 1);
-        if (actions.playing)
-            level->playing = *actions.playing;
-        if (actions.gotoFrame) {
-            const FrameActions again = timeline.seek(*actions.gotoFrame, true);
-            if (again.playing)
-                level->playing = *again.playing;
-        }
-        timeline.takeLoadRequests(); // a level's own loads are not fetched
-        m_levelsChanged = true;
-    }
+    return ScriptValue::clip(request.clip ? *request.clip : ClipLevels::root(request.level));
 }
 
-void RenderScene::levelLoaded(int level, std::shared_ptr<const SwfMovie> movie)
+void RenderScene::merge(FrameActions &into, const FrameActions &more)
 {
-    m_levelsChanged = true;
-    if (!movie) {
-        m_levels.erase(level);
-        return;
-    }
-    auto entry = std::make_unique<Level>();
-    entry->timeline = std::make_unique<MovieTimeline>(
-        std::make_shared<CharacterLibrary>(std::move(movie)), m_trace);
-    entry->renderer.setTransparentBackground(true);
-    entry->renderer.setThreadCount(1);
-    if (const std::optional<bool> playing = entry->timeline->initialActions().playing)
-        entry->playing = *playing;
-    entry->timeline->takeLoadRequests();
-    m_levels[level] = std::move(entry);
+    if (more.gotoFrame)
+        into.gotoFrame = more.gotoFrame;
+    if (more.playing)
+        into.playing = more.playing;
+}
+
+MovieScene::Request RenderScene::movieLoaded(const LoadRequest &request,
+                                             std::shared_ptr<const SwfMovie> movie,
+                                             const QString &url)
+{
+    if (!m_timeline || !movie)
+        return {};
+    m_changed = true;
+    const double size = movie->header.fileLength;
+    auto loaded = std::make_shared<LoadedMovie>();
+    loaded->library = std::make_shared<CharacterLibrary>(std::move(movie));
+    loaded->url = url;
+    const ScriptValue target = targetOf(request);
+    FrameActions actions;
+    const auto tell = [&](const char *event, QVector<ScriptValue> args, bool done) {
+        if (request.loader)
+            merge(actions,
+                  m_timeline->tellLoader(request.loader, QLatin1String(event), args, done));
+    };
+    // A loader hears the start, the bytes and the end, then the init once the first frame ran.
+    tell("onLoadStart", {target}, false);
+    tell("onLoadProgress", {target, size, size}, false);
+    tell("onLoadComplete", {target}, false);
+    if (request.clip)
+        merge(actions, m_timeline->loadIntoClip(*request.clip, loaded));
+    else if (request.level > 0)
+        merge(actions, m_timeline->loadLevel(request.level, loaded));
+    tell("onLoadInit", {target}, true);
+    return followButtons(toRequest(actions));
+}
+
+MovieScene::Request RenderScene::unload(const LoadRequest &request)
+{
+    if (!m_timeline)
+        return {};
+    m_changed = true;
+    if (request.clip)
+        return followButtons(toRequest(m_timeline->unloadClip(*request.clip)));
+    if (request.level > 0)
+        return followButtons(toRequest(m_timeline->loadLevel(request.level, nullptr)));
+    return {};
 }

@@ -51,12 +51,14 @@ public:
     QVector<LoadRequest> takeLoadRequests() override;
     Request variablesLoaded(const LoadRequest &request,
                             const QVector<std::pair<QString, QString>> &variables) override;
-    // Movies loaded into levels above the movie's own play on with its clock and show above
-    // it, drawn as the window paints.
-    void levelLoaded(int level, std::shared_ptr<const SwfMovie> movie) override;
+    // Movies loaded into clips and levels play on with the movie's clock, in its display list.
+    Request movieLoaded(const LoadRequest &request, std::shared_ptr<const SwfMovie> movie,
+                        const QString &url) override;
+    Request unload(const LoadRequest &request) override;
+    void setMovieUrl(const QString &url) override { m_url = url; }
     Request loadFailed(const LoadRequest &request) override;
     Request soundLoaded(const LoadRequest &request, bool ok) override;
-    int levelCount() const { return int(m_levels.size()); }
+    int levelCount() const { return m_timeline ? int(m_timeline->levels().size()) : 0; }
     bool pointerHidden() const override;
     // Where the trace output of the movies set afterwards goes (none: dropped).
     void setTraceSink(MovieTimeline::TraceSink sink) { m_trace = std::move(sink); }
@@ -76,6 +78,8 @@ public:
 private:
     QSize applyView(const MovieView &view, MovieQuality quality, qreal pixelRatio);
     bool needsDrawing() const;
+    static ScriptValue targetOf(const LoadRequest &request); // the clip a load goes into
+    static void merge(FrameActions &into, const FrameActions &more);
     void startDrawing();
     // The frame drawn off the thread, once done, into what is shown; the device pixels it
     // changed.
@@ -84,18 +88,9 @@ private:
     // The display list changed: buttons keep their states and follow a pointer standing still.
     Request followButtons(Request request);
 
-    struct Level
-    {
-        std::unique_ptr<MovieTimeline> timeline;
-        MovieRenderer renderer;
-        bool playing = true;
-    };
-    void tickLevels();
-
     std::unique_ptr<MovieTimeline> m_timeline;
     MovieRenderer m_renderer;
-    std::map<int, std::unique_ptr<Level>> m_levels; // by level number, drawn in that order
-    bool m_levelsChanged = false;
+    QString m_url;
     ButtonInput m_buttons;
     MovieTimeline::TraceSink m_trace;
     bool m_changed = true;

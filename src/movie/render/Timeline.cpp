@@ -5,6 +5,7 @@
 #include "movie/render/TimelineStep.h"
 
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptInput.h"
 #include "movie/script/ScriptLoading.h"
 #include "movie/script/ScriptSound.h"
 #include "platform/PlatformServices.h"
@@ -90,9 +91,11 @@ constexpr int maxChain = 64;
 
 } // namespace
 
-MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace, StageView view)
+MovieTimeline::MovieTimeline(CharacterLibraryPtr library, TraceSink trace, StageView view,
+                             QString url)
     : m_library(std::move(library))
     , m_scripts(std::make_unique<ScriptRuntime>())
+    , m_url(std::move(url))
     , m_trace(std::move(trace))
     , m_startedMs(TimeSource::current().elapsedMs())
 {
@@ -133,6 +136,8 @@ void MovieTimeline::collectScriptObjects()
         }
     };
     gather(m_root);
+    for (const auto &[level, state] : m_levels)
+        gather(state);
     for (const auto &[frame, snapshot] : m_snapshots)
         gather(snapshot);
     roots.insert(roots.end(), m_loadingObjects.begin(), m_loadingObjects.end());
@@ -149,7 +154,9 @@ const TimelineScript *MovieTimeline::scriptOf(const TimelineState &state) const
 {
     if (&state == &m_root)
         return &m_library->rootScript();
-    return m_library->spriteScript(state.spriteId);
+    if (state.movieRoot && state.movie)
+        return &state.movie->library->rootScript();
+    return libraryOf(state).spriteScript(state.spriteId);
 }
 
 void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &command, int frame,
@@ -176,7 +183,8 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         it->second.applyPlacement(command);
         return;
     }
-    const int definedAt = m_library->definitionIndex(*command.characterId);
+    CharacterLibrary &library = libraryOf(state);
+    const int definedAt = library.definitionIndex(*command.characterId);
     if (definedAt < 0 || definedAt > command.tagIndex || step.allowance <= 0)
         return; // not defined (yet): the tag is skipped
     --step.allowance;
@@ -200,22 +208,25 @@ void MovieTimeline::applyCommand(TimelineState &state, const PlaceCommand &comma
         state.names.remove(it->first, it->second.name);
     state.names.add(command.depth, object.name);
     DisplayObject &placed = state.objects[command.depth] = std::move(object);
-    if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
+    if (library.kind(placed.characterId) == CharacterLibrary::Kind::Sprite) {
         placed.clipActions = command.clipActions;
-        startSprite(placed, step, nesting);
+        startSprite(placed, state, step, nesting);
         if (placed.sprite)
             fresh->insert(placed.sprite.get());
-    } else if (m_library->kind(placed.characterId) == CharacterLibrary::Kind::EditText) {
+    } else if (library.kind(placed.characterId) == CharacterLibrary::Kind::EditText) {
         placedTextField(state, placed);
     }
 }
 
-void MovieTimeline::startSprite(DisplayObject &object, Step &step, int nesting)
+void MovieTimeline::startSprite(DisplayObject &object, const TimelineState &parent, Step &step,
+                                int nesting, LoadedMoviePtr loaded)
 {
     if (nesting + 1 > maxNesting || step.chain.size() >= maxChain)
         return; // a sprite nested this deep (or in itself) draws nothing
     object.sprite = std::make_unique<TimelineState>();
-    object.sprite->spriteId = object.characterId;
+    object.sprite->spriteId = loaded ? 0 : object.characterId;
+    object.sprite->movie = loaded ? std::move(loaded) : parent.movie;
+    object.sprite->movieRoot = object.sprite->movie && object.sprite->movie != parent.movie;
     TimelineState &child = *object.sprite;
     queueLoad(child, object, step); // before the clips its first frame places
     if (stepTimeline(child, step, nesting + 1))
@@ -270,13 +281,15 @@ const ActionBlocks *MovieTimeline::stepTimeline(TimelineState &state, Step &step
     }
     // Before the init code of the sprites this frame places.
     const FrameScript &entered = script->frames[next];
-    if (!entered.initActions.isEmpty() && m_initialized.insert({state.spriteId, next}).second)
-        step.inits.push_back(entered.initActions);
+    if (!entered.initActions.isEmpty() &&
+        m_initialized.insert({&libraryOf(state), state.spriteId, next}).second)
+        step.inits.emplace_back(&state, entered.initActions);
     QSet<const TimelineState *> fresh;
     for (const PlaceCommand &command : entered.commands)
         applyCommand(state, command, next, step, nesting, &fresh);
     state.frame = next;
-    if (step.collectSounds) {
+    // The sound player knows the first movie's sounds only: a loaded movie's stay silent.
+    if (step.collectSounds && !state.movie) {
         for (const SoundCommand &sound : script->frames[next].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
             step.sounds.append(SoundEvent(&sound, head, &state, next));
@@ -366,13 +379,29 @@ public:
         return m_timeline.stateAt(clip) || m_timeline.buttonObjectAt(clip);
     }
 
+    ClipPath rootOf(const ClipPath &clip) override
+    {
+        // A loaded movie that locks the root keeps `_root` for its own timeline.
+        ClipPath root = ClipLevels::root(ClipLevels::of(clip));
+        const TimelineState *state = m_timeline.stateAt(root);
+        for (qsizetype i = root.size(); state && i < clip.size(); ++i) {
+            const auto it = state->objects.find(clip[i]);
+            state = it == state->objects.end() ? nullptr : it->second.sprite.get();
+            if (state && state->movieRoot && locksRoot(*state))
+                root = clip.mid(0, i + 1);
+        }
+        return root;
+    }
+
+    bool levelExists(int level) override { return level == 0 || m_timeline.m_levels.count(level); }
+
     std::optional<int> childNamed(const ClipPath &clip, const QString &name,
                                   Qt::CaseSensitivity cs) override
     {
         TimelineState *state = m_timeline.stateAt(clip);
         if (!state || name.isEmpty())
             return std::nullopt;
-        CharacterLibrary &library = *m_timeline.m_library;
+        CharacterLibrary &library = m_timeline.libraryOf(*state);
         return state->names.find(state->objects, name, cs, [&](const DisplayObject &object) {
             return object.sprite || object.textField ||
                 library.kind(object.characterId) == CharacterLibrary::Kind::Button;
@@ -386,7 +415,7 @@ public:
             for (const auto &[depth, object] : state->objects) {
                 if (!object.name.isEmpty() &&
                     (object.sprite || object.textField ||
-                     m_timeline.m_library->kind(object.characterId) ==
+                     m_timeline.libraryOf(*state).kind(object.characterId) ==
                          CharacterLibrary::Kind::Button))
                     names.append(object.name);
             }
@@ -452,15 +481,16 @@ public:
         case 10:
             return std::atan2(matrix.m12(), matrix.m11()) * 180.0 / M_PI;
         case 11: {
-            QString path;
-            for (int i = 1; i <= clip.size(); ++i)
+            const int level = ClipLevels::of(clip);
+            QString path = level > 0 ? QStringLiteral("_level%1").arg(level) : QString();
+            for (qsizetype i = ClipLevels::rootSize(clip) + 1; i <= clip.size(); ++i)
                 path += QLatin1Char('/') + instanceName(clip.mid(0, i));
             return path.isEmpty() ? QStringLiteral("/") : path;
         }
         case 13:
             return object ? object->name : QString();
         case 15:
-            return QString();
+            return m_timeline.urlOf(clip);
         case 16:
             return m_timeline.m_globals.highQuality;
         case 17:
@@ -773,9 +803,19 @@ public:
         m_timeline.m_loads.append(request);
         if (request.object)
             m_timeline.m_loadingObjects.push_back(request.object);
+        if (request.loader)
+            m_timeline.m_loadingObjects.push_back(request.loader);
     }
 
 private:
+    bool locksRoot(const TimelineState &state)
+    {
+        const ScriptValue *lock = state.variables
+            ? state.variables->own(QStringLiteral("_lockroot"), Qt::CaseInsensitive)
+            : nullptr;
+        return lock && ActionInterpreter(*m_timeline.m_scripts, *this).toBoolean(*lock);
+    }
+
     void changedSprite()
     {
         if (m_fromRoot)
@@ -849,8 +889,31 @@ TimelineState *MovieTimeline::stateAt(const ClipPath &path)
 {
     if (path.isEmpty())
         return &m_root;
+    if (ClipLevels::isRoot(path)) {
+        const auto level = m_levels.find(ClipLevels::of(path));
+        return level == m_levels.end() ? nullptr : &level->second;
+    }
     DisplayObject *object = objectAt(path);
     return object ? object->sprite.get() : nullptr;
+}
+
+ClipPath MovieTimeline::movieRootOf(const ClipPath &path)
+{
+    ClipPath root = ClipLevels::root(ClipLevels::of(path));
+    const TimelineState *state = stateAt(root);
+    for (qsizetype i = root.size(); state && i < path.size(); ++i) {
+        const auto it = state->objects.find(path[i]);
+        state = it == state->objects.end() ? nullptr : it->second.sprite.get();
+        if (state && state->movieRoot)
+            root = path.mid(0, i + 1);
+    }
+    return root;
+}
+
+QString MovieTimeline::urlOf(const ClipPath &clip)
+{
+    const TimelineState *root = stateAt(movieRootOf(clip));
+    return root && root->movie ? root->movie->url : m_url;
 }
 
 void MovieTimeline::runEnterFrameHandlers(Step &step)
@@ -1028,8 +1091,16 @@ void MovieTimeline::stepRoot(Step &step)
 DisplayObject *MovieTimeline::objectAt(const QVector<int> &path)
 {
     TimelineState *state = &m_root;
+    const qsizetype from = ClipLevels::rootSize(path);
+    if (from > 0) {
+        const auto level = m_levels.find(ClipLevels::of(path));
+        if (level == m_levels.end())
+            return nullptr;
+        state = &level->second;
+    }
     DisplayObject *object = nullptr;
-    for (int depth : path) {
+    for (qsizetype i = from; i < path.size(); ++i) {
+        const int depth = path[i];
         if (!state)
             return nullptr;
         const auto it = state->objects.find(depth);
@@ -1045,11 +1116,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
 {
     if (path.isEmpty() || actions.code.isEmpty())
         return {};
-    TimelineState *parent = &m_root;
-    if (path.size() > 1) {
-        DisplayObject *holder = objectAt(path.mid(0, path.size() - 1));
-        parent = holder ? holder->sprite.get() : nullptr;
-    }
+    TimelineState *parent = stateAt(path.mid(0, path.size() - 1));
     if (!parent)
         return {};
     Step step;
@@ -1092,6 +1159,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
         if (hasSprites)
             m_pure = false; // sprites moved on while the movie stood still
         tickChildren(m_root, step, 0, {});
+        tickLevels(step);
         runQueued(step, true);
         m_soundEvents = std::move(step.sounds);
         FrameActions fromTimers = runTimers();
@@ -1102,6 +1170,7 @@ FrameActions MovieTimeline::tick(bool advanceRoot)
     }
     step.collectRoot = true;
     stepRoot(step);
+    tickLevels(step);
     runQueued(step, true);
     m_soundEvents = std::move(step.sounds);
     const FrameActions fromTimers = runTimers();
@@ -1216,9 +1285,14 @@ std::optional<ClipPath> MovieTimeline::findState(const TimelineState *wanted) co
         return false;
     };
     ClipPath path;
-    if (!find(m_root, path))
-        return std::nullopt;
-    return path;
+    if (find(m_root, path))
+        return path;
+    for (const auto &[level, state] : m_levels) {
+        path = ClipLevels::root(level);
+        if (find(state, path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 void MovieTimeline::queueUnload(const TimelineState &parent, int depth, const DisplayObject &object,
@@ -1319,9 +1393,10 @@ void MovieTimeline::runQueued(Step &step, bool enterFrame)
                 step.unloads.pop_front();
                 withScripts(step, [&](ActionInterpreter &vm) { return runUnloadEvents(vm, gone); });
             } else if (!step.inits.empty()) {
-                const ActionBlocks blocks = std::move(step.inits.front());
+                const auto [state, blocks] = std::move(step.inits.front());
                 step.inits.pop_front();
-                runActions(m_root, blocks, step, 0);
+                const std::optional<ClipPath> at = findState(state);
+                runActionsAt(at ? movieRootOf(*at) : ClipPath {}, blocks, step);
             } else if (!step.loads.empty()) {
                 const TimelineState *child = step.loads.front();
                 step.loads.pop_front();
@@ -1382,4 +1457,125 @@ FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter 
     runQueued(step, false);
     keepInputSounds(step);
     return step.root;
+}
+
+void MovieTimeline::tickLevels(Step &step)
+{
+    // Levels play on the movie's clock, each with its own playhead.
+    for (auto &[level, state] : m_levels)
+        tickSprite(state, step, 0);
+}
+
+MovieTimeline::Step MovieTimeline::liveStep()
+{
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    return step;
+}
+
+FrameActions MovieTimeline::finishLoad(Step &step)
+{
+    runQueued(step, false);
+    m_soundEvents += step.sounds;
+    m_pure = false;
+    syncTextFields();
+    m_removed.clear();
+    return step.root;
+}
+
+FrameActions MovieTimeline::loadIntoClip(const ClipPath &clip, LoadedMoviePtr movie)
+{
+    if (!movie || ClipLevels::isRoot(clip))
+        return {};
+    DisplayObject *object = objectAt(clip);
+    TimelineState *parent = stateAt(clip.mid(0, clip.size() - 1));
+    if (!object || !object->sprite || !parent)
+        return {};
+    Step step = liveStep();
+    queueUnload(*parent, clip.last(), *object, step);
+    DisplayObject old; // kept until the scripts that may still walk it are over
+    old.sprite = std::move(object->sprite);
+    m_removed.push_back(std::move(old));
+    object->characterId = 0;
+    object->scripted = true; // the parent's tags no longer replace it
+    const int nesting = int(clip.size() - ClipLevels::rootSize(clip)) - 1;
+    startSprite(*object, *parent, step, nesting, std::move(movie));
+    if (!object->sprite) {
+        object->sprite = std::make_unique<TimelineState>(); // nested too deep: left empty
+        object->sprite->frame = 0;
+    }
+    runPendingActions(*parent, step, nesting);
+    FrameActions actions = finishLoad(step);
+    const FrameActions data = sendClipEvent(clip, ClipEvent::Data);
+    if (data.gotoFrame)
+        actions.gotoFrame = data.gotoFrame;
+    if (data.playing)
+        actions.playing = data.playing;
+    return actions;
+}
+
+FrameActions MovieTimeline::unloadClip(const ClipPath &clip)
+{
+    if (ClipLevels::isRoot(clip))
+        return loadLevel(ClipLevels::of(clip), nullptr);
+    DisplayObject *object = objectAt(clip);
+    TimelineState *parent = stateAt(clip.mid(0, clip.size() - 1));
+    if (!object || !object->sprite || !parent)
+        return {};
+    Step step = liveStep();
+    queueUnload(*parent, clip.last(), *object, step);
+    DisplayObject old;
+    old.sprite = std::move(object->sprite);
+    m_removed.push_back(std::move(old));
+    object->characterId = 0;
+    object->scripted = true;
+    object->sprite = std::make_unique<TimelineState>();
+    object->sprite->frame = 0;
+    return finishLoad(step);
+}
+
+FrameActions MovieTimeline::loadLevel(int level, LoadedMoviePtr movie)
+{
+    if (level <= 0 || level > ClipLevels::highest)
+        return {};
+    Step step = liveStep();
+    if (const auto it = m_levels.find(level); it != m_levels.end()) {
+        for (const auto &[depth, object] : it->second.objects)
+            queueUnload(it->second, depth, object, step);
+        DisplayObject old;
+        old.sprite = std::make_unique<TimelineState>(std::move(it->second));
+        m_removed.push_back(std::move(old));
+        m_levels.erase(it);
+    }
+    if (movie) {
+        TimelineState &state = m_levels[level];
+        state.movie = std::move(movie);
+        state.movieRoot = true;
+        if (const ActionBlocks *actions = stepTimeline(state, step, 0))
+            queueScripts(state, *actions, step);
+        runPendingActions(state, step, 0);
+    }
+    return finishLoad(step);
+}
+
+FrameActions MovieTimeline::tellLoader(const ObjectPtr &loader, const QString &event,
+                                       const QVector<ScriptValue> &args, bool done)
+{
+    const auto waiting = std::find(m_loadingObjects.begin(), m_loadingObjects.end(), loader);
+    if (waiting == m_loadingObjects.end())
+        return {};
+    if (done)
+        m_loadingObjects.erase(waiting);
+    Step step = liveStep();
+    ScriptBridge bridge(*this, step, 0, true);
+    ActionInterpreter interpreter(*m_scripts, bridge);
+    ++m_runningScripts;
+    interpreter.runCallback({}, swfVersion(), [&](ActionInterpreter &vm) {
+        ScriptInput::broadcast(vm, loader, event, swfVersion(), {}, args);
+    });
+    --m_runningScripts;
+    return finishLoad(step);
 }

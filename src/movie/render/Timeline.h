@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 struct EditTextField;
@@ -67,10 +68,22 @@ struct DisplayObject
     ~DisplayObject();
 };
 
+// A movie a script loaded into a clip or a level: its own characters and where it came from.
+struct LoadedMovie
+{
+    CharacterLibraryPtr library;
+    QString url;
+};
+using LoadedMoviePtr = std::shared_ptr<const LoadedMovie>;
+
 // The state of one timeline: the movie's (spriteId 0) or a sprite instance's.
 struct TimelineState
 {
     quint16 spriteId = 0;
+    // Set inside a loaded movie: characters come from its library; `movieRoot` marks the
+    // loaded movie's own timeline (the clip or level it was loaded into).
+    LoadedMoviePtr movie;
+    bool movieRoot = false;
     int frame = -1; // -1 before the first frame is entered
     bool playing = true;
     bool firstActionsPending = false; // placed: its first frame's actions run after its parent's
@@ -83,6 +96,12 @@ struct TimelineState
     // What its Sound objects set for its sounds and its children's; made on first use.
     SoundChannelPtr soundChannel;
 };
+
+// The library of a timeline's characters: a loaded movie's own, else `outer`'s.
+inline CharacterLibrary &libraryFor(const TimelineState &state, CharacterLibrary &outer)
+{
+    return state.movie ? *state.movie->library : outer;
+}
 
 // What the movie's own frame actions ask of the clock, resolved to a frame number.
 struct FrameActions
@@ -113,8 +132,10 @@ class MovieTimeline
 public:
     using TraceSink = std::function<void(const QString &)>;
 
-    // Trace output of the movie's scripts goes to `trace` (none: dropped).
-    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {}, StageView view = {});
+    // Trace output of the movie's scripts goes to `trace` (none: dropped); `url` is the
+    // movie's own address (_url).
+    explicit MovieTimeline(CharacterLibraryPtr library, TraceSink trace = {}, StageView view = {},
+                           QString url = {});
     ~MovieTimeline();
 
     int frameCount() const;
@@ -254,6 +275,30 @@ public:
     void setPointer(const QPointF &stage);
     QPointF pointer() const { return m_pointer; }
 
+    // Movies scripts loaded. Into a clip: it keeps its place, name, depth, transform and clip
+    // actions, its content becomes the movie's own timeline (old content unloads, then its
+    // load and data clip events run). Into a level above 0: the level plays above the movie
+    // on the same clock (null unloads it). unloadClip leaves the clip empty.
+    FrameActions loadIntoClip(const ClipPath &clip, LoadedMoviePtr movie);
+    FrameActions unloadClip(const ClipPath &clip);
+    FrameActions loadLevel(int level, LoadedMoviePtr movie);
+    // The listeners of a MovieClipLoader hear `event` with `args`; with `done` the loader
+    // waits no more.
+    FrameActions tellLoader(const ObjectPtr &loader, const QString &event,
+                            const QVector<ScriptValue> &args, bool done);
+    const std::map<int, TimelineState> &levels() const { return m_levels; }
+    // The library of the object at `path` (the one of the timeline holding it).
+    CharacterLibrary &libraryAt(const ClipPath &path)
+    {
+        const TimelineState *holder = stateAt(path.mid(0, std::max<qsizetype>(0, path.size() - 1)));
+        return holder ? libraryOf(*holder) : *m_library;
+    }
+    // The library whose characters a timeline shows.
+    CharacterLibrary &libraryOf(const TimelineState &state) const
+    {
+        return state.movie ? *state.movie->library : *m_library;
+    }
+
     // Kept states for backward seeks: one every `interval` frames, within a memory budget.
     void setSnapshotInterval(int interval) { m_snapshotInterval = std::max(1, interval); }
     int snapshotCount() const { return static_cast<int>(m_snapshots.size()); }
@@ -283,7 +328,11 @@ private:
     void tickSprite(TimelineState &state, Step &step, int nesting);
     void applyCommand(TimelineState &state, const PlaceCommand &command, int frame, Step &step,
                       int nesting, QSet<const TimelineState *> *fresh);
-    void startSprite(DisplayObject &object, Step &step, int nesting);
+    void startSprite(DisplayObject &object, const TimelineState &parent, Step &step, int nesting,
+                     LoadedMoviePtr loaded = {});
+    // Where a loaded movie's own timeline stands on the way to `path`; its level's otherwise.
+    ClipPath movieRootOf(const ClipPath &path);
+    QString urlOf(const ClipPath &clip);
     void runActions(TimelineState &self, const ActionBlocks &actions, Step &step, int nesting);
     void runPendingActions(TimelineState &state, Step &step, int nesting);
     TimelineState *stateAt(const ClipPath &path);
@@ -295,10 +344,16 @@ private:
     void stepRoot(Step &step);
     FrameActions gotoBack(int frame); // the movie's own goto to an earlier frame
     void maybeSnapshot();
+    void tickLevels(Step &step);
+    Step liveStep();
+    FrameActions finishLoad(Step &step);
 
     CharacterLibraryPtr m_library;
     std::unique_ptr<ScriptRuntime> m_scripts;
-    std::set<std::pair<int, int>> m_initialized; // (sprite id, frame) whose DoInitAction ran
+    // (library, sprite id, frame) whose DoInitAction ran
+    std::set<std::tuple<const CharacterLibrary *, int, int>> m_initialized;
+    std::map<int, TimelineState> m_levels; // movies loaded into levels 1 and up
+    QString m_url;
     int m_runningScripts = 0; // nested runs: collect only when none is running
     qsizetype m_collectAt = 4096; // script objects that start the next collection
     void collectScriptObjects();

@@ -114,9 +114,10 @@ ShapeGeometryPtr geometryOf(CharacterLibrary &library, const DisplayObject &obje
 }
 
 // Whether the point lies on what the timeline shows; clips in it only when `deep`.
-bool hitState(CharacterLibrary &library, const TimelineState &state, const QTransform &toStage,
+bool hitState(CharacterLibrary &outer, const TimelineState &state, const QTransform &toStage,
               const QPointF &stage, bool deep, int nesting)
 {
+    CharacterLibrary &library = libraryFor(state, outer); // a loaded movie's
     if (nesting > MovieTimeline::maxNesting)
         return false;
     if (state.drawing && hitGeometry(state.drawing->geometry(), toStage, stage))
@@ -174,14 +175,15 @@ std::optional<ClipPath> TimelineClips::place(const ClipPath &parent, quint16 id,
     object.characterId = id;
     object.name = name;
     object.scripted = true;
-    const bool sprite = m_timeline.library().kind(id) == CharacterLibrary::Kind::Sprite;
+    const bool sprite = m_timeline.libraryOf(*state).kind(id) == CharacterLibrary::Kind::Sprite;
     if (sprite) {
-        m_timeline.startSprite(object, m_step, int(parent.size()));
+        m_timeline.startSprite(object, *state, m_step, int(parent.size()));
         if (!object.sprite)
             return std::nullopt; // nested too deep
     } else {
         object.sprite = std::make_unique<TimelineState>(); // an empty clip
         object.sprite->frame = 0;
+        object.sprite->movie = state->movie;
     }
     if (copyOf && copyOf->sprite)
         object.sprite->drawing = copyOf->sprite->drawing; // copied when either draws on
@@ -207,8 +209,13 @@ std::optional<ClipPath> TimelineClips::place(const ClipPath &parent, quint16 id,
 std::optional<ClipPath> TimelineClips::attach(const ClipPath &parent, const QString &exportName,
                                               const QString &name, int depth)
 {
-    const quint16 id = m_timeline.library().exportedCharacter(exportName);
-    if (!id || m_timeline.library().kind(id) != CharacterLibrary::Kind::Sprite)
+    // Exports of the movie the parent belongs to: a loaded movie attaches its own symbols.
+    const TimelineState *state = m_timeline.stateAt(parent);
+    if (!state)
+        return std::nullopt;
+    CharacterLibrary &library = m_timeline.libraryOf(*state);
+    const quint16 id = library.exportedCharacter(exportName);
+    if (!id || library.kind(id) != CharacterLibrary::Kind::Sprite)
         return std::nullopt;
     return place(parent, id, name, depth, nullptr);
 }
@@ -236,7 +243,11 @@ std::optional<ClipPath> TimelineClips::duplicate(const ClipPath &clip, const QSt
     look.clipActions = source->clipActions;
     look.sprite = std::make_unique<TimelineState>();
     look.sprite->drawing = source->sprite->drawing;
-    const quint16 id = m_timeline.library().kind(look.characterId) == CharacterLibrary::Kind::Sprite
+    const TimelineState *parent = m_timeline.stateAt(clip.mid(0, clip.size() - 1));
+    if (!parent || source->sprite->movieRoot)
+        return std::nullopt; // a loaded movie is not copied
+    const quint16 id =
+        m_timeline.libraryOf(*parent).kind(look.characterId) == CharacterLibrary::Kind::Sprite
         ? look.characterId
         : 0;
     return place(clip.mid(0, clip.size() - 1), id, name, depth, &look);
@@ -353,8 +364,9 @@ QRectF TimelineClips::objectBoundsOf(CharacterLibrary &library, const DisplayObj
     return objectBounds(library, object, nesting);
 }
 
-QRectF TimelineClips::boundsOf(CharacterLibrary &library, const TimelineState &state, int nesting)
+QRectF TimelineClips::boundsOf(CharacterLibrary &outer, const TimelineState &state, int nesting)
 {
+    CharacterLibrary &library = libraryFor(state, outer);
     QRectF bounds;
     if (state.drawing && state.drawing->geometry())
         bounds = state.drawing->geometry()->bounds;

@@ -16,7 +16,7 @@ int MovieTimeline::swfVersion() const
 DisplayObject *MovieTimeline::buttonObjectAt(const ClipPath &path)
 {
     DisplayObject *object = path.isEmpty() ? nullptr : objectAt(path);
-    return object && m_library->kind(object->characterId) == CharacterLibrary::Kind::Button
+    return object && libraryAt(path).kind(object->characterId) == CharacterLibrary::Kind::Button
         ? object
         : nullptr;
 }
@@ -153,8 +153,9 @@ bool MovieTimeline::runLoadEvents(ActionInterpreter &vm, const ClipPath &path)
     // The symbol's class: the clip takes its prototype and runs its constructor.
     const DisplayObject *object = objectAt(path);
     TimelineState *state = stateAt(path);
-    if (const ObjectPtr constructor =
-            object && state ? registeredClassOf(object->characterId) : nullptr) {
+    if (const ObjectPtr constructor = object && state && &libraryAt(path) == m_library.get()
+            ? registeredClassOf(object->characterId) // classes are the first movie's
+            : nullptr) {
         const ScriptValue *prototype =
             constructor->own(QStringLiteral("prototype"), Qt::CaseSensitive);
         if (prototype && prototype->isObject()) {

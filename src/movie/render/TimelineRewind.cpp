@@ -66,7 +66,8 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
     const TimelineScript *script = scriptOf(state);
     if (!script || target < 0 || target >= script->frameCount())
         return false;
-    std::map<int, Placement> picture = pictureAt(*script, target, *m_library);
+    CharacterLibrary &library = libraryOf(state);
+    std::map<int, Placement> picture = pictureAt(*script, target, library);
     bool keptState = false;
     std::set<int> kept;
     for (auto it = state.objects.begin(); it != state.objects.end();) {
@@ -74,7 +75,9 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
         const int depth = it->first;
         const auto placed = picture.find(depth);
         // The scripts' depths are theirs; below them the timeline owns every depth.
-        const bool scriptsOwn = object.scripted && depth >= ClipDisplay::depthOffset;
+        // A movie loaded into a clip keeps it too.
+        const bool scriptsOwn = object.scripted &&
+            (depth >= ClipDisplay::depthOffset || (object.sprite && object.sprite->movieRoot));
         const bool stays = !object.scripted && placed != picture.end() &&
             placed->second.frame == object.placedFrame &&
             placed->second.look.characterId == object.characterId;
@@ -106,9 +109,9 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
         --step.allowance;
         DisplayObject &object = state.objects[depth] = std::move(placed.look);
         object.placedFrame = placed.frame;
-        const CharacterLibrary::Kind kind = m_library->kind(object.characterId);
+        const CharacterLibrary::Kind kind = library.kind(object.characterId);
         if (kind == CharacterLibrary::Kind::Sprite) {
-            startSprite(object, step, nesting);
+            startSprite(object, state, step, nesting);
             if (object.sprite)
                 fresh->insert(object.sprite.get());
         } else if (kind == CharacterLibrary::Kind::EditText) {
@@ -118,11 +121,11 @@ bool MovieTimeline::rewindTimeline(TimelineState &state, int target, Step &step,
     state.names.invalidate();
     for (int frame = 0; frame <= target; ++frame) {
         const ActionBlocks &init = script->frames[frame].initActions;
-        if (!init.isEmpty() && m_initialized.insert({state.spriteId, frame}).second)
-            step.inits.push_back(init);
+        if (!init.isEmpty() && m_initialized.insert({&library, state.spriteId, frame}).second)
+            step.inits.emplace_back(&state, init);
     }
     state.frame = target;
-    if (step.collectSounds) {
+    if (step.collectSounds && !state.movie) { // a loaded movie's sounds are not the player's
         for (const SoundCommand &sound : script->frames[target].sounds) {
             const SoundStreamHead *head = script->streamHead ? &*script->streamHead : nullptr;
             step.sounds.append(SoundEvent(&sound, head, &state, target));

@@ -18,7 +18,8 @@ struct MovieTimeline::Step
     bool live = false; // scripts may trace and open pages (not during replays)
     // Scripts wait here while the timelines advance, then run in this order (runQueued).
     std::deque<PendingUnload> unloads;
-    std::deque<ActionBlocks> inits; // DoInitAction, on the movie's timeline
+    // DoInitAction, on the timeline of the movie that holds it (found from where it was met)
+    std::deque<std::pair<const TimelineState *, ActionBlocks>> inits;
     std::deque<const TimelineState *> loads; // new instances with load handlers
     std::deque<std::pair<const TimelineState *, ActionBlocks>> scripts;
     bool draining = false;

@@ -761,9 +761,12 @@ ScriptValue ActionInterpreter::clipMember(const ClipPath &clip, const QString &n
     if (index >= 0)
         return m_host.property(clip, index);
     if (sameName(name, QLatin1String("_parent"), cs))
-        return clip.isEmpty() ? ScriptValue() : ScriptValue::clip(clip.mid(0, clip.size() - 1));
-    if (sameName(name, QLatin1String("_root"), cs) || sameName(name, QLatin1String("_level0"), cs))
-        return ScriptValue::clip({});
+        return ClipLevels::isRoot(clip) ? ScriptValue()
+                                        : ScriptValue::clip(clip.mid(0, clip.size() - 1));
+    if (sameName(name, QLatin1String("_root"), cs))
+        return ScriptValue::clip(m_host.rootOf(clip));
+    if (const ScriptValue level = levelValue(name); !level.isUndefined())
+        return level;
     const ObjectPtr variables = m_host.variables(clip);
     if (variables) {
         if (const ScriptObject::Property *found = variables->ownProperty(name, cs))
@@ -818,10 +821,20 @@ void ActionInterpreter::setClipMember(const ClipPath &clip, const QString &name,
     }
 }
 
+ScriptValue ActionInterpreter::levelValue(const QString &name)
+{
+    if (name.size() < 7 || name.at(0) != QLatin1Char('_')) // most names: no level
+        return {};
+    const std::optional<int> level = ScriptLoading::levelOf(name);
+    if (!level || !name.startsWith(QLatin1String("_level"), caseRule()))
+        return {};
+    return m_host.levelExists(*level) ? ScriptValue::clip(ClipLevels::root(*level)) : ScriptValue();
+}
+
 QString ActionInterpreter::clipDotPath(const ClipPath &clip)
 {
-    QString path = QStringLiteral("_level0");
-    for (int i = 0; i < clip.size(); ++i) {
+    QString path = QStringLiteral("_level%1").arg(ClipLevels::of(clip));
+    for (qsizetype i = ClipLevels::rootSize(clip); i < clip.size(); ++i) {
         const QString name = m_host.instanceName(clip.mid(0, i + 1));
         path +=
             QLatin1Char('.') + (name.isEmpty() ? QStringLiteral("instance%1").arg(clip[i]) : name);
@@ -887,16 +900,19 @@ std::optional<ClipPath> ActionInterpreter::resolveTarget(Context &ctx, const QSt
         return at;
     const bool slash = path.contains(QLatin1Char('/')) || path.contains(QLatin1Char(':'));
     if (slash && path.startsWith(QLatin1Char('/')))
-        at = {};
+        at = m_host.rootOf(at);
     const QChar separator = slash ? QLatin1Char('/') : QLatin1Char('.');
     for (const QString &part : path.split(separator, Qt::SkipEmptyParts)) {
         if (part == QLatin1String("..") || sameName(part, QLatin1String("_parent"), ctx.cs)) {
-            if (at.isEmpty())
+            if (ClipLevels::isRoot(at))
                 return std::nullopt;
             at.removeLast();
-        } else if (sameName(part, QLatin1String("_root"), ctx.cs) ||
-                   sameName(part, QLatin1String("_level0"), ctx.cs)) {
-            at = {};
+        } else if (sameName(part, QLatin1String("_root"), ctx.cs)) {
+            at = m_host.rootOf(at);
+        } else if (const ScriptValue level = levelValue(part); level.isClip()) {
+            at = level.clipPath();
+        } else if (ScriptLoading::levelOf(part)) {
+            return std::nullopt; // no movie in that level
         } else if (sameName(part, QLatin1String("this"), ctx.cs) || part == QLatin1String(".")) {
             continue;
         } else if (const std::optional<int> depth = m_host.childNamed(at, part, ctx.cs)) {
@@ -920,8 +936,10 @@ ScriptValue ActionInterpreter::lookup(Context &ctx, const QString &name)
     const Qt::CaseSensitivity cs = ctx.cs;
     if (sameName(name, QLatin1String("this"), cs))
         return ctx.thisValue;
-    if (sameName(name, QLatin1String("_root"), cs) || sameName(name, QLatin1String("_level0"), cs))
-        return ScriptValue::clip({});
+    if (sameName(name, QLatin1String("_root"), cs))
+        return ScriptValue::clip(m_host.rootOf(currentTarget(ctx)));
+    if (const ScriptValue level = levelValue(name); !level.isUndefined())
+        return level;
     if (ctx.version >= 6 && sameName(name, QLatin1String("_global"), cs))
         return ScriptValue(m_runtime.global);
     if (ctx.activation && sameName(name, QLatin1String("super"), cs) &&
@@ -1179,7 +1197,7 @@ void ActionInterpreter::getUrl(const QString &url, const QString &window)
     const QString scheme = parsed.scheme().toLower();
     if (parsed.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
         !parsed.host().isEmpty())
-        m_host.openUrl(parsed.toString(), window);
+        m_host.openUrl(parsed.toString(QUrl::FullyEncoded), window);
 }
 
 // ---- functions ----
@@ -1370,8 +1388,8 @@ ScriptValue ActionInterpreter::callCode(const ObjectPtr &function, const ScriptV
         preload(0x0400, ScriptValue(arguments));
         if (flags & 0x1000)
             preload(0x1000, superOf(ctx));
-        preload(0x4000, ScriptValue::clip({}));
-        preload(0x8000, code.clip.isEmpty() ? ScriptValue() : ScriptValue::clip(parent));
+        preload(0x4000, ScriptValue::clip(m_host.rootOf(code.clip)));
+        preload(0x8000, ClipLevels::isRoot(code.clip) ? ScriptValue() : ScriptValue::clip(parent));
         preload(0x0001, ScriptValue(m_runtime.global));
     }
     for (qsizetype i = 0; i < code.params.size(); ++i) {

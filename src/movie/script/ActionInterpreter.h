@@ -144,6 +144,8 @@ public:
     // Used by the built-ins.
     ScriptRuntime &runtime() { return m_runtime; }
     ScriptHost &host() { return m_host; }
+    // Opens a web page (http or https only) in the browser.
+    void getUrl(const QString &url, const QString &window);
     int version() const;
     Qt::CaseSensitivity caseRule() const;
     // The timeline of the innermost running block or function.
@@ -168,6 +170,9 @@ public:
     ObjectPtr newArray(const QVector<ScriptValue> &elements = {});
     QString checkedString(QString text); // ends the run when it grows past the cap
     QString clipDotPath(const ClipPath &clip);
+    // `_levelN` as a value: the level's clip, or undefined when the name is none or the level
+    // is empty.
+    ScriptValue levelValue(const QString &name);
     // Two clips traded places (a swap of depths): running code and the objects that hold them
     // follow.
     void clipsSwapped(const ClipPath &a, const ClipPath &b);
@@ -223,7 +228,6 @@ private:
     // Timeline actions on the current target.
     void gotoFrameValue(Context &ctx, const ScriptValue &frame, bool play, int bias);
     void callFrame(Context &ctx, const ScriptValue &frame);
-    void getUrl(const QString &url, const QString &window);
 
     ScriptValue defineFunction(Context &ctx, QByteArrayView payload, qsizetype bodyStart,
                                bool second, qsizetype *bodyEnd);

@@ -21,11 +21,16 @@ struct EditTextField;
 struct LoadRequest
 {
     enum class Kind { Movie, Variables, Unload, Sound };
+    // How variables go with it: GET in the address's query, POST as the body.
+    enum class Method { None, Get, Post };
     Kind kind = Kind::Movie;
     QString url;
     std::optional<ClipPath> clip; // a clip as the target
     int level = -1; // else a level (_levelN)
     ObjectPtr object; // else a LoadVars object (or a Sound object: a Sound load)
+    ObjectPtr loader; // a MovieClipLoader whose listeners hear how a movie's load goes
+    Method method = Method::None;
+    QByteArray variables; // URL-encoded, sent with the request
     bool streaming = false; // a Sound load that plays as it arrives
 };
 
@@ -51,6 +56,11 @@ public:
     virtual ~ScriptHost() = default;
 
     virtual bool clipExists(const ClipPath &clip) = 0;
+    // What `_root` names for a script running in `clip`: its level's timeline, or the loaded
+    // movie's own when that one locks the root (_lockroot).
+    virtual ClipPath rootOf(const ClipPath &clip) { return ClipLevels::root(ClipLevels::of(clip)); }
+    // Whether a movie stands in level N.
+    virtual bool levelExists(int level) { return level == 0; }
     // The depth of the sprite instance called `name` in `clip`.
     virtual std::optional<int> childNamed(const ClipPath &clip, const QString &name,
                                           Qt::CaseSensitivity cs) = 0;

@@ -26,6 +26,10 @@ ObjectPtr makeNative(ScriptRuntime &runtime, NativeFunction code)
     return function;
 }
 
+} // namespace
+
+namespace ScriptInput {
+
 void addListenerMethods(ScriptRuntime &runtime, const ObjectPtr &source)
 {
     auto list = std::make_shared<ScriptObject>(ScriptObject::Kind::Array);
@@ -68,10 +72,6 @@ void addListenerMethods(ScriptRuntime &runtime, const ObjectPtr &source)
                                })),
         Qt::CaseSensitive);
 }
-
-} // namespace
-
-namespace ScriptInput {
 
 void install(ScriptRuntime &runtime)
 {

@@ -34,6 +34,9 @@ void keyChanged(ScriptInputState &state, int keyCode, bool down);
 bool broadcast(ActionInterpreter &vm, const ObjectPtr &source, const QString &name, int swfVersion,
                const QVector<ClipPath> &skip = {}, const QVector<ScriptValue> &args = {});
 
+// Gives `source` an empty _listeners array and its addListener and removeListener.
+void addListenerMethods(ScriptRuntime &runtime, const ObjectPtr &source);
+
 // Whether `listener` is among the listeners of `source`.
 bool listens(const ObjectPtr &source, const ScriptValue &listener);
 

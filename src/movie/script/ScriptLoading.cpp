@@ -1,8 +1,11 @@
 #include "movie/script/ScriptLoading.h"
 
 #include "movie/script/ActionInterpreter.h"
+#include "movie/script/ScriptInput.h"
 
 #include <QUrl>
+
+#include <cmath>
 
 namespace ScriptLoading {
 
@@ -31,17 +34,20 @@ std::optional<ClipPath> resolveClip(ActionInterpreter &vm, const ClipPath &from,
         return at;
     const bool slash = path.contains(QLatin1Char('/'));
     if (slash && path.startsWith(QLatin1Char('/')))
-        at = {};
+        at = vm.host().rootOf(from);
     const QStringList parts =
         path.split(slash ? QLatin1Char('/') : QLatin1Char('.'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         if (part == QLatin1String("..") || part.compare(QLatin1String("_parent"), cs) == 0) {
-            if (at.isEmpty())
+            if (ClipLevels::isRoot(at))
                 return std::nullopt;
             at.removeLast();
-        } else if (part.compare(QLatin1String("_root"), cs) == 0 ||
-                   part.compare(QLatin1String("_level0"), cs) == 0) {
-            at = {};
+        } else if (part.compare(QLatin1String("_root"), cs) == 0) {
+            at = vm.host().rootOf(at);
+        } else if (const std::optional<int> level = levelOf(part)) {
+            if (!vm.host().levelExists(*level))
+                return std::nullopt;
+            at = ClipLevels::root(*level);
         } else if (part.compare(QLatin1String("this"), cs) == 0 || part == QLatin1String(".")) {
             continue;
         } else if (const std::optional<int> depth = vm.host().childNamed(at, part, cs)) {
@@ -53,6 +59,67 @@ std::optional<ClipPath> resolveClip(ActionInterpreter &vm, const ClipPath &from,
     return at;
 }
 
+namespace {
+
+LoadRequest::Method methodOf(int bits)
+{
+    switch (bits) {
+    case 1:
+        return LoadRequest::Method::Get;
+    case 2:
+        return LoadRequest::Method::Post;
+    default:
+        return LoadRequest::Method::None;
+    }
+}
+
+LoadRequest::Method methodNamed(ActionInterpreter &vm, const QVector<ScriptValue> &args, int at,
+                                LoadRequest::Method otherwise)
+{
+    if (args.size() <= at || args[at].isUndefined())
+        return otherwise;
+    const QString name = vm.toString(args[at]).trimmed();
+    if (name.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0)
+        return LoadRequest::Method::Get;
+    if (name.compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0)
+        return LoadRequest::Method::Post;
+    return LoadRequest::Method::None;
+}
+
+QByteArray variablesOf(ActionInterpreter &vm, const ClipPath &clip)
+{
+    const ObjectPtr variables = vm.host().variables(clip);
+    return variables ? encodeVariables(vm, variables).toLatin1() : QByteArray();
+}
+
+// A page in the browser, with the variables in its query: the browser is handed an address
+// only, so POST goes the same way.
+void openPage(ActionInterpreter &vm, const QString &url, const QString &window,
+              const QByteArray &variables)
+{
+    QString address = url.trimmed();
+    if (!variables.isEmpty())
+        address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+            QString::fromLatin1(variables);
+    vm.getUrl(address, window);
+}
+
+// A load into `target` (a clip, or a level's timeline), its variables from `sender`.
+void submit(ActionInterpreter &vm, LoadRequest load, const ClipPath &target, const ClipPath &sender)
+{
+    if (ClipLevels::isRoot(target) && load.kind != LoadRequest::Kind::Variables)
+        load.level = ClipLevels::of(target);
+    else
+        load.clip = target;
+    if (load.method != LoadRequest::Method::None)
+        load.variables = variablesOf(vm, sender);
+    if (load.kind != LoadRequest::Kind::Unload && load.url.isEmpty())
+        return;
+    vm.host().load(load);
+}
+
+} // namespace
+
 bool request(ActionInterpreter &vm, const QString &url, const QString &window, quint8 flags,
              const ClipPath &current)
 {
@@ -60,14 +127,17 @@ bool request(ActionInterpreter &vm, const QString &url, const QString &window, q
     const bool clipTarget = flags & 0x40;
     LoadRequest load;
     load.url = url.trimmed();
+    load.method = methodOf(flags & 0x03);
+    std::optional<ClipPath> target;
     if (const std::optional<int> level = levelOf(window)) {
-        load.level = *level;
-        if (*level == 0)
-            load.clip = ClipPath {};
+        target = ClipLevels::root(*level);
     } else if (clipTarget) {
-        load.clip = resolveClip(vm, current, window);
-        if (!load.clip)
+        target = resolveClip(vm, current, window);
+        if (!target)
             return true; // no such clip: nothing to load into
+    } else if (load.method != LoadRequest::Method::None) {
+        openPage(vm, url, window, variablesOf(vm, current));
+        return true;
     } else {
         return false;
     }
@@ -77,9 +147,7 @@ bool request(ActionInterpreter &vm, const QString &url, const QString &window, q
         load.kind = LoadRequest::Kind::Unload;
     else
         load.kind = LoadRequest::Kind::Movie;
-    if (load.kind != LoadRequest::Kind::Unload && load.url.isEmpty())
-        return true;
-    vm.host().load(load);
+    submit(vm, load, *target, current);
     return true;
 }
 
@@ -142,6 +210,8 @@ void install(ScriptRuntime &runtime)
     prototype->prototype = runtime.objectPrototype;
     constructor->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
     runtime.global->set(QStringLiteral("LoadVars"), ScriptValue(constructor), cs);
+    installClipMethods(runtime);
+    installClipLoader(runtime);
     const auto method = [&](const char *name, NativeFunction code) {
         prototype->set(QLatin1String(name), ScriptValue(function(std::move(code))), cs);
         prototype->changeFlags(QLatin1String(name), ScriptObject::DontEnum, 0, cs);
@@ -162,6 +232,37 @@ void install(ScriptRuntime &runtime)
                vm.host().load(load);
                return ScriptValue(true);
            });
+    // send opens the page in the browser; sendAndLoad posts to the movie's own places and
+    // decodes the answer into the target object, whose onLoad hears how it went.
+    method("send",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.isEmpty())
+                   return ScriptValue(false);
+               const QString window = args.size() > 1 ? vm.toString(args[1]) : QString();
+               openPage(vm, vm.toString(args[0]), window,
+                        encodeVariables(vm, self.object()).toLatin1());
+               return ScriptValue(true);
+           });
+    method("sendAndLoad",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.size() < 2 || !args[1].isObject())
+                   return ScriptValue(false);
+               LoadRequest load;
+               load.kind = LoadRequest::Kind::Variables;
+               load.url = vm.toString(args[0]).trimmed();
+               load.object = args[1].object();
+               load.method = methodNamed(vm, args, 2, LoadRequest::Method::Post);
+               if (load.method == LoadRequest::Method::None)
+                   load.method = LoadRequest::Method::Post;
+               load.variables = encodeVariables(vm, self.object()).toLatin1();
+               if (load.url.isEmpty())
+                   return ScriptValue(false);
+               vm.setMember(args[1], QStringLiteral("loaded"), false);
+               load.object->changeFlags(QStringLiteral("loaded"), ScriptObject::DontEnum, 0,
+                                        Qt::CaseSensitive);
+               vm.host().load(load);
+               return ScriptValue(true);
+           });
     method("decode",
            [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &args) {
                if (!self.isObject() || args.isEmpty())
@@ -174,6 +275,123 @@ void install(ScriptRuntime &runtime)
            [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &) {
                return self.isObject() ? ScriptValue(encodeVariables(vm, self.object()))
                                       : ScriptValue();
+           });
+}
+
+void installClipMethods(ScriptRuntime &runtime)
+{
+    const auto cs = Qt::CaseSensitive;
+    const auto method = [&](const char *name, NativeFunction code) {
+        auto function = std::make_shared<ScriptObject>(ScriptObject::Kind::Function);
+        function->prototype = runtime.functionPrototype;
+        function->native = std::move(code);
+        runtime.clipPrototype->set(QLatin1String(name), ScriptValue(function), cs);
+        runtime.clipPrototype->changeFlags(QLatin1String(name), ScriptObject::DontEnum, 0, cs);
+    };
+    // clip.loadMovie(url [, method]), clip.loadVariables(url [, method]): the clip's own
+    // variables go with a GET or POST.
+    const auto loadInto = [](LoadRequest::Kind kind) {
+        return [kind](ActionInterpreter &vm, const ScriptValue &self,
+                      const QVector<ScriptValue> &args) {
+            if (!self.isClip() || args.isEmpty())
+                return ScriptValue();
+            LoadRequest load;
+            load.kind = kind;
+            load.url = vm.toString(args[0]).trimmed();
+            load.method = methodNamed(vm, args, 1, LoadRequest::Method::None);
+            submit(vm, load, self.clipPath(), self.clipPath());
+            return ScriptValue();
+        };
+    };
+    method("loadMovie", loadInto(LoadRequest::Kind::Movie));
+    method("loadVariables", loadInto(LoadRequest::Kind::Variables));
+    method("unloadMovie",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &) {
+               if (self.isClip()) {
+                   LoadRequest load;
+                   load.kind = LoadRequest::Kind::Unload;
+                   submit(vm, load, self.clipPath(), self.clipPath());
+               }
+               return ScriptValue();
+           });
+    method("getURL",
+           [](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &args) {
+               if (!self.isClip() || args.isEmpty())
+                   return ScriptValue();
+               const QString window = args.size() > 1 ? vm.toString(args[1]) : QString();
+               const LoadRequest::Method how = methodNamed(vm, args, 2, LoadRequest::Method::None);
+               const quint8 flags = how == LoadRequest::Method::Get ? 1
+                   : how == LoadRequest::Method::Post               ? 2
+                                                                    : 0;
+               if (!request(vm, vm.toString(args[0]), window, flags, self.clipPath()))
+                   vm.getUrl(vm.toString(args[0]), window);
+               return ScriptValue();
+           });
+}
+
+void installClipLoader(ScriptRuntime &runtime)
+{
+    const auto cs = Qt::CaseSensitive;
+    auto function = [&](NativeFunction code) {
+        auto object = std::make_shared<ScriptObject>(ScriptObject::Kind::Function);
+        object->prototype = runtime.functionPrototype;
+        object->native = std::move(code);
+        return object;
+    };
+    // Each loader has its own listeners; they hear onLoadStart, onLoadProgress,
+    // onLoadComplete and onLoadInit, or onLoadError.
+    const ObjectPtr constructor =
+        function([](ActionInterpreter &vm, const ScriptValue &self, const QVector<ScriptValue> &) {
+            if (self.isObject())
+                ScriptInput::addListenerMethods(vm.runtime(), self.object());
+            return ScriptValue();
+        });
+    const auto prototype = std::make_shared<ScriptObject>();
+    prototype->prototype = runtime.objectPrototype;
+    constructor->set(QStringLiteral("prototype"), ScriptValue(prototype), cs);
+    runtime.global->set(QStringLiteral("MovieClipLoader"), ScriptValue(constructor), cs);
+    const auto method = [&](const char *name, NativeFunction code) {
+        prototype->set(QLatin1String(name), ScriptValue(function(std::move(code))), cs);
+        prototype->changeFlags(QLatin1String(name), ScriptObject::DontEnum, 0, cs);
+    };
+    // A clip, a path to one, or a level's number.
+    const auto targetOf = [](ActionInterpreter &vm,
+                             const ScriptValue &target) -> std::optional<ClipPath> {
+        if (target.isNumber()) {
+            const double level = target.number();
+            if (level < 0 || level > ClipLevels::highest || level != std::floor(level))
+                return std::nullopt;
+            return ClipLevels::root(int(level));
+        }
+        return vm.targetClip(target);
+    };
+    method("loadClip",
+           [targetOf](ActionInterpreter &vm, const ScriptValue &self,
+                      const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.size() < 2)
+                   return ScriptValue(false);
+               const std::optional<ClipPath> target = targetOf(vm, args[1]);
+               LoadRequest load;
+               load.kind = LoadRequest::Kind::Movie;
+               load.url = vm.toString(args[0]).trimmed();
+               load.loader = self.object();
+               if (!target || load.url.isEmpty())
+                   return ScriptValue(false);
+               submit(vm, load, *target, *target);
+               return ScriptValue(true);
+           });
+    method("unloadClip",
+           [targetOf](ActionInterpreter &vm, const ScriptValue &self,
+                      const QVector<ScriptValue> &args) {
+               if (!self.isObject() || args.isEmpty())
+                   return ScriptValue(false);
+               const std::optional<ClipPath> target = targetOf(vm, args[0]);
+               if (!target)
+                   return ScriptValue(false);
+               LoadRequest load;
+               load.kind = LoadRequest::Kind::Unload;
+               submit(vm, load, *target, *target);
+               return ScriptValue(true);
            });
 }
 

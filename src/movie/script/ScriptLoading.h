@@ -31,8 +31,12 @@ constexpr int maxVariables = 10000;
 // URL-encoded text of the object's own enumerable properties that are no functions.
 QString encodeVariables(ActionInterpreter &vm, const ObjectPtr &object);
 
-// LoadVars: load(url), decode(text), toString(), and onLoad(success) once it is over.
+// LoadVars: load(url), send, sendAndLoad, decode(text), toString(), and onLoad(success) once
+// it is over; the MovieClip methods loadMovie, loadVariables, unloadMovie and getURL.
 void install(ScriptRuntime &runtime);
+void installClipMethods(ScriptRuntime &runtime);
+// MovieClipLoader: loadClip(url, target), unloadClip(target), addListener, removeListener.
+void installClipLoader(ScriptRuntime &runtime);
 // What arrived for a LoadVars object (ok false: nothing could be had).
 void loaded(ActionInterpreter &vm, const ObjectPtr &object,
             const QVector<std::pair<QString, QString>> &variables, bool ok);

@@ -142,7 +142,9 @@ ScriptValue member(ActionInterpreter &vm, const ClipPath &clip, EditTextField &f
     }
     if (is(name, "_parent", cs))
         return ScriptValue::clip(clip.mid(0, clip.size() - 1));
-    if (is(name, "_root", cs) || is(name, "_level0", cs))
+    if (is(name, "_root", cs))
+        return ScriptValue::clip(vm.host().rootOf(clip));
+    if (is(name, "_level0", cs))
         return ScriptValue::clip({});
     const int index = clipPropertyIndex(name);
     if (index >= 0)

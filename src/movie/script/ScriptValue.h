@@ -14,6 +14,32 @@ using ObjectPtr = std::shared_ptr<ScriptObject>;
 // the movie's timeline). Looked up again on each use, so a removed clip simply is not found.
 using ClipPath = QVector<int>;
 
+// Movies loaded into levels above 0: a path whose first step is a level's mark leads into it.
+namespace ClipLevels {
+constexpr int markBase = -(1 << 30); // far below every display-list depth
+constexpr int highest = 99999;
+inline ClipPath root(int level)
+{
+    return level <= 0 ? ClipPath {} : ClipPath {markBase + level};
+}
+// The level a path leads into (0: the movie's own).
+inline int of(const ClipPath &path)
+{
+    return !path.isEmpty() && path[0] > markBase && path[0] <= markBase + highest
+        ? path[0] - markBase
+        : 0;
+}
+// The steps below the level's own timeline.
+inline qsizetype rootSize(const ClipPath &path)
+{
+    return of(path) > 0 ? 1 : 0;
+}
+inline bool isRoot(const ClipPath &path)
+{
+    return path.size() == rootSize(path);
+}
+} // namespace ClipLevels
+
 // GCC cannot follow which union member the type keeps alive.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
