@@ -307,11 +307,14 @@ private slots:
     void settingsChangeWhatPlays();
     void positionAndDurationFollowThePlayedSound();
     void completionWaitsForTheSoundToBePlayed();
+    void startBoundsItsArguments_data();
+    void startBoundsItsArguments();
     void pausedPlayerHoldsSoundTime_data();
     void pausedPlayerHoldsSoundTime();
     void loadedSoundsPlay_data();
     void loadedSoundsPlay();
     void streamedSoundPlaysAsItArrives();
+    void levelsPlayTheirOwnSounds();
 
 private:
     MoviePlayer *open(const QByteArray &swf)
@@ -574,6 +577,47 @@ void TestScriptSound::completionWaitsForTheSoundToBePlayed()
     QCOMPARE(rig.lines, (QStringList {QStringLiteral("done 1"), QStringLiteral("done 2")}));
 }
 
+void TestScriptSound::startBoundsItsArguments_data()
+{
+    QTest::addColumn<QString>("arguments"); // of start(), pushed last first, with their count
+    QTest::addColumn<QString>("position"); // traced once the start was handed on
+    QTest::addColumn<int>("heardFor"); // milliseconds it is heard; negative: still then
+
+    // Each loop starts again at the offset.
+    QTest::newRow("an offset and two loops") << "push 2 0.05 2; "
+                                             << "50" << 100;
+    QTest::newRow("an absurd loop count") << "push 1e12 0 2; "
+                                          << "0" << -1000;
+    QTest::newRow("no loops is one") << "push 0 0 2; "
+                                     << "0" << 100;
+    QTest::newRow("a negative offset starts at the start") << "push -5 1; "
+                                                           << "0" << 100;
+    QTest::newRow("an offset past its end plays nothing") << "push 1000 1; "
+                                                          << "0" << 0;
+    QTest::newRow("texts are no numbers") << "push \"y\" \"x\" 2; "
+                                          << "0" << 100;
+    QTest::newRow("an offset that is no number") << "push 0; push 0; divide; push 1; "
+                                                 << "0" << 100;
+}
+
+void TestScriptSound::startBoundsItsArguments()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, position);
+    QFETCH(int, heardFor);
+    const QString start = set("s", soundOf(QString())) +
+        discard(call(get("s"), "attachSound", {str("beep")})) + arguments + get("s") +
+        str("start") + QStringLiteral("callmethod; pop; ");
+    SoundRig rig(governedMovie(QString(), start, {trace(member(get("s"), "position"))}));
+    rig.tick(0);
+    QCOMPARE(rig.lines.join(QLatin1Char(' ')), position);
+    if (heardFor != 0) {
+        rig.take(std::abs(heardFor) * 441 / 10 - 1);
+        QCOMPARE(rig.heard().first, 1000);
+    }
+    QCOMPARE(rig.heard().first, heardFor < 0 ? 1000 : 0);
+}
+
 void TestScriptSound::pausedPlayerHoldsSoundTime_data()
 {
     QTest::addColumn<bool>("device");
@@ -755,6 +799,23 @@ void TestScriptSound::streamedSoundPlaysAsItArrives()
         m_time->advance(100);
     }
     QVERIFY(m_lines.contains(QStringLiteral("done")));
+}
+
+void TestScriptSound::levelsPlayTheirOwnSounds()
+{
+    // The "beep" the level attaches is its own, not the movie's.
+    SwfBuilder::saveBytes(m_dir->path(), QStringLiteral("level.swf"),
+                          governedMovie(QString(), startAttached("clip", "beep")));
+    SwfBuilder b(8, QSize(100, 100), 10);
+    b.defineSound(3, stereoFormat(), 4410, stereoPcm(4410, 7, 7));
+    exportAs(b, 3, QStringLiteral("beep"));
+    b.doAction(ActionAssembler::assemble(QStringLiteral("geturl \"level.swf\" \"_level1\"")));
+    b.stop();
+    b.showFrame();
+    QVERIFY(open(b.bytes()));
+    auto *scene = static_cast<RenderScene *>(m_player->scene());
+    QTRY_COMPARE(scene->levelCount(), 1);
+    QCOMPARE(heard(1), QVector<qint16>(1, 1000));
 }
 
 QTEST_MAIN(TestScriptSound)

@@ -94,6 +94,13 @@ QString call(const QString &method, const QString &args, int count)
         .arg(method);
 }
 
+// Selection.setFocus("t").
+QString focus()
+{
+    return QStringLiteral(
+        "push \"t\" 1; push \"Selection\"; getvar; push \"setFocus\"; callmethod; pop;");
+}
+
 // Lines of X: "X", "XX", ... so that each line tells which it is by its squares.
 QString countedLines(int lines)
 {
@@ -165,6 +172,11 @@ private slots:
     void boundObjectsShowTheirOwnText_data();
     void boundObjectsShowTheirOwnText();
     void autoSizeFitsTheBox();
+    void textFormats_data();
+    void textFormats();
+    void formattedRunsAreDrawn();
+    void paragraphFormatsAreDrawn_data();
+    void paragraphFormatsAreDrawn();
     void hugeTextStaysBounded();
 
 private:
@@ -508,8 +520,7 @@ void TestScriptTextField::scriptsEditTheSelection()
     Field field;
     field.text = QStringLiteral("XXXXXX");
     field.variable = QStringLiteral("v");
-    const QString focus = QStringLiteral("push \"t\" 1; push \"Selection\"; getvar; push "
-                                         "\"setFocus\"; callmethod; pop;");
+    const QString focus = ::focus();
     const QString select = QStringLiteral("push %1 %2 2; push \"Selection\"; getvar; push "
                                           "\"setSelection\"; callmethod; pop;");
     const QString caret = QStringLiteral(
@@ -659,6 +670,178 @@ void TestScriptTextField::autoSizeFitsTheBox()
     WindowPictures::keep(image, QStringLiteral("textfield-autosize"));
     QVERIFY(qGray(image.pixel(66, 25)) < 128); // the box's left edge, 6 px further right
     QVERIFY(qGray(image.pixel(62, 25)) > 200);
+}
+
+void TestScriptTextField::textFormats_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected"); // trace lines joined by '|'
+
+    // f: a TextFormat; g(): t.getTextFormat(...) into g.
+    const QString fresh = QStringLiteral("push \"f\" 0 \"TextFormat\"; new; setvar;");
+    const auto with = [](const QString &member, const QString &value) {
+        return QStringLiteral("push \"f\"; getvar; push \"%1\" %2; setmember;").arg(member, value);
+    };
+    const auto read = [](const QString &args, int count) {
+        return QStringLiteral("push \"g\" %1 %2 \"t\"; getvar; push \"getTextFormat\"; callmethod; "
+                              "setvar;")
+            .arg(args)
+            .arg(count);
+    };
+    const auto of = [](const QString &member) {
+        return QStringLiteral("push \"g\"; getvar; push \"%1\"; getmember; trace;").arg(member);
+    };
+    const auto apply = [](const QString &args, int count) {
+        return QStringLiteral("push \"f\"; getvar; %1 push %2 \"t\"; getvar; push "
+                              "\"setTextFormat\"; callmethod; pop;")
+            .arg(args.isEmpty() ? QString() : QStringLiteral("push %1;").arg(args))
+            .arg(count + 1);
+    };
+    QTest::newRow("the field's own") << read("", 0) + of("font") + of("size") + of("color") +
+            of("bold") + of("align") + of("leftMargin") + of("url") +
+            of("bullet") << "Test|20|13107200|false|left|0||false";
+    QTest::newRow("a new one is empty") << fresh + "push \"g\"; push \"f\"; getvar; setvar;" +
+            of("font") + of("size") +
+            of("tabStops") << "null|null|null";
+    QTest::newRow("constructor arguments")
+        << QStringLiteral("push \"f\" 255 true 65280 40 \"Arial\" 5 \"TextFormat\"; new; setvar;"
+                          "push \"g\"; push \"f\"; getvar; setvar;") +
+            of("font") + of("size") + of("color") + of("bold") + of("italic") + of("underline")
+        << "Arial|40|65280|true|255|null";
+    QTest::newRow("a range differs from the rest") << fresh + with("size", "30") + apply("3 1", 2) +
+            read("5 0", 2) + of("size") + read("3 1", 2) + of("size") + read("0", 1) + of("size") +
+            read("", 0) + of("color") << "null|30|20|13107200";
+    QTest::newRow("one character") << fresh + with("underline", "true") + apply("2", 1) +
+            read("2", 1) + of("underline") + read("1", 1) +
+            of("underline") << "true|false";
+    QTest::newRow("paragraph members")
+        << fresh + with("align", "\"center\"") + with("leftMargin", "4") + with("indent", "-2") +
+            apply("", 0) + read("", 0) + of("align") + of("leftMargin") + of("indent")
+        << "center|4|-2";
+    QTest::newRow("tab stops") << fresh +
+            "push \"f\"; getvar; push \"tabStops\" 20 10 2; initarray; "
+            "setmember;" +
+            apply("", 0) + read("", 0) + "push \"g\"; getvar; push \"tabStops\"; getmember; trace;"
+                               << "10,20";
+    QTest::newRow("absurd sizes are bounded") << fresh + with("size", "1e300") + apply("1 0", 2) +
+            read("0", 1) + of("size") + with("size", "-5") + apply("1 0", 2) + read("0", 1) +
+            of("size") + with("size", "\"x\"") + apply("1 0", 2) + read("0", 1) +
+            of("size") << "1000|1|1";
+    QTest::newRow("unknown align is left alone")
+        << fresh + with("align", "\"middle\"") + apply("", 0) + read("", 0) + of("align") << "left";
+    QTest::newRow("new text format") << read("", 0) + of("size") + fresh + with("size", "10") +
+            "push \"f\"; getvar; push 1 \"t\"; getvar; push \"setNewTextFormat\"; callmethod; "
+            "pop; push \"g\" 0 \"t\"; getvar; push \"getNewTextFormat\"; callmethod; setvar;" +
+            of("size") + of("font") + read("0", 1) + of("size") + set("text", "\"XX\"") +
+            read("0", 1) + of("size") << "20|10|Test|20|10";
+    QTest::newRow("html of a formatted field")
+        << fresh + with("bold", "true") + apply("1 0", 2) + get("htmlText")
+        << "<P ALIGN=\"LEFT\"><FONT FACE=\"Test\" SIZE=\"20\" COLOR=\"#C80000\" "
+           "LETTERSPACING=\"0\" KERNING=\"0\"><B>X</B></FONT><FONT FACE=\"Test\" SIZE=\"20\" "
+           "COLOR=\"#C80000\" LETTERSPACING=\"0\" KERNING=\"0\">XXX</FONT></P>";
+    QTest::newRow("typed text takes the look before it")
+        << fresh + with("size", "30") + apply("2 0", 2) + focus() +
+            QStringLiteral("push 1 1 2; push \"Selection\"; getvar; push \"setSelection\"; "
+                           "callmethod; pop;") +
+            call("replaceSel", "\"XX\"", 1) + "pop;" + read("3 1", 2) + of("size") + get("text")
+        << "30|XXXXXX";
+    QTest::newRow("text replaces the formats") << fresh + with("size", "30") + apply("", 0) +
+            set("text", "\"XX\"") + read("", 0) +
+            of("size") << "20";
+    QTest::newRow("text colour of a formatted field") << fresh + with("size", "30") +
+            apply("1 0", 2) + set("textColor", "255") + read("", 0) + of("color") + read("", 0) +
+            of("size") << "255|null";
+    QTest::newRow("text extent") << fresh + with("size", "30") +
+            "push \"XXX\" 1 \"f\"; getvar; push \"getTextExtent\"; callmethod; push \"width\"; "
+            "getmember; push 0; greater; trace"
+                                 << "true";
+    QTest::newRow("not on a field") << fresh +
+            "push \"f\"; getvar; push 1 \"f\"; getvar; push "
+            "\"setTextFormat\"; callmethod; trace;"
+                                    << "undefined";
+}
+
+void TestScriptTextField::textFormats()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    Field field;
+    field.text = QStringLiteral("XXXX");
+    QCOMPARE(traced(fieldMovie(field, script)), expected);
+}
+
+void TestScriptTextField::formattedRunsAreDrawn()
+{
+    // "XXXX": the middle two 40 px high and blue, the last underlined.
+    Field field;
+    field.text = QStringLiteral("XXXX");
+    field.multiline = false;
+    const QString script = QStringLiteral(
+        "push \"f\" 0 \"TextFormat\"; new; setvar;"
+        "push \"f\"; getvar; push \"size\" 40; setmember;"
+        "push \"f\"; getvar; push \"color\" 255; setmember;"
+        "push \"f\"; getvar; push 3 1 3 \"t\"; getvar; push \"setTextFormat\"; callmethod; pop;"
+        "push \"u\" 0 \"TextFormat\"; new; setvar;"
+        "push \"u\"; getvar; push \"underline\" true; setmember;"
+        "push \"u\"; getvar; push 3 2 \"t\"; getvar; push \"setTextFormat\"; callmethod; pop;");
+    RenderHarness h(fieldMovie(field, script));
+    QVERIFY(h.ok());
+    const QImage image = h.render();
+    WindowPictures::keep(image, QStringLiteral("textfield-runs"));
+    // One baseline, 40 px down: small squares from 32 px, large ones from 12 px.
+    const QColor blue(0, 0, 255);
+    COMPARE_COLOR(image.pixelColor(22, 45), red, 40);
+    COMPARE_COLOR(image.pixelColor(22, 25), Qt::white, 0);
+    COMPARE_COLOR(image.pixelColor(42 + 20, 20), blue, 40); // 40 px wide, 60 px apart
+    COMPARE_COLOR(image.pixelColor(102 + 20, 45), blue, 40);
+    COMPARE_COLOR(image.pixelColor(162 + 10, 45), red, 40);
+    COMPARE_COLOR(image.pixelColor(162 + 10, 53), red, 40); // the underline
+    COMPARE_COLOR(image.pixelColor(22, 53), Qt::white, 0);
+}
+
+void TestScriptTextField::paragraphFormatsAreDrawn_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("firstSquare"); // x of the first square's left edge
+
+    QTest::newRow("left") << "align"
+                          << "\"left\"" << 12;
+    QTest::newRow("centre") << "align"
+                            << "\"center\"" << 12 + (176 - 60) / 2;
+    QTest::newRow("right") << "align"
+                           << "\"right\"" << 188 - 60;
+    QTest::newRow("left margin") << "leftMargin"
+                                 << "10" << 22;
+    QTest::newRow("indent") << "indent"
+                            << "15" << 27;
+    QTest::newRow("block indent") << "blockIndent"
+                                  << "7" << 19;
+    QTest::newRow("bullet") << "bullet"
+                            << "true" << 32;
+}
+
+void TestScriptTextField::paragraphFormatsAreDrawn()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, value);
+    QFETCH(int, firstSquare);
+    Field field;
+    field.text = QStringLiteral("XX");
+    const QString script =
+        QStringLiteral("push \"f\" 0 \"TextFormat\"; new; setvar;"
+                       "push \"f\"; getvar; push \"%1\" %2; setmember;"
+                       "push \"f\"; getvar; push 1 \"t\"; getvar; push \"setTextFormat\"; "
+                       "callmethod; pop;")
+            .arg(member, value);
+    RenderHarness h(fieldMovie(field, script));
+    QVERIFY(h.ok());
+    const QImage image = h.render();
+    WindowPictures::keep(image,
+                         QStringLiteral("textfield-paragraph-%1").arg(QTest::currentDataTag()));
+    COMPARE_COLOR(image.pixelColor(firstSquare + 1, 22), red, 40);
+    COMPARE_COLOR(image.pixelColor(firstSquare - 2, 22), Qt::white, 0);
+    COMPARE_COLOR(image.pixelColor(firstSquare + 30 + 18, 22), red, 40);
 }
 
 void TestScriptTextField::hugeTextStaysBounded()

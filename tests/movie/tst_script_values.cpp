@@ -126,6 +126,7 @@ private slots:
     void numberInOtherBases();
     void mathEdges_data();
     void mathEdges();
+    void longPushRecordsReadEachTime();
 
 private:
     static void addColumns();
@@ -738,6 +739,18 @@ void TestScriptValues::mathEdges_data()
 void TestScriptValues::mathEdges()
 {
     check();
+}
+
+void TestScriptValues::longPushRecordsReadEachTime()
+{
+    // More values than the block keeps read: the record is read again on each pass.
+    const QString many = QStringLiteral("undefined ").repeated(300);
+    const QString script =
+        QStringLiteral("push \"n\" 0; setvar; top: push %1 \"n\"; getvar; trace; push \"n\" "
+                       "\"n\"; getvar; increment; setvar; push \"n\"; getvar; push 3; less2; "
+                       "if top")
+            .arg(many);
+    QCOMPARE(traceOf(7, script).join(QLatin1Char('|')), QStringLiteral("0|1|2"));
 }
 
 QTEST_GUILESS_MAIN(TestScriptValues)

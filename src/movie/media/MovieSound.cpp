@@ -38,6 +38,7 @@ void MovieSound::setMovie(std::shared_ptr<const SwfMovie> movie)
     m_loaded.clear();
     m_movie = std::move(movie);
     m_sounds.clear();
+    m_otherSounds.clear();
     m_cachedFrames = 0;
 }
 
@@ -99,9 +100,10 @@ void MovieSound::play(const QVector<SoundEvent> &events)
         // While paused by the user the timelines start nothing: a stopped movie's sprites
         // still tick. What scripts start waits in the paused mixer.
         const bool fromScript = event.owned != nullptr;
+        const std::shared_ptr<const SwfMovie> &source = event.movie ? event.movie : m_movie;
         if (command.kind == SoundCommand::Kind::StreamBlock) {
             if (!m_paused)
-                playBlock(event);
+                playBlock(event, *source);
             continue;
         }
         const SoundInfo &info = command.info;
@@ -121,7 +123,7 @@ void MovieSound::play(const QVector<SoundEvent> &events)
             continue;
         if (info.syncNoMultiple && m_mixer.isPlaying(id))
             continue;
-        const SoundMixer::SoundPtr sound = command.pcm ? command.pcm : definedSound(id);
+        const SoundMixer::SoundPtr sound = command.pcm ? command.pcm : definedSound(source, id);
         SoundInfo started = info;
         if (sound && command.startSeconds > 0)
             started.inPoint = quint32(std::min(command.startSeconds * sound->rate, 4e9));
@@ -129,16 +131,32 @@ void MovieSound::play(const QVector<SoundEvent> &events)
     }
 }
 
-SoundMixer::SoundPtr MovieSound::definedSound(quint16 id)
+SoundMixer::SoundPtr MovieSound::definedSound(const std::shared_ptr<const SwfMovie> &from,
+                                              quint16 id)
 {
-    const auto cached = m_sounds.constFind(id);
-    if (cached != m_sounds.constEnd())
+    const SwfMovie &movie = *from;
+    QHash<quint16, SoundMixer::SoundPtr> *cache = &m_sounds;
+    if (from != m_movie) {
+        // The sounds of movies that went are let go.
+        std::erase_if(m_otherSounds, [this](const auto &entry) {
+            if (!entry.second.movie.expired())
+                return false;
+            for (const SoundMixer::SoundPtr &sound : entry.second.sounds)
+                m_cachedFrames -= sound ? sound->frames() : 0;
+            return true;
+        });
+        auto &other = m_otherSounds[from.get()];
+        other.movie = from;
+        cache = &other.sounds;
+    }
+    const auto cached = cache->constFind(id);
+    if (cached != cache->constEnd())
         return cached.value();
     SoundMixer::SoundPtr decoded;
-    const int index = m_movie->definitions.value(id, -1);
+    const int index = movie.definitions.value(id, -1);
     SoundDefinition definition;
-    if (index >= 0 && index < m_movie->tags.size() && m_movie->tags[index].code == 14 &&
-        SoundDefinition::parse(m_movie->payload(m_movie->tags[index]), &definition)) {
+    if (index >= 0 && index < movie.tags.size() && movie.tags[index].code == 14 &&
+        SoundDefinition::parse(movie.payload(movie.tags[index]), &definition)) {
         auto pcm = std::make_shared<PcmBuffer>(decodeDefinedSound(definition));
         if (pcm->frames() > 0 && m_cachedFrames + pcm->frames() <= cacheBudget) {
             m_cachedFrames += pcm->frames();
@@ -147,14 +165,14 @@ SoundMixer::SoundPtr MovieSound::definedSound(quint16 id)
             return pcm; // played once, not kept
         }
     }
-    m_sounds.insert(id, decoded);
+    cache->insert(id, decoded);
     return decoded;
 }
 
-void MovieSound::playBlock(const SoundEvent &event)
+void MovieSound::playBlock(const SoundEvent &event, const SwfMovie &movie)
 {
     if (!event.streamHead || event.command->offset < 0 || event.command->length <= 0 ||
-        event.command->offset + event.command->length > m_movie->body.size())
+        event.command->offset + event.command->length > movie.body.size())
         return;
     const SoundFormat &format = event.streamHead->format;
     auto &stream = m_streams[event.timeline];
@@ -166,7 +184,7 @@ void MovieSound::playBlock(const SoundEvent &event)
         stream->decoder.reset();
 
     QByteArrayView data =
-        QByteArrayView(m_movie->body).sliced(event.command->offset, event.command->length);
+        QByteArrayView(movie.body).sliced(event.command->offset, event.command->length);
     int seekSamples = 0;
     if (format.codec == SoundFormat::Mp3) {
         SwfStream in(data);

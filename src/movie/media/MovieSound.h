@@ -71,11 +71,18 @@ private:
     bool ensureOutput();
     void keepTime();
     void topUpLoaded();
-    SoundMixer::SoundPtr definedSound(quint16 id);
-    void playBlock(const SoundEvent &event);
+    SoundMixer::SoundPtr definedSound(const std::shared_ptr<const SwfMovie> &movie, quint16 id);
+    void playBlock(const SoundEvent &event, const SwfMovie &movie);
 
     std::shared_ptr<const SwfMovie> m_movie;
     QHash<quint16, SoundMixer::SoundPtr> m_sounds;
+    // Those of other movies (loaded levels), each kept while its movie lives.
+    struct OtherMovie
+    {
+        std::weak_ptr<const SwfMovie> movie;
+        QHash<quint16, SoundMixer::SoundPtr> sounds;
+    };
+    std::map<const SwfMovie *, OtherMovie> m_otherSounds;
     qint64 m_cachedFrames = 0;
     std::map<const void *, std::unique_ptr<StreamDecoder>> m_streams;
     std::map<const LoadedSound *, std::unique_ptr<LoadedStream>> m_loaded;

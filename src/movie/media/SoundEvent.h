@@ -5,6 +5,7 @@
 #include <memory>
 
 struct SoundCommand;
+struct SwfMovie;
 struct SoundStreamHead;
 struct TimelineState;
 
@@ -28,4 +29,6 @@ struct SoundEvent
     int frame = 0; // the frame of that timeline just entered
     std::shared_ptr<const SoundCommand> owned; // what `command` points to, for a script's
     SoundChain chain; // the channels it passes: its clip's and those around it
+    // The movie whose sounds and stream blocks it names, when not the player's own (a level's).
+    std::shared_ptr<const SwfMovie> movie;
 };

@@ -89,6 +89,7 @@ public:
     void grow(std::shared_ptr<const SwfMovie> movie);
 
     const SwfMovie &movie() const { return *m_movie; }
+    const std::shared_ptr<const SwfMovie> &moviePtr() const { return m_movie; }
     Kind kind(quint16 id) const;
     // Index of the id's definition among the movie's tags; -1 when it has none.
     int definitionIndex(quint16 id) const { return m_definitions.value(id, -1); }

@@ -31,6 +31,11 @@ std::shared_ptr<EditTextField> create(CharacterLibrary &library, quint16 id)
         return nullptr;
     auto field = std::make_shared<EditTextField>();
     field->edit = *edit;
+    if (const Font *font = edit->hasFont ? library.font(edit->fontId) : nullptr) {
+        field->fontName = font->name;
+        field->fontBold = font->bold;
+        field->fontItalic = font->italic;
+    }
     if (edit->autoSize)
         field->autoSize = QStringLiteral("left");
     return field;
@@ -51,7 +56,7 @@ QString plainText(const EditTextField &field)
 void setText(EditTextField &field, const QString &text)
 {
     const QString value = text.left(maxFieldText);
-    if (value == field.edit.text && !field.edit.styled)
+    if (value == field.edit.text)
         return;
     field.edit.text = value;
     field.edit.styled.reset();
@@ -331,8 +336,12 @@ void replaceText(EditTextField &field, qsizetype begin, qsizetype end, const QSt
     end = std::clamp<qsizetype>(end, begin, plain.size());
     const QString inserted =
         text.left(std::max<qsizetype>(0, maxFieldText - (plain.size() - (end - begin))));
-    plain.replace(begin, end - begin, inserted);
-    field.edit.text = field.edit.html ? escapeHtml(plain) : plain;
+    if (field.edit.styled || !field.newFormat.isEmpty()) {
+        TextFormatting::replace(field, begin, end, inserted, TextFormatting::styleAt(field, begin));
+    } else {
+        plain.replace(begin, end - begin, inserted);
+        field.edit.text = field.edit.html ? escapeHtml(plain) : plain;
+    }
     field.caret = begin + inserted.size();
     field.selectionBegin = field.selectionEnd = field.caret;
     field.followCaret = true;

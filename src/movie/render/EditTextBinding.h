@@ -2,6 +2,7 @@
 
 #include "movie/render/FontText.h"
 #include "movie/render/ShapeGeometry.h"
+#include "movie/render/TextFormatting.h"
 #include "movie/script/ScriptValue.h"
 
 #include <QString>
@@ -35,6 +36,11 @@ struct EditTextField
         bool operator==(const Scrolled &) const = default;
     } reported;
     bool mouseWheelEnabled = true;
+    // The field's own font, as TextFormat names it, and the format new text takes.
+    QString fontName = QStringLiteral("Times New Roman");
+    bool fontBold = false;
+    bool fontItalic = false;
+    TextFormatPatch newFormat;
     QString autoSize = QStringLiteral("none"); // or left, center, right: the box fits the text
     bool focused = false;
     bool changed = false; // the drawing must be made again

@@ -233,14 +233,21 @@ QVector<StyledParagraph> parse(const QString &text, bool html, const TextStyle &
                     align != tag.attributes.constEnd())
                     builder.current().align = alignOf(*align);
             } else if (tag.name == QLatin1String("font") || tag.name == QLatin1String("b") ||
-                       tag.name == QLatin1String("i")) {
+                       tag.name == QLatin1String("i") || tag.name == QLatin1String("u") ||
+                       tag.name == QLatin1String("a")) {
                 open.append({tag.name, style});
-                if (tag.name == QLatin1String("b"))
+                if (tag.name == QLatin1String("b")) {
                     style.bold = true;
-                else if (tag.name == QLatin1String("i"))
+                } else if (tag.name == QLatin1String("i")) {
                     style.italic = true;
-                else
+                } else if (tag.name == QLatin1String("u")) {
+                    style.underline = true;
+                } else if (tag.name == QLatin1String("a")) {
+                    style.url = tag.attributes.value(QStringLiteral("href")).left(4096);
+                    style.target = tag.attributes.value(QStringLiteral("target")).left(4096);
+                } else {
                     applyFont(tag, &style);
+                }
             }
             continue;
         }

@@ -55,7 +55,8 @@ struct StyledText
 };
 
 // Reads the HTML subset that authoring tools write into edit texts: p (align), br, li,
-// font (face, size in pixels or relative, color, letterSpacing), b and i; other tags are
+// font (face, size in pixels or relative, color, letterSpacing), b, i, u and a (href, target);
+// other tags are
 // dropped, entities decoded. Plain text keeps `base` throughout; \r and \n break paragraphs
 // in both.
 namespace EditTextMarkup {

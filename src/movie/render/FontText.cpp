@@ -287,23 +287,18 @@ QFont deviceFont(const QString &family, double pixels, bool bold, bool italic)
     return face;
 }
 
-namespace {
-
-// A paragraph's layout: what a TextFormat gave it, else the field's own with its <p align>.
-ParagraphFormat formatOf(const EditText &edit, const StyledParagraph &paragraph)
+ParagraphFormat EditText::paragraphFormat(const StyledParagraph &paragraph) const
 {
     if (paragraph.format)
         return *paragraph.format;
     ParagraphFormat format;
-    format.align = paragraph.align.value_or(edit.align);
-    format.leftMargin = edit.leftMargin;
-    format.rightMargin = edit.rightMargin;
-    format.indent = edit.indent;
-    format.leading = edit.leading;
+    format.align = paragraph.align.value_or(align);
+    format.leftMargin = leftMargin;
+    format.rightMargin = rightMargin;
+    format.indent = indent;
+    format.leading = leading;
     return format;
 }
-
-} // namespace
 
 ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, const FontLookup &fonts,
                                     const DeviceFace &device, TextLayout *layout,
@@ -358,7 +353,7 @@ ShapeGeometry buildEditTextGeometry(const EditText &edit, const Font *font, cons
     qsizetype plainLength = 0;
     for (const StyledParagraph &paragraph : paragraphs) {
         paragraphStart.append(plainLength);
-        formats.append(formatOf(edit, paragraph));
+        formats.append(edit.paragraphFormat(paragraph));
         plainLength += paragraph.text.size() + 1;
     }
 

@@ -82,6 +82,8 @@ struct EditText
     // The initial value as styled paragraphs: `base` (the field's own look) where HTML does
     // not say otherwise; a password field shows stars.
     QVector<StyledParagraph> paragraphs(const TextStyle &base, QVector<TextStyle> *styles) const;
+    // A paragraph's layout: what a TextFormat gave it, else the field's own with its <p align>.
+    ParagraphFormat paragraphFormat(const StyledParagraph &paragraph) const;
 };
 
 // Paths for drawing: glyphs placed and scaled, one solid fill per colour, in the character's

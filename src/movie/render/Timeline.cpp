@@ -706,6 +706,27 @@ public:
         return std::nullopt;
     }
 
+    std::optional<quint16> exportedSound(const ClipPath &from, const QString &name,
+                                         Qt::CaseSensitivity cs) override
+    {
+        const TimelineState *state = m_timeline.stateAt(from);
+        if (!state || !state->movie)
+            return exportedCharacter(name, cs);
+        const SwfMovie &movie = state->movie->library->movie();
+        for (const SwfTag &tag : movie.tags) {
+            if (tag.code != 56) // ExportAssets
+                continue;
+            SwfStream in(movie.payload(tag));
+            const int count = in.readU16();
+            for (int i = 0; i < count && in.ok(); ++i) {
+                const quint16 id = in.readU16();
+                if (in.readString(movie.header.version).compare(name, cs) == 0 && in.ok())
+                    return id;
+            }
+        }
+        return std::nullopt;
+    }
+
     double soundDuration(quint16 id) override
     {
         const SwfMovie &movie = m_timeline.m_library->movie();
@@ -743,6 +764,8 @@ public:
         event.owned = std::move(command);
         event.chain = request.clip ? m_timeline.soundChainOf(*request.clip)
                                    : SoundChain {m_timeline.m_movieChannel};
+        if (const TimelineState *from = m_timeline.stateAt(request.from); from && from->movie)
+            event.movie = from->movie->library->moviePtr();
         m_step.sounds.append(std::move(event));
     }
 
@@ -863,6 +886,7 @@ void MovieTimeline::attachSoundChains(QVector<SoundEvent> &events)
         return;
     // One walk finds every timeline asked for; a timeline gone meanwhile is the movie's.
     QHash<const TimelineState *, SoundChain> found;
+    QHash<const TimelineState *, std::shared_ptr<const SwfMovie>> movies;
     SoundChain chain {m_movieChannel, m_rootChannel};
     std::vector<TimelineState *> path;
     std::function<void(TimelineState &)> walk = [&](TimelineState &state) {
@@ -874,6 +898,8 @@ void MovieTimeline::attachSoundChains(QVector<SoundEvent> &events)
                 own.push_back(on->soundChannel);
             }
             found.insert(&state, std::move(own));
+            if (state.movie) // a loaded movie's sounds are its own
+                movies.insert(&state, state.movie->library->moviePtr());
         }
         if (found.size() == wanted.size() || int(path.size()) >= maxNesting)
             return;
@@ -887,8 +913,10 @@ void MovieTimeline::attachSoundChains(QVector<SoundEvent> &events)
     };
     walk(m_root);
     for (SoundEvent &event : events) {
-        if (event.chain.empty())
+        if (event.chain.empty()) {
             event.chain = found.value(event.timeline, chain);
+            event.movie = movies.value(event.timeline);
+        }
     }
 }
 

@@ -2148,12 +2148,23 @@ void ActionInterpreter::step(Context &ctx, qsizetype &pc, qsizetype end)
         break;
     }
     case 0x96: { // Push
-        auto cached = ctx.code->pushes.find(at);
-        if (cached == ctx.code->pushes.end())
-            cached = ctx.code->pushes.emplace(at, readPush(payload, v)).first;
-        if (cached->second.empty())
+        const ActionCode &code = *ctx.code;
+        std::vector<ActionCode::PushItem> uncached;
+        const std::vector<ActionCode::PushItem> *items = nullptr;
+        if (const auto cached = code.pushes.find(at); cached != code.pushes.end()) {
+            items = &cached->second;
+        } else {
+            uncached = readPush(payload, v);
+            if (code.pushedItems + qsizetype(uncached.size()) <= code.bytes.size() / 4 + 64) {
+                code.pushedItems += qsizetype(uncached.size());
+                items = &code.pushes.emplace(at, std::move(uncached)).first->second;
+            } else {
+                items = &uncached;
+            }
+        }
+        if (items->empty())
             abort(); // the record cannot be read
-        for (const ActionCode::PushItem &item : cached->second) {
+        for (const ActionCode::PushItem &item : *items) {
             switch (item.kind) {
             case ActionCode::PushItem::Kind::Value:
                 push(ctx, item.value);

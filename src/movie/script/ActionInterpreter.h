@@ -30,8 +30,10 @@ struct ActionCode
         int index = 0; // register or constant number
         ScriptValue value;
     };
-    // By the offset of their record; empty when the record does not read.
+    // By the offset of their record; empty when the record does not read. At most about one
+    // value per four bytes of code is kept, so the cache stays near the code's own size.
     mutable std::unordered_map<qsizetype, std::vector<PushItem>> pushes;
+    mutable qsizetype pushedItems = 0;
 
     static std::shared_ptr<const ActionCode> scan(const ActionBlock &block);
 };

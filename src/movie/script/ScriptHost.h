@@ -44,6 +44,7 @@ struct ScriptSoundRequest
     double startSeconds = 0;
     int loops = 1;
     std::optional<ClipPath> clip; // whose sound it is; none: the whole movie's
+    ClipPath from; // where soundId was found: its movie's library holds it
     std::shared_ptr<SoundProgress> progress; // a start's, kept by the mixer
     std::shared_ptr<const PcmBuffer> pcm; // a loaded sound's samples, in place of soundId's
 };
@@ -115,6 +116,13 @@ public:
         Q_UNUSED(name);
         Q_UNUSED(cs);
         return std::nullopt;
+    }
+    // A sound's export name, in the library of the movie `from` belongs to (a loaded one's own).
+    virtual std::optional<quint16> exportedSound(const ClipPath &from, const QString &name,
+                                                 Qt::CaseSensitivity cs)
+    {
+        Q_UNUSED(from);
+        return exportedCharacter(name, cs);
     }
     virtual void requestSound(const ScriptSoundRequest &request) { Q_UNUSED(request); }
     // The channels a clip's sounds pass (none: the whole movie's only).

@@ -19,6 +19,7 @@ struct SoundState : ScriptInternal
     std::optional<ClipPath> target; // none: the whole movie
     SoundChannelPtr channel; // the target's, as last found
     std::optional<quint16> soundId;
+    ClipPath soundFrom; // where it was attached: whose movie's library holds it
     SoundProgressPtr progress; // of the last start
     LoadedSoundPtr loaded; // loadSound's
     ClipPath startedIn;
@@ -123,7 +124,9 @@ void installSound(ScriptRuntime &runtime)
             const auto state = soundOf(self);
             if (!state)
                 return ScriptValue();
-            state->soundId = vm.host().exportedCharacter(vm.toString(arg(args, 0)), vm.caseRule());
+            state->soundFrom = vm.currentClip();
+            state->soundId =
+                vm.host().exportedSound(state->soundFrom, vm.toString(arg(args, 0)), vm.caseRule());
             state->loaded.reset();
             return ScriptValue();
         });
@@ -176,6 +179,7 @@ void installSound(ScriptRuntime &runtime)
         ScriptSoundRequest r;
         r.action = ScriptSoundRequest::Action::Start;
         r.soundId = state->soundId.value_or(0);
+        r.from = state->soundFrom;
         if (loaded)
             r.pcm = state->loaded->pcm;
         r.clip = state->target;
@@ -200,7 +204,7 @@ void installSound(ScriptRuntime &runtime)
         r.action = ScriptSoundRequest::Action::StopAll;
         if (!args.isEmpty()) {
             const std::optional<quint16> id =
-                vm.host().exportedCharacter(vm.toString(args[0]), vm.caseRule());
+                vm.host().exportedSound(vm.currentClip(), vm.toString(args[0]), vm.caseRule());
             if (!id)
                 return ScriptValue();
             r.action = ScriptSoundRequest::Action::Stop;

@@ -3,6 +3,7 @@
 #include "movie/render/EditTextBinding.h"
 #include "movie/script/ActionInterpreter.h"
 #include "movie/script/ScriptLoading.h"
+#include "movie/script/ScriptTextFormat.h"
 
 #include <cmath>
 
@@ -77,8 +78,11 @@ ScriptValue member(ActionInterpreter &vm, const ClipPath &clip, EditTextField &f
     const EditText &edit = field.edit;
     if (is(name, "text", cs))
         return EditTextFields::plainText(field);
-    if (is(name, "htmlText", cs))
+    if (is(name, "htmlText", cs)) {
+        if (edit.styled)
+            return TextFormatting::html(field);
         return edit.html ? edit.text : EditTextFields::plainText(field).toHtmlEscaped();
+    }
     if (is(name, "html", cs))
         return edit.html;
     if (is(name, "length", cs))
@@ -167,6 +171,7 @@ void setMember(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field
     if (is(name, "text", cs)) {
         const QString plain = vm.toString(value);
         EditTextFields::setText(field, edit.html ? plain.toHtmlEscaped() : plain);
+        TextFormatting::applyNewFormat(field); // new text takes the new text format
         text = true;
     } else if (is(name, "htmlText", cs)) {
         EditTextFields::setText(field, vm.toString(value));
@@ -175,6 +180,11 @@ void setMember(ActionInterpreter &vm, const ClipPath &clip, EditTextField &field
         edit.html = vm.toBoolean(value);
     } else if (is(name, "textColor", cs)) {
         edit.color = colorOf(vm, value, edit.color);
+        if (edit.styled) {
+            TextFormatPatch colour;
+            colour.color = edit.color;
+            TextFormatting::apply(field, 0, EditTextFields::plainText(field).size(), colour);
+        }
     } else if (is(name, "variable", cs)) {
         edit.variableName =
             value.isNull() || value.isUndefined() ? QString() : vm.toString(value).left(1000);
@@ -298,6 +308,7 @@ void install(ScriptRuntime &runtime)
                return ScriptValue();
            });
     runtime.global->set(QStringLiteral("TextField"), ScriptValue(textField), cs);
+    ScriptTextFormat::install(runtime, prototype);
 
     // Selection: the field with the keyboard focus.
     const auto selection = std::make_shared<ScriptObject>();
