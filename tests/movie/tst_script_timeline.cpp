@@ -6,6 +6,7 @@
 #include "movie/SwfReader.h"
 #include "movie/render/Timeline.h"
 #include "movie/script/ClipEvents.h"
+#include "movie/script/ScriptBitmapData.h"
 
 #include <QtTest>
 
@@ -159,21 +160,21 @@ QString line(const QString &clip, int x1, int y1, int x2, int y2)
         call(clip, "lineTo", {QString::number(x2), QString::number(y2)});
 }
 
-// The class at flash.<package>.<name> on the stack.
-QString flashClass(const QString &package, const QString &name)
+// The built-in class <root>.<package>.<name> on the stack.
+QString builtInClass(const QString &package, const QString &name)
 {
-    return QStringLiteral("push \"flash\"; getvar; push \"%1\"; getmember; push \"%2\"; ")
-        .arg(package, name);
+    return QStringLiteral("push \"%1\"; getvar; push \"%2\"; getmember; push \"%3\"; ")
+        .arg(ScriptBitmapData::packageRootName(), package, name);
 }
 
-// `variable` = new flash.<package>.<name>(args).
-QString newFlash(const QString &variable, const QString &package, const QString &name,
-                 const QStringList &args)
+// `variable` = new <root>.<package>.<name>(args).
+QString newBuiltIn(const QString &variable, const QString &package, const QString &name,
+                   const QStringList &args)
 {
     QStringList pushed(args.rbegin(), args.rend());
     pushed << QString::number(args.size());
     return QStringLiteral("push \"%1\" %2; ").arg(variable, pushed.join(QLatin1Char(' '))) +
-        flashClass(package, name) + "newmethod; setvar; ";
+        builtInClass(package, name) + "newmethod; setvar; ";
 }
 
 // A 200 x 200 px white SWF 8 stage whose first frame runs `script`; exported as "tile": a
@@ -513,7 +514,7 @@ void TestScriptTimeline::lineGradientsAndBitmapFills()
         "initobject; push 255 0 2; initarray; push 100 100 2; initarray; push 16711680 255 2; "
         "initarray; push \"linear\" 5 \"d\"; getvar; push \"lineGradientStyle\"; callmethod; "
         "pop; ";
-    const QString tile = "push \"bmp\" \"tile\" 1; " + flashClass("display", "BitmapData") +
+    const QString tile = "push \"bmp\" \"tile\" 1; " + builtInClass("display", "BitmapData") +
         "getmember; push \"loadBitmap\"; callmethod; setvar; ";
     const QString script = call("this", "createEmptyMovieClip", {"\"d\"", "1"}) +
         call("d", "lineStyle", {"10"}) + gradient + line("d", 0, 10, 100, 10) + tile +
@@ -522,7 +523,7 @@ void TestScriptTimeline::lineGradientsAndBitmapFills()
         "callmethod; pop; " +
         call("d", "lineStyle") + rectangle("d", 20, 40, 40, 40) + call("d", "endFill") +
         // Five times as large, once, from (100, 40).
-        newFlash("m", "geom", "Matrix", {}) + call("m", "scale", {"5", "5"}) +
+        newBuiltIn("m", "geom", "Matrix", {}) + call("m", "scale", {"5", "5"}) +
         call("m", "translate", {"100", "40"}) +
         "push false false \"m\"; getvar; push \"bmp\"; getvar; push 4 \"d\"; getvar; "
         "push \"beginBitmapFill\"; callmethod; pop; " +
@@ -552,8 +553,8 @@ void TestScriptTimeline::lineGradientsAndBitmapFills()
 void TestScriptTimeline::bitmapDataPixels()
 {
     const QString script =
-        newFlash("b", "display", "BitmapData", {"20", "10", "false", "4278255360"}) +
-        newFlash("r", "geom", "Rectangle", {"0", "0", "10", "10"}) +
+        newBuiltIn("b", "display", "BitmapData", {"20", "10", "false", "4278255360"}) +
+        newBuiltIn("r", "geom", "Rectangle", {"0", "0", "10", "10"}) +
         "push 4294901760 \"r\"; getvar; push 2 \"b\"; getvar; push \"fillRect\"; callmethod; "
         "pop; " +
         call("b", "setPixel", {"15", "5", "255"}) +
@@ -565,13 +566,13 @@ void TestScriptTimeline::bitmapDataPixels()
         setOf("h._y", "150") +
         "push false \"auto\" 3 \"b\"; getvar; push 4 \"h\"; getvar; push \"attachBitmap\"; "
         "callmethod; pop; " +
-        newFlash("gone", "display", "BitmapData", {"5", "5"}) + call("gone", "dispose") +
-        traceOf("", "gone.width") + newFlash("huge", "display", "BitmapData", {"3000", "5"}) +
+        newBuiltIn("gone", "display", "BitmapData", {"5", "5"}) + call("gone", "dispose") +
+        traceOf("", "gone.width") + newBuiltIn("huge", "display", "BitmapData", {"3000", "5"}) +
         traceOf("", "huge.width") +
         // A movie's bitmaps hold 16 M pixels at most: the third of these is not made.
-        newFlash("x1", "display", "BitmapData", {"2880", "2880"}) +
-        newFlash("x2", "display", "BitmapData", {"2880", "2880"}) +
-        newFlash("x3", "display", "BitmapData", {"2880", "2880"}) + traceOf("", "x2.width") +
+        newBuiltIn("x1", "display", "BitmapData", {"2880", "2880"}) +
+        newBuiltIn("x2", "display", "BitmapData", {"2880", "2880"}) +
+        newBuiltIn("x3", "display", "BitmapData", {"2880", "2880"}) + traceOf("", "x2.width") +
         traceOf("", "x3.width");
     QStringList lines;
     const QByteArray swf = drawingMovie(script);

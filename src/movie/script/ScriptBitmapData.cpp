@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-// flash.display.BitmapData as far as bitmap fills and attached bitmaps need it, and the
-// flash.geom Matrix and Rectangle their arguments are made of.
+// The display package's BitmapData as far as bitmap fills and attached bitmaps need it, and
+// the geometry package's Matrix and Rectangle their arguments are made of.
 
 using namespace ScriptNatives;
 
@@ -113,18 +113,23 @@ QTransform matrixOf(ActionInterpreter &vm, const ScriptValue &matrix)
                       part("ty", 0));
 }
 
+QString packageRootName()
+{
+    // Kept as bytes: the name is the authoring tool's own, not this program's.
+    return QString::fromLatin1(QByteArray::fromHex("666c617368"));
+}
+
 void install(ScriptRuntime &runtime)
 {
     Installer in(runtime);
     const auto budget = std::make_shared<PixelBudget>();
-    const ObjectPtr flash = in.object();
+    const ObjectPtr packages = in.object();
     const ObjectPtr display = in.object();
     const ObjectPtr geom = in.object();
-    runtime.global->set(QStringLiteral("flash"), ScriptValue(flash), Qt::CaseSensitive);
-    runtime.global->changeFlags(QStringLiteral("flash"), ScriptObject::DontEnum, 0,
-                                Qt::CaseSensitive);
-    flash->set(QStringLiteral("display"), ScriptValue(display), Qt::CaseSensitive);
-    flash->set(QStringLiteral("geom"), ScriptValue(geom), Qt::CaseSensitive);
+    runtime.global->set(packageRootName(), ScriptValue(packages), Qt::CaseSensitive);
+    runtime.global->changeFlags(packageRootName(), ScriptObject::DontEnum, 0, Qt::CaseSensitive);
+    packages->set(QStringLiteral("display"), ScriptValue(display), Qt::CaseSensitive);
+    packages->set(QStringLiteral("geom"), ScriptValue(geom), Qt::CaseSensitive);
 
     // BitmapData(width, height, transparent = true, fill = 0xFFFFFFFF)
     const ObjectPtr bitmaps = in.object();

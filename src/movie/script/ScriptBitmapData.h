@@ -8,10 +8,12 @@
 class ActionInterpreter;
 struct ScriptRuntime;
 
-// flash.display.BitmapData (as far as bitmap fills and attachBitmap need it), with
-// flash.geom.Matrix and flash.geom.Rectangle.
+// The built-in display package's BitmapData (as far as bitmap fills and attachBitmap need
+// it), with the geometry package's Matrix and Rectangle.
 namespace ScriptBitmapData {
 void install(ScriptRuntime &runtime);
+// The global that holds the built-in class packages, as movies spell it.
+QString packageRootName();
 // The pixels of a BitmapData (straight ARGB32); null for anything else or once disposed.
 QImage imageOf(const ScriptValue &bitmap);
 // A Matrix-like object's a, b, c, d, tx, ty (pixels); identity where one is missing.
