@@ -612,9 +612,10 @@ void TestReader::corpusAst_data()
 {
     QTest::addColumn<QString>("movie");
     QTest::addColumn<QString>("ast");
-    const QDir root(TestPaths::corpusDir());
-    if (!root.exists())
+    const QString dir = TestPaths::corpusDir();
+    if (dir.isEmpty()) // QDir("") is the working folder, which always exists
         QSKIP("the corpus folder is absent");
+    const QDir root(dir);
     for (const QString &entry : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString movie = root.filePath(entry + "/main.swf");
         const QString ast = root.filePath(entry + "/ast.json");
