@@ -990,6 +990,18 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
     return actions;
 }
 
+// A step for scripts run outside the tick: it collects what they start and may make clips
+// up to the movie's cap.
+MovieTimeline::Step MovieTimeline::liveScriptStep() const
+{
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
+    return step;
+}
+
 FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
                                             const QVector<std::pair<QString, QString>> &variables,
                                             bool ok)
@@ -998,11 +1010,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     if (waiting == m_loadingObjects.end())
         return {};
     m_loadingObjects.erase(waiting);
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1021,11 +1029,7 @@ FrameActions MovieTimeline::runSoundCompletions()
     const std::vector<ScriptSound::Completed> done = ScriptSound::takeCompleted(*m_scripts);
     if (done.empty())
         return {};
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1047,11 +1051,7 @@ FrameActions MovieTimeline::setLoadedSound(const ObjectPtr &sound, bool ok)
     if (waiting == m_loadingObjects.end())
         return {};
     m_loadingObjects.erase(waiting);
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1077,11 +1077,7 @@ FrameActions MovieTimeline::runTimers()
         timers.takeDue(TimeSource::current().elapsedMs() - m_startedMs);
     if (due.empty())
         return fromSounds;
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1154,11 +1150,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     TimelineState *parent = stateAt(path.mid(0, path.size() - 1));
     if (!parent)
         return {};
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
     keepInputSounds(step);
@@ -1302,11 +1294,7 @@ void MovieTimeline::carryVariables(const TimelineState &from, TimelineState &to,
 
 FrameActions MovieTimeline::gotoBack(int frame)
 {
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     m_soundEvents.clear();
     QSet<const TimelineState *> fresh;
     rewindTimeline(m_root, frame, step, 0, &fresh);
@@ -1503,11 +1491,7 @@ void MovieTimeline::keepInputSounds(Step &step)
 
 FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
 {
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     withScripts(step, work);
     runQueued(step, false);
     keepInputSounds(step);
@@ -1523,11 +1507,7 @@ void MovieTimeline::tickLevels(Step &step)
 
 MovieTimeline::Step MovieTimeline::liveStep()
 {
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
+    Step step = liveScriptStep();
     return step;
 }
 
