@@ -990,18 +990,6 @@ MovieTimeline::setLoadedVariables(const ClipPath &clip,
     return actions;
 }
 
-// A step for scripts run outside the tick: it collects what they start and may make clips
-// up to the movie's cap.
-MovieTimeline::Step MovieTimeline::liveScriptStep() const
-{
-    Step step;
-    step.allowance = maxObjects - countObjects(m_root);
-    step.collectRoot = true;
-    step.collectSounds = true;
-    step.live = true;
-    return step;
-}
-
 FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
                                             const QVector<std::pair<QString, QString>> &variables,
                                             bool ok)
@@ -1010,7 +998,7 @@ FrameActions MovieTimeline::setLoadedObject(const ObjectPtr &object,
     if (waiting == m_loadingObjects.end())
         return {};
     m_loadingObjects.erase(waiting);
-    Step step = liveScriptStep();
+    Step step = liveStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1029,7 +1017,7 @@ FrameActions MovieTimeline::runSoundCompletions()
     const std::vector<ScriptSound::Completed> done = ScriptSound::takeCompleted(*m_scripts);
     if (done.empty())
         return {};
-    Step step = liveScriptStep();
+    Step step = liveStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1051,7 +1039,7 @@ FrameActions MovieTimeline::setLoadedSound(const ObjectPtr &sound, bool ok)
     if (waiting == m_loadingObjects.end())
         return {};
     m_loadingObjects.erase(waiting);
-    Step step = liveScriptStep();
+    Step step = liveStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1077,7 +1065,7 @@ FrameActions MovieTimeline::runTimers()
         timers.takeDue(TimeSource::current().elapsedMs() - m_startedMs);
     if (due.empty())
         return fromSounds;
-    Step step = liveScriptStep();
+    Step step = liveStep();
     ScriptBridge bridge(*this, step, 0, true);
     ActionInterpreter interpreter(*m_scripts, bridge);
     ++m_runningScripts;
@@ -1150,7 +1138,7 @@ FrameActions MovieTimeline::runButtonActions(const QVector<int> &path, const Act
     TimelineState *parent = stateAt(path.mid(0, path.size() - 1));
     if (!parent)
         return {};
-    Step step = liveScriptStep();
+    Step step = liveStep();
     runActions(*parent, ActionBlocks {actions}, step, int(path.size()) - 1);
     runQueued(step, false);
     keepInputSounds(step);
@@ -1294,7 +1282,7 @@ void MovieTimeline::carryVariables(const TimelineState &from, TimelineState &to,
 
 FrameActions MovieTimeline::gotoBack(int frame)
 {
-    Step step = liveScriptStep();
+    Step step = liveStep();
     m_soundEvents.clear();
     QSet<const TimelineState *> fresh;
     rewindTimeline(m_root, frame, step, 0, &fresh);
@@ -1491,7 +1479,7 @@ void MovieTimeline::keepInputSounds(Step &step)
 
 FrameActions MovieTimeline::runInput(const std::function<bool(ActionInterpreter &)> &work)
 {
-    Step step = liveScriptStep();
+    Step step = liveStep();
     withScripts(step, work);
     runQueued(step, false);
     keepInputSounds(step);
@@ -1505,9 +1493,15 @@ void MovieTimeline::tickLevels(Step &step)
         tickSprite(state, step, 0);
 }
 
+// A step for scripts run outside the tick: it collects what they start and may make clips
+// up to the movie's cap.
 MovieTimeline::Step MovieTimeline::liveStep()
 {
-    Step step = liveScriptStep();
+    Step step;
+    step.allowance = maxObjects - countObjects(m_root);
+    step.collectRoot = true;
+    step.collectSounds = true;
+    step.live = true;
     return step;
 }
 

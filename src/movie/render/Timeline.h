@@ -322,7 +322,6 @@ private:
     };
 
     const TimelineScript *scriptOf(const TimelineState &state) const;
-    Step liveScriptStep() const;
     const ActionBlocks *stepTimeline(TimelineState &state, Step &step, int nesting);
     void tickChildren(TimelineState &state, Step &step, int nesting,
                       const QSet<const TimelineState *> &fresh);
